@@ -1,0 +1,50 @@
+#include "app/error_report.h"
+
+#include "platform/errors.h"
+#include "platform/user_dialogs.h"
+
+namespace ErrorReport {
+
+QString textOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const GrafeltoError& e) {
+        return e.message();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+void show(std::exception_ptr error) {
+    showMessage(textOf(error), QCoreApplication::applicationName(), MsgIcon::Error);
+}
+
+bool guard(const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (...) {
+        show(std::current_exception());
+        return false;
+    }
+}
+
+}  // namespace ErrorReport
+
+GrafeltoApplication::GrafeltoApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Grafelto"));
+    setApplicationVersion(QStringLiteral("1.9"));
+}
+
+bool GrafeltoApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ErrorReport::show(std::current_exception());
+        return true;
+    }
+}

@@ -1,0 +1,45 @@
+#include "app/shell_widgets.h"
+
+SymbolLabel::SymbolLabel(const QString& caption, QWidget* parent) : QLabel(parent) {
+    setCaption(caption);
+}
+
+void SymbolLabel::setCaption(const QString& caption) {
+    caption_ = caption;
+    setText(shownText(caption));
+}
+
+QString SymbolLabel::shownText(const QString& caption) {
+    QString shown = caption;
+    shown.replace(u'q', QChar(0x03B8));  // θ
+    shown.replace(u'f', QChar(0x03C6));  // φ
+    return shown;
+}
+
+StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
+    static constexpr int kWidths[kPanelCount] = {100, 100, 100, 100, 50};
+    for (int i = 0; i < kPanelCount; ++i) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setTextFormat(Qt::PlainText);
+        if (i < kPanelCount - 1) {
+            label->setFixedWidth(kWidths[i]);
+            addWidget(label);
+        } else {
+            // A long file name must not widen the window.
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            label->setMinimumWidth(kWidths[i]);
+            addWidget(label, 1);
+        }
+        panels_[std::size_t(i)] = label;
+    }
+    setFixedHeight(21);
+}
+
+QString StatusPanels::panelText(int panel) const { return panels_.at(std::size_t(panel))->text(); }
+
+void StatusPanels::setPanelText(int panel, const QString& text) {
+    panels_.at(std::size_t(panel))->setText(text);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+class TAboutBox;
+class TCalibrateForm;
+class TcolumnLabelDlg;
+class TForm1;
+class TZoomForm;
+
+// The program's five windows, created once in this order and kept until the
+// program ends. The main window owns the other four.
+struct Windows {
+    std::unique_ptr<TForm1> Form1;
+    TCalibrateForm* CalibrateForm = nullptr;
+    TZoomForm* ZoomForm = nullptr;
+    TAboutBox* AboutBox = nullptr;
+    TcolumnLabelDlg* columnLabelDlg = nullptr;
+
+    Windows();
+    Windows(Windows&&) noexcept;
+    Windows& operator=(Windows&&) noexcept;
+    ~Windows();
+};
+
+// Creates the five windows: Form1 (its creation step runs first), then the
+// calibration dialog (hidden), the magnifier (shown), the About box and the
+// column-label dialog. The main window is not shown yet.
+Windows createWindows();
+
+// Shows the windows as the program starts: the main window maximised, the
+// magnifier beside it.
+void showAtStart(Windows& windows);

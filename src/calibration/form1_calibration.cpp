@@ -1,0 +1,4 @@
+// The calibration commands: the main window's handlers.
+#include "app/form1.h"
+
+void TForm1::wireCalibrationCommands() {}

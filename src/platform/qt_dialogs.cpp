@@ -1,0 +1,123 @@
+#include "platform/qt_dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace {
+
+QWidget* owner() { return QApplication::activeWindow(); }
+
+QMessageBox::Icon qtIcon(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::None:
+        return QMessageBox::NoIcon;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+    case MsgIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+    case MsgIcon::Stop:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+QString qtNameFilter(const QString& label, const QString& patterns) {
+    QString list = patterns;
+    list.replace(u';', u' ');
+    return label + QStringLiteral(" (") + list + u')';
+}
+
+MsgResult QtDialogs::message(const QString& text, const QString& caption, MsgButtons buttons,
+                             MsgIcon icon) {
+    QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, owner());
+    switch (buttons) {
+    case MsgButtons::OK:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MsgButtons::OKCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MsgButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return MsgResult::OK;
+    case QMessageBox::Yes:
+        return MsgResult::Yes;
+    case QMessageBox::No:
+        return MsgResult::No;
+    default:
+        return buttons == MsgButtons::OK ? MsgResult::OK : MsgResult::Cancel;
+    }
+}
+
+std::optional<FileDialogResult> QtDialogs::runFileDialog(const FileDialogRequest& request) {
+    QFileDialog dialog(owner(), request.title);
+    // Qt's own dialog everywhere, so that it looks and behaves the same on
+    // every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < request.filters.size(); i += 2) {
+        filters << qtNameFilter(request.filters[i], request.filters[i + 1]);
+    }
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size()) {
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    }
+    QString ext = request.defaultExt;
+    if (ext.startsWith(QStringLiteral("*."))) {
+        ext = ext.mid(2);
+    }
+    dialog.setDefaultSuffix(ext);
+    if (request.kind == FileDialogRequest::Kind::Open) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    }
+    dialog.setDirectory(QDir::currentPath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    const int index = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return FileDialogResult{dialog.selectedFiles().front(), index > 0 ? index : 1};
+}
+
+std::optional<TColor> QtDialogs::chooseColor(TColor initial) {
+    const QColor c = QColorDialog::getColor(toQColor(initial), owner());
+    if (!c.isValid()) {
+        return std::nullopt;
+    }
+    return fromQColor(c);
+}
+
+bool QtDialogs::printDialog(QPrinter& printer) {
+    QPrintDialog dialog(&printer, owner());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::printerSetup(QPrinter& printer) {
+    QPrintDialog dialog(&printer, owner());
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,87 @@
+#include "platform/scripted_dialogs.h"
+
+MsgResult ScriptedDialogs::message(const QString& text, const QString& caption,
+                                   MsgButtons buttons, MsgIcon icon) {
+    messages.push_back(Message{text, caption, buttons, icon});
+    if (!messageAnswers.empty()) {
+        MsgResult r = messageAnswers.front();
+        messageAnswers.pop_front();
+        return r;
+    }
+    switch (buttons) {
+    case MsgButtons::OK:
+        return MsgResult::OK;
+    case MsgButtons::YesNo:
+        return MsgResult::No;
+    case MsgButtons::OKCancel:
+    case MsgButtons::YesNoCancel:
+        return MsgResult::Cancel;
+    }
+    return MsgResult::Cancel;
+}
+
+std::optional<FileDialogResult> ScriptedDialogs::runFileDialog(const FileDialogRequest& request) {
+    fileRequests.push_back(request);
+    if (fileAnswers.empty()) {
+        return std::nullopt;
+    }
+    auto r = fileAnswers.front();
+    fileAnswers.pop_front();
+    return r;
+}
+
+std::optional<TColor> ScriptedDialogs::chooseColor(TColor initial) {
+    colorRequests.push_back(initial);
+    if (colorAnswers.empty()) {
+        return std::nullopt;
+    }
+    auto r = colorAnswers.front();
+    colorAnswers.pop_front();
+    return r;
+}
+
+bool ScriptedDialogs::printDialog(QPrinter& printer) {
+    ++printDialogs;
+    bool accept = false;
+    if (!printAnswers.empty()) {
+        accept = printAnswers.front();
+        printAnswers.pop_front();
+    }
+    if (accept && configurePrinter) {
+        configurePrinter(printer);
+    }
+    return accept;
+}
+
+bool ScriptedDialogs::printerSetup(QPrinter& printer) {
+    ++printerSetups;
+    bool accept = false;
+    if (!printAnswers.empty()) {
+        accept = printAnswers.front();
+        printAnswers.pop_front();
+    }
+    if (accept && configurePrinter) {
+        configurePrinter(printer);
+    }
+    return accept;
+}
+
+QStringList ScriptedDialogs::messageTexts() const {
+    QStringList out;
+    for (const auto& m : messages) {
+        out << m.text;
+    }
+    return out;
+}
+
+void ScriptedDialogs::clear() {
+    messages.clear();
+    fileRequests.clear();
+    colorRequests.clear();
+    printDialogs = 0;
+    printerSetups = 0;
+    messageAnswers.clear();
+    fileAnswers.clear();
+    colorAnswers.clear();
+    printAnswers.clear();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "platform/types.h"
+
+class QPrinter;
+
+// Every message box, question, file dialog, colour dialog and print dialog of
+// the program goes through this one interface: the program installs the Qt
+// implementation, tests install ScriptedDialogs and answer without a screen.
+
+enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel };
+enum class MsgResult { OK, Cancel, Yes, No };
+// The icon words the program's messages use. Warning and Exclamation show the
+// same picture, and so do Error and Stop; they stay apart so that each message
+// keeps the word it was written with.
+enum class MsgIcon { None, Information, Warning, Exclamation, Error, Stop };
+
+struct FileDialogRequest {
+    enum class Kind { Open, Save };
+    Kind kind = Kind::Open;
+    QString title;            // empty: the platform's default title
+    QStringList filters;      // pairs of label and patterns: {"Bitmap File", "*.bmp", ...}
+    int filterIndex = 1;      // the filter selected at start, counted from 1
+    QString defaultExt;       // appended to a name typed without an extension
+    bool mustExist = false;   // open: the chosen file must exist
+    bool confirmOverwrite = false;  // save: ask before replacing a file
+};
+
+struct FileDialogResult {
+    QString path;     // absolute path of the chosen file
+    int filterIndex;  // the filter in force when the user confirmed, counted from 1
+};
+
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+
+    // A modal message box or question. Returns the button pressed.
+    virtual MsgResult message(const QString& text, const QString& caption, MsgButtons buttons,
+                              MsgIcon icon) = 0;
+
+    // A file dialog. A confirmed choice makes the folder of the chosen file
+    // the process's working folder, where bare companion names are resolved.
+    std::optional<FileDialogResult> fileDialog(const FileDialogRequest& request);
+
+    // The colour dialog, opening on `initial`; nullopt when cancelled.
+    virtual std::optional<TColor> chooseColor(TColor initial) = 0;
+
+    // The print dialog and the printer set-up dialog, both working on the
+    // application's printer; false when cancelled.
+    virtual bool printDialog(QPrinter& printer) = 0;
+    virtual bool printerSetup(QPrinter& printer) = 0;
+
+protected:
+    virtual std::optional<FileDialogResult> runFileDialog(const FileDialogRequest& request) = 0;
+};
+
+// The dialogs in use. The program and the test mains install one at start.
+UserDialogs& dialogs();
+void setDialogs(UserDialogs* dialogs);
+
+// Shorthand for a message box with only an OK button.
+inline void showMessage(const QString& text, const QString& caption, MsgIcon icon) {
+    dialogs().message(text, caption, MsgButtons::OK, icon);
+}

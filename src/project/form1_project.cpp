@@ -1,0 +1,4 @@
+// Project files: the main window's handlers.
+#include "app/form1.h"
+
+void TForm1::wireProjectCommands() {}

@@ -1,0 +1,34 @@
+#include "table/data_table.h"
+
+#include "app/number_text.h"
+#include "platform/string_grid.h"
+
+namespace DataTable {
+
+void configure(StringGrid& grid) {
+    grid.SetColCount(kColCount);
+    grid.SetRowCount(kRowCount);
+    grid.SetFixedCols(1);
+    grid.SetFixedRows(1);
+    grid.SetDefaultColWidth(kDefaultColWidth);
+    grid.SetDefaultRowHeight(kRowHeight);
+    grid.SetColWidths(0, kNumberColWidth);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    grid.setFont(font);
+    grid.setEditable(false);
+    grid.SetCells(1, 0, QStringLiteral("X"));
+    grid.SetCells(2, 0, QStringLiteral("Y"));
+}
+
+void initialise(StringGrid& grid) {
+    grid.SetAlignments(1, 0, TAlignment::taCenter);
+    grid.SetAlignments(2, 0, TAlignment::taCenter);
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        grid.SetCells(0, r, intToText(r));
+        grid.SetAlignments(0, r, TAlignment::taCenter);
+    }
+    grid.setMinAutoColWidth(grid.DefaultColWidth());
+}
+
+}  // namespace DataTable

@@ -1,0 +1,4 @@
+// Data export: the main window's handlers.
+#include "app/form1.h"
+
+void TForm1::wireExportCommands() {}

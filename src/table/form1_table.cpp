@@ -1,0 +1,4 @@
+// The data table's commands: the main window's handlers.
+#include "app/form1.h"
+
+void TForm1::wireTableCommands() {}

@@ -1,0 +1,4 @@
+// Point capture, undo and markers: the main window's handlers.
+#include "app/form1.h"
+
+void TForm1::wireCaptureCommands() {}

@@ -1,0 +1,4 @@
+// Opening and saving the picture: the main window's handlers.
+#include "app/form1.h"
+
+void TForm1::wireImageCommands() {}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+#include "platform/bitmap.h"
+
+// The displayed picture `Image1`: shows its bitmap 1:1 from the top-left
+// corner, painting straight from the one copy of the pixels, with the
+// crosshair pointer over it. Pointer moves and presses are reported in
+// picture pixels (the floor of the pointer's position).
+class ImageView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageView(QWidget* parent = nullptr);
+
+    Bitmap& Picture() { return picture_; }
+    const Bitmap& Picture() const { return picture_; }
+
+    // The control's size; the picture is never scaled to it.
+    void setControlSize(int width, int height);
+
+    QSize sizeHint() const override { return size(); }
+
+signals:
+    void mouseMoved(int x, int y);
+    void mousePressed(Qt::MouseButton button, int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    Bitmap picture_;
+};

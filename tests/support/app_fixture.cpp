@@ -1,0 +1,18 @@
+#include "support/app_fixture.h"
+
+#include <QCoreApplication>
+
+#include "workspace/image_view.h"
+
+AppTest::AppTest() : windows(createWindows()) {
+    showAtStart(windows);
+    QCoreApplication::processEvents();
+}
+
+AppTest::~AppTest() = default;
+
+void AppTest::putPicture(const QImage& image, const QString& name) {
+    form().Image1->Picture() = Bitmap::fromImage(image);
+    form().Image1->setControlSize(image.width(), image.height());
+    form().state.imageFileName = name;
+}

@@ -1,0 +1,12 @@
+#include <gtest/gtest.h>
+
+#include "app/error_report.h"
+#include "support/test_env.h"
+
+int main(int argc, char** argv) {
+    prepareTestProcess();
+    GrafeltoApplication app(argc, argv);
+    prepareTestApplication();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,42 @@
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/error_report.h"
+#include "platform/errors.h"
+#include "support/app_fixture.h"
+
+namespace {
+
+using ErrorReportTest = AppTest;
+
+TEST_F(ErrorReportTest, AHandlerThatThrowsShowsTheBoxAndTheProgramGoesOn) {
+    QPushButton button(QStringLiteral("fails"));
+    int afterwards = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] {
+        afterwards = 1;  // what the action did before failing stays done
+        throw GrafeltoError(QStringLiteral("'x' is not a valid floating point value"));
+    });
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const auto& m = dialogs->messages.front();
+    EXPECT_EQ(m.text, QStringLiteral("'x' is not a valid floating point value"));
+    EXPECT_EQ(m.caption, QStringLiteral("Grafelto"));
+    EXPECT_EQ(m.buttons, MsgButtons::OK);
+    EXPECT_EQ(m.icon, MsgIcon::Error);
+    EXPECT_EQ(afterwards, 1);
+
+    // The program still handles the next event.
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messages.size(), 2u);
+}
+
+TEST(ErrorReportText, ShowsTheErrorsOwnText) {
+    EXPECT_EQ(ErrorReport::textOf(std::make_exception_ptr(GrafeltoError(QStringLiteral("Floating point division by zero")))),
+              QStringLiteral("Floating point division by zero"));
+    EXPECT_EQ(ErrorReport::textOf(std::make_exception_ptr(42)), QString());
+}
+
+}  // namespace
