@@ -42,8 +42,13 @@ ensure_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Parallel jobs for building and testing; GRAFELTO_JOBS overrides.
 jobs() {
-    nproc 2>/dev/null || echo 2
+    if [ -n "${GRAFELTO_JOBS:-}" ]; then
+        echo "$GRAFELTO_JOBS"
+    else
+        nproc 2>/dev/null || echo 2
+    fi
 }
 
 # build_tree DIR [CMAKE ARGS...]: configures DIR once (again only when the
