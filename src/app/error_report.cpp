@@ -5,7 +5,7 @@
 
 namespace ErrorReport {
 
-QString textOf(std::exception_ptr error) {
+QString textOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const GrafeltoError& e) {
@@ -19,7 +19,7 @@ QString textOf(std::exception_ptr error) {
     }
 }
 
-void show(std::exception_ptr error) {
+void show(const std::exception_ptr& error) {
     showMessage(textOf(error), QCoreApplication::applicationName(), MsgIcon::Error);
 }
 

@@ -12,10 +12,10 @@
 namespace ErrorReport {
 
 // Shows the box for an error caught at the event-loop boundary.
-void show(std::exception_ptr error);
+void show(const std::exception_ptr& error);
 
 // The text shown for an error ("" when it carries none).
-QString textOf(std::exception_ptr error);
+QString textOf(const std::exception_ptr& error);
 
 // Runs `action` and reports anything it throws. Returns false when it threw.
 bool guard(const std::function<void()>& action);
