@@ -49,7 +49,8 @@ TEST(CompoundFileTest, StreamReadsBackThroughAnIndependentReader) {
         out.write(file);
         out.close();
 
-        const QJsonObject streams = readCompoundFile(path).value(QStringLiteral("streams")).toObject();
+        const QJsonObject streams =
+            readCompoundFile(path).value(QStringLiteral("streams")).toObject();
         ASSERT_EQ(streams.keys(), QStringList{QStringLiteral("Workbook")});
         EXPECT_EQ(streams.value(QStringLiteral("Workbook")).toString().toLatin1(), data.toHex());
     }

@@ -63,7 +63,8 @@ protected:
         return s;
     }
 
-    // The data table as the program has it, with `points` rows of values.
+    // The data table as the program has it, with rows of X and Y values
+    // taken pairwise from `values`.
     static void fillTable(StringGrid& grid, const QStringList& values) {
         DataTable::configure(grid);
         DataTable::initialise(grid);

@@ -6,8 +6,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <functional>
-
 #include "platform/grid_view.h"
 #include "support/app_fixture.h"
 #include "support/external_tool.h"
@@ -73,7 +71,8 @@ protected:
     }
 
     QStringList filesInFolder() const {
-        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 };
 
@@ -274,22 +273,22 @@ TEST_F(ExportTest, FileThatCannotBeCreatedIsReportedAndLeavesNothing) {
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("taken.txt")));
     struct Case {
         const char* what;
-        std::function<QToolButton*()> button;
+        QToolButton* button;
         bool asksHeaders;
         QString path;
     };
     const Case cases[] = {
-        {"ASCII into a missing folder", [&] { return form().ASCIIToolButton; }, true,
+        {"ASCII into a missing folder", form().ASCIIToolButton, true,
          folder.file(QStringLiteral("missing/out.txt"))},
-        {"ASCII onto a folder", [&] { return form().ASCIIToolButton; }, true,
+        {"ASCII onto a folder", form().ASCIIToolButton, true,
          folder.file(QStringLiteral("taken.txt"))},
-        {"Excel into a missing folder", [&] { return form().ExcelToolButton; }, false,
+        {"Excel into a missing folder", form().ExcelToolButton, false,
          folder.file(QStringLiteral("missing/out.xls"))},
-        {"Excel onto a folder", [&] { return form().ExcelToolButton; }, false,
+        {"Excel onto a folder", form().ExcelToolButton, false,
          folder.file(QStringLiteral("taken.txt"))},
-        {"Word into a missing folder", [&] { return form().WordToolButton; }, false,
+        {"Word into a missing folder", form().WordToolButton, false,
          folder.file(QStringLiteral("missing/out.doc"))},
-        {"Word onto a folder", [&] { return form().WordToolButton; }, false,
+        {"Word onto a folder", form().WordToolButton, false,
          folder.file(QStringLiteral("taken.txt"))},
     };
     for (const Case& c : cases) {
@@ -299,8 +298,7 @@ TEST_F(ExportTest, FileThatCannotBeCreatedIsReportedAndLeavesNothing) {
             dialogs->answer(MsgResult::Yes);
         }
         dialogs->chooseFile(c.path);
-        QDir::setCurrent(folder.path());
-        QTest::mouseClick(c.button(), Qt::LeftButton);
+        QTest::mouseClick(c.button, Qt::LeftButton);
 
         ASSERT_EQ(dialogs->messages.size(), c.asksHeaders ? 2u : 1u);
         const auto& error = dialogs->messages.back();
