@@ -66,9 +66,11 @@ public:
         // them; they are drawn as enabled text. The selection keeps the
         // active highlight colours when the grid does not have the focus.
         opt.state |= QStyle::State_Enabled | QStyle::State_Active;
+        opt.palette.setCurrentColorGroup(QPalette::Active);
         if (fixed && !selected) {
-            painter->fillRect(opt.rect, opt.palette.button());
-            opt.palette.setColor(QPalette::Text, opt.palette.color(QPalette::ButtonText));
+            painter->fillRect(opt.rect, opt.palette.brush(QPalette::Active, QPalette::Button));
+            opt.palette.setColor(QPalette::Text,
+                                 opt.palette.color(QPalette::Active, QPalette::ButtonText));
         }
         QStyledItemDelegate::paint(painter, opt, index);
 

@@ -1,5 +1,6 @@
 #include "table/column_label_dlg.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,11 +13,20 @@
 
 namespace {
 
+// Room for a label's text between its left edge and the edit box beside it.
+constexpr int kLabelRoom = 120 - 16 - 2;
+
 QLabel* blueLabel(const QString& text, QWidget* parent, const char* name, int left, int top) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     QFont font(QStringLiteral("Times New Roman"));
     font.setPixelSize(16);
+    // The face that stands in for Times New Roman may be wider; narrow it
+    // until the text clears the edit box instead of running under it.
+    for (int stretch = 95; stretch >= 60 && QFontMetrics(font).horizontalAdvance(text) > kLabelRoom;
+         stretch -= 5) {
+        font.setStretch(stretch);
+    }
     label->setFont(font);
     QPalette blue = label->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,6 +148,10 @@ TEST_F(DataTableTest, LabelDialogHasItsLayout) {
         EXPECT_EQ(label->font().family(), QStringLiteral("Times New Roman"));
         EXPECT_EQ(label->font().pixelSize(), 16);
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        // Whatever face stands in for Times New Roman, the text clears the
+        // edit box beside it.
+        EXPECT_LT(label->x() + QFontMetrics(label->font()).horizontalAdvance(label->text()),
+                  d.XEdit->x());
     }
     for (const QLineEdit* edit : {d.XEdit, d.YEdit}) {
         EXPECT_EQ(edit->font().family(), QStringLiteral("MS Sans Serif"));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "calibration/calibration_table.h"
@@ -240,6 +241,15 @@ TEST_F(GridViewTest, DrawsHeadersGridLinesAndTheSelection) {
     // The number column on the button face, a normal cell on the base colour.
     EXPECT_EQ(pixel(number.topLeft() + QPoint(1, 1)), pal.color(QPalette::Active, QPalette::Button));
     EXPECT_EQ(pixel(normal.topLeft() + QPoint(1, 1)), pal.color(QPalette::Active, QPalette::Base));
+    // Row numbers in the button text colour, not greyed out like disabled
+    // text: the darkest pixel of the number is as dark as that colour.
+    int darkest = 255;
+    for (int y = number.top(); y < number.bottom(); ++y) {
+        for (int x = number.left(); x < number.right(); ++x) {
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        }
+    }
+    EXPECT_LE(darkest, qGray(pal.color(QPalette::Active, QPalette::ButtonText).rgb()) + 40);
     // The header cells a program selected are drawn in the highlight colour.
     EXPECT_EQ(pixel(header.topLeft() + QPoint(1, 1)),
               pal.color(QPalette::Active, QPalette::Highlight));
