@@ -1,9 +1,92 @@
 #include "platform/grid_view.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
-// FIXME: a first view of the grid; fonts, selection rules, grid lines and
-// keyboard handling follow.
+#include <algorithm>
+
+namespace {
+
+// Grid lines are silver and one pixel wide, for fixed and normal cells alike.
+const QColor kGridLineColor(0xC0, 0xC0, 0xC0);
+
+bool contains(const GridRect& r, int col, int row) {
+    return col >= r.Left && col <= r.Right && row >= r.Top && row <= r.Bottom;
+}
+
+}  // namespace
+
+// Paints one cell: the fixed ones on the button face like headers, the
+// selected ones (as the grid, not the view's selection model, says) in the
+// highlight colours, and every cell ruled on its right and bottom edge. It
+// also keeps track of the open cell editor so that the view can commit it.
+class GridItemDelegate final : public QStyledItemDelegate {
+public:
+    GridItemDelegate(const StringGrid& grid, const GridTableModel& model, QObject* parent)
+        : QStyledItemDelegate(parent), grid_(grid), model_(model) {}
+
+    QWidget* openEditor() const { return editor_.data(); }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        editor_ = editor;
+        return editor;
+    }
+
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        if (editor_ == editor) {
+            editor_.clear();
+        }
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        opt.rect.adjust(0, 0, -1, -1);
+        QStyledItemDelegate::updateEditorGeometry(editor, opt, index);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const int col = index.column();
+        const int row = index.row();
+        const bool fixed = model_.isFixed(col, row);
+        const bool selected = contains(grid_.Selection(), col, row);
+
+        QStyleOptionViewItem opt = option;
+        opt.rect.adjust(0, 0, -1, -1);
+        opt.state.setFlag(QStyle::State_Selected, selected);
+        // Fixed cells are disabled in the model only to keep the user out of
+        // them; they are drawn as enabled text. The selection keeps the
+        // active highlight colours when the grid does not have the focus.
+        opt.state |= QStyle::State_Enabled | QStyle::State_Active;
+        opt.palette.setCurrentColorGroup(QPalette::Active);
+        if (fixed && !selected) {
+            painter->fillRect(opt.rect, opt.palette.brush(QPalette::Active, QPalette::Button));
+            opt.palette.setColor(QPalette::Text,
+                                 opt.palette.color(QPalette::Active, QPalette::ButtonText));
+        }
+        QStyledItemDelegate::paint(painter, opt, index);
+
+        const QRect& r = option.rect;
+        painter->save();
+        painter->setPen(QPen(kGridLineColor, 1));
+        painter->drawLine(r.right(), r.top(), r.right(), r.bottom());
+        painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        painter->restore();
+    }
+
+private:
+    const StringGrid& grid_;
+    const GridTableModel& model_;
+    mutable QPointer<QWidget> editor_;
+};
 
 GridTableModel::GridTableModel(StringGrid& grid, QObject* parent)
     : QAbstractTableModel(parent), grid_(grid) {
@@ -11,9 +94,16 @@ GridTableModel::GridTableModel(StringGrid& grid, QObject* parent)
         const QModelIndex i = index(r, c);
         emit dataChanged(i, i);
     });
+    connect(&grid_, &StringGrid::cellsChanged, this, [this] {
+        emit dataChanged(index(0, 0), index(grid_.RowCount() - 1, grid_.ColCount() - 1));
+    });
     connect(&grid_, &StringGrid::layoutChanged, this, [this] {
         beginResetModel();
         endResetModel();
+    });
+    // Whether cells are editable shows in their flags.
+    connect(&grid_, &StringGrid::appearanceChanged, this, [this] {
+        emit dataChanged(index(0, 0), index(grid_.RowCount() - 1, grid_.ColCount() - 1));
     });
 }
 
@@ -47,7 +137,8 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
         case TAlignment::taLeftJustify:
             break;
         }
-        return QVariant::fromValue(h | Qt::AlignTop);
+        // As an int: the item delegate reads the alignment with toInt().
+        return int((h | Qt::AlignTop).toInt());
     }
     default:
         return {};
@@ -55,7 +146,7 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
 }
 
 bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole) {
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) {
         return false;
     }
     grid_.SetCells(index.column(), index.row(), value.toString());
@@ -63,13 +154,10 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
 }
 
 Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const {
-    if (!index.isValid()) {
-        return Qt::NoItemFlags;
+    if (!index.isValid() || isFixed(index.column(), index.row())) {
+        return Qt::ItemNeverHasChildren;
     }
-    if (isFixed(index.column(), index.row())) {
-        return Qt::ItemIsEnabled;
-    }
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (grid_.editable()) {
         f |= Qt::ItemIsEditable;
     }
@@ -77,23 +165,213 @@ Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const {
 }
 
 GridView::GridView(int colCount, int rowCount, QWidget* parent)
-    : QTableView(parent), grid_(colCount, rowCount), model_(new GridTableModel(grid_, this)) {
+    : QTableView(parent), grid_(colCount, rowCount), model_(new GridTableModel(grid_, this)),
+      delegate_(new GridItemDelegate(grid_, *model_, this)) {
     setModel(model_);
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    connect(&grid_, &StringGrid::layoutChanged, this, &GridView::syncLayout);
-    syncLayout();
+    setItemDelegate(delegate_);
+    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        header->hide();
+        header->setMinimumSectionSize(0);
+        header->setSectionResizeMode(QHeaderView::Fixed);
+        header->setSectionsMovable(false);
+        header->setSectionsClickable(false);
+        header->setHighlightSections(false);
+    }
+    horizontalHeader()->setStretchLastSection(false);
+    setShowGrid(false);  // the delegate rules every cell itself
+    setSortingEnabled(false);
+    setCornerButtonEnabled(false);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);  // long text is cut at the cell's edge
+    setFocusPolicy(Qt::StrongFocus);
+
+    connect(&grid_, &StringGrid::layoutChanged, this, &GridView::afterReset);
+    connect(&grid_, &StringGrid::sizesChanged, this, &GridView::syncSizes);
+    connect(&grid_, &StringGrid::appearanceChanged, this, &GridView::syncAppearance);
+    connect(&grid_, &StringGrid::selectionChanged, this, [this] {
+        if (!syncing_) {
+            pushSelectionToView();
+        }
+    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &GridView::pullSelectionFromView);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &GridView::pullSelectionFromView);
+
+    syncAppearance();
+    syncSizes();
+    pushSelectionToView();
 }
 
 GridView::~GridView() = default;
 
-void GridView::syncLayout() {
+void GridView::syncSizes() {
     for (int c = 0; c < grid_.ColCount(); ++c) {
-        setColumnWidth(c, grid_.ColWidths(c));
+        if (columnWidth(c) != grid_.ColWidths(c)) {
+            setColumnWidth(c, grid_.ColWidths(c));
+        }
     }
     for (int r = 0; r < grid_.RowCount(); ++r) {
-        setRowHeight(r, grid_.RowHeights(r));
+        if (rowHeight(r) != grid_.RowHeights(r)) {
+            setRowHeight(r, grid_.RowHeights(r));
+        }
     }
+}
+
+void GridView::syncAppearance() {
+    setFont(grid_.font());
+    const bool editable = grid_.editable();
+    setTabKeyNavigation(editable);
+    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                   QAbstractItemView::AnyKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
+    if (!editable) {
+        commitEdit();
+    }
+    viewport()->update();
+}
+
+void GridView::afterReset() {
+    // A reset gives every section the default size and empties the view's
+    // selection; both come back from the grid.
+    syncSizes();
+    pushSelectionToView();
+}
+
+void GridView::pushSelectionToView() {
+    QItemSelectionModel* sm = selectionModel();
+    if (sm == nullptr) {
+        return;
+    }
+    const bool wasSyncing = syncing_;
+    syncing_ = true;
+    const GridRect s = grid_.Selection();
+    // The view's selection holds only the normal part of the block; a
+    // program may have selected fixed cells, which the delegate still draws
+    // as selected.
+    const int left = std::max(s.Left, grid_.FixedCols());
+    const int top = std::max(s.Top, grid_.FixedRows());
+    QItemSelection selection;
+    if (left <= s.Right && top <= s.Bottom) {
+        selection.select(model_->index(top, left), model_->index(s.Bottom, s.Right));
+    }
+    if (!model_->isFixed(grid_.focusCol(), grid_.focusRow())) {
+        // The view's own setCurrentIndex, so that Shift+arrows extend the
+        // block from this cell. It also commits an editor open elsewhere.
+        QTableView::setCurrentIndex(model_->index(grid_.focusRow(), grid_.focusCol()));
+    }
+    sm->select(selection, QItemSelectionModel::ClearAndSelect);
+    syncing_ = wasSyncing;
+    viewport()->update();
+}
+
+void GridView::pullSelectionFromView() {
+    if (syncing_) {
+        return;
+    }
+    const int firstCol = grid_.FixedCols();
+    const int firstRow = grid_.FixedRows();
+    const int lastCol = grid_.ColCount() - 1;
+    const int lastRow = grid_.RowCount() - 1;
+
+    // The grid's selection is the block that covers what the view selected,
+    // less any fixed cells a drag passed over.
+    bool any = false;
+    GridRect block;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        const GridRect part{std::max(range.left(), firstCol), std::max(range.top(), firstRow),
+                            std::min(range.right(), lastCol), std::min(range.bottom(), lastRow)};
+        if (part.Left > part.Right || part.Top > part.Bottom) {
+            continue;
+        }
+        if (!any) {
+            block = part;
+            any = true;
+        } else {
+            block = GridRect{std::min(block.Left, part.Left), std::min(block.Top, part.Top),
+                             std::max(block.Right, part.Right), std::max(block.Bottom, part.Bottom)};
+        }
+    }
+    const QModelIndex current = currentIndex();
+    const bool currentIsNormal =
+        current.isValid() && !model_->isFixed(current.column(), current.row());
+    if (!any) {
+        if (!currentIsNormal) {
+            // Nothing the grid could take: show the grid's selection again.
+            pushSelectionToView();
+            return;
+        }
+        // A click beside the cells empties the view's selection; the grid
+        // keeps the current cell selected, as a selection is never empty.
+        block = GridRect{current.column(), current.row(), current.column(), current.row()};
+    }
+
+    syncing_ = true;
+    if (currentIsNormal) {
+        grid_.setFocusCell(current.column(), current.row());
+    }
+    grid_.setSelection(block);
+    syncing_ = false;
+    if (!any) {
+        pushSelectionToView();
+    }
+    viewport()->update();
+}
+
+QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags flags = QTableView::selectionCommand(index, event);
+    // The selection is one block: Ctrl neither adds cells to it nor takes
+    // cells out, and without Shift it does not extend it either; it starts
+    // a new block as a plain click does.
+    const auto* input = dynamic_cast<const QInputEvent*>(event);
+    const bool ctrlAlone = input != nullptr && input->modifiers().testFlag(Qt::ControlModifier) &&
+                           !input->modifiers().testFlag(Qt::ShiftModifier);
+    constexpr QItemSelectionModel::SelectionFlags kExtending =
+        QItemSelectionModel::Toggle | QItemSelectionModel::Deselect | QItemSelectionModel::Current;
+    if (ctrlAlone && (flags & kExtending)) {
+        return QItemSelectionModel::ClearAndSelect;
+    }
+    return flags;
+}
+
+bool GridView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        // Leave Ctrl+C to the window's copy command, which copies the whole
+        // selection. Taking the key here would copy the current cell alone.
+        event->ignore();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        // Reached when the window has no copy command of its own.
+        grid_.CopySelectionToClipboard();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        // The right button opens the context menu on the selection as it is;
+        // it must not replace the selection by the cell under the pointer.
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void GridView::keyboardSearch(const QString&) {
+    // Typing in a read-only grid does not jump to a cell that starts with
+    // the typed text.
 }
 
 void GridView::SetFocus() {
@@ -101,12 +379,18 @@ void GridView::SetFocus() {
     setFocus(Qt::OtherFocusReason);
 }
 
+void GridView::setCurrentCell(int col, int row) {
+    grid_.setFocusCell(col, row);
+    grid_.setSelection(GridRect{col, row, col, row});
+    pushSelectionToView();
+    scrollTo(model_->index(grid_.focusRow(), grid_.focusCol()));
+}
+
+bool GridView::isEditing() const { return delegate_->openEditor() != nullptr; }
+
 void GridView::commitEdit() {
-    if (QWidget* editor = indexWidget(currentIndex())) {
+    if (QWidget* editor = delegate_->openEditor()) {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
-    } else if (state() == QAbstractItemView::EditingState) {
-        // The delegate's editor is not an index widget; close it through focus.
-        setFocus();
     }
 }

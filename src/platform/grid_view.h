@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QTableView>
 
 #include "platform/string_grid.h"
 
+class GridItemDelegate;
+
 // Presents a StringGrid to a QTableView: every cell of the grid, fixed ones
-// included, at the same column and row.
+// included, at the same column and row. Fixed cells are shown but neither
+// enabled nor selectable, so that the view's mouse and keyboard handling
+// keeps the user to normal cells.
 class GridTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -27,10 +32,15 @@ private:
 };
 
 // The widget of a string grid (the data table, the calibration table). It
-// owns its StringGrid; the fixed row and column are drawn as headers and only
-// normal cells can be selected.
+// owns its StringGrid and shows it cell for cell: the fixed row and column as
+// headers, the text at the top of its cell with the cell's alignment, and the
+// grid's selection, which it keeps in step with what the user selects. Only
+// normal cells can be selected by mouse and keyboard; columns cannot be
+// resized, moved or sorted. A grid that is editable gets an in-place editor
+// and Tab moves from cell to cell; in a read-only grid Tab leaves the grid.
 class GridView : public QTableView {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GridView)
 public:
     explicit GridView(int colCount, int rowCount, QWidget* parent = nullptr);
     ~GridView() override;
@@ -39,14 +49,37 @@ public:
     const StringGrid& grid() const { return grid_; }
     GridTableModel& tableModel() { return *model_; }
 
-    // Keyboard focus to the grid.
+    // Keyboard focus to the grid and to its window.
     void SetFocus();
-    // Closes an open cell editor, handing its text to the grid.
+    // Makes (col, row) the one selected cell and the current one, and
+    // scrolls it into view.
+    void setCurrentCell(int col, int row);
+    // Closes an open cell editor, handing its text to the grid. Callers that
+    // read the grid while the user may be typing (a solve, a save, an
+    // export) call this first.
     void commitEdit();
+    // Whether a cell editor is open.
+    bool isEditing() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyboardSearch(const QString& search) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
 
 private:
-    void syncLayout();
+    void syncSizes();
+    void syncAppearance();
+    void afterReset();
+    void pushSelectionToView();
+    void pullSelectionFromView();
 
     StringGrid grid_;
     GridTableModel* model_;
+    GridItemDelegate* delegate_;
+    // Set while the view's selection is being changed to match the grid's,
+    // so that the change does not come back as a user selection.
+    bool syncing_ = false;
 };

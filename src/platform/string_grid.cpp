@@ -31,10 +31,17 @@ void checkCounts(int colCount, int rowCount) {
     }
 }
 
-// The part of a cell's text that goes into one line of the ASCII export.
+// The part of a cell's text that goes into one line of the ASCII export: up
+// to its first line break. A line feed ends the line as a carriage return
+// does, so that no break inside a cell splits a line of the file and every
+// line keeps the same length.
 QString firstLine(const QString& text) {
-    const qsizetype cr = text.indexOf(u'\r');
-    return cr < 0 ? text : text.left(cr);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            return text.left(i);
+        }
+    }
+    return text;
 }
 
 qsizetype characterCount(const QString& text) {
@@ -91,12 +98,14 @@ void StringGrid::SetRowCount(int count) { resize(colCount_, count); }
 void StringGrid::SetFixedCols(int count) {
     fixedCols_ = std::clamp(count, 0, colCount_ - 1);
     selection_ = clampToNormal(selection_);
+    focusCol_ = std::max(focusCol_, fixedCols_);
     emit layoutChanged();
 }
 
 void StringGrid::SetFixedRows(int count) {
     fixedRows_ = std::clamp(count, 0, rowCount_ - 1);
     selection_ = clampToNormal(selection_);
+    focusRow_ = std::max(focusRow_, fixedRows_);
     emit layoutChanged();
 }
 
@@ -122,14 +131,14 @@ void StringGrid::ClearNormalCells() {
             cells_[index(c, r)].text.clear();
         }
     }
-    emit layoutChanged();
+    emit cellsChanged();
 }
 
 void StringGrid::Clear() {
     for (Cell& cell : cells_) {
         cell.text.clear();
     }
-    emit layoutChanged();
+    emit cellsChanged();
 }
 
 void StringGrid::ClearAll() {
@@ -137,7 +146,7 @@ void StringGrid::ClearAll() {
         cell.text.clear();
         cell.props.reset();
     }
-    emit layoutChanged();
+    emit cellsChanged();
 }
 
 TAlignment StringGrid::Alignments(int col, int row) const {
@@ -162,7 +171,13 @@ const CellProperties* StringGrid::cellProperties(int col, int row) const {
 }
 
 CellProperties& StringGrid::ensureCellProperties(int col, int row) {
-    auto& props = cells_.at(index(col, row)).props;
+    // The index of a cell outside the grid may still fall inside the cell
+    // array (column ColCount of one row is column 0 of the next), so the
+    // column and row are checked themselves.
+    if (!inRange(col, row)) {
+        throw std::out_of_range("StringGrid::ensureCellProperties: cell outside the grid");
+    }
+    auto& props = cells_[index(col, row)].props;
     if (!props) {
         props.emplace();
         props->OwnerCol = col;
@@ -188,7 +203,7 @@ void StringGrid::SetColWidths(int col, int width) {
         return;
     }
     colWidths_[std::size_t(col)] = std::max(width, 0);
-    emit layoutChanged();
+    emit sizesChanged();
 }
 
 int StringGrid::RowHeights(int row) const {
@@ -200,24 +215,32 @@ void StringGrid::SetRowHeights(int row, int height) {
         return;
     }
     rowHeights_[std::size_t(row)] = std::max(height, 0);
-    emit layoutChanged();
+    emit sizesChanged();
 }
 
 void StringGrid::SetDefaultColWidth(int width) {
     defaultColWidth_ = std::max(width, 0);
     std::fill(colWidths_.begin(), colWidths_.end(), defaultColWidth_);
-    emit layoutChanged();
+    emit sizesChanged();
 }
 
 void StringGrid::SetDefaultRowHeight(int height) {
     defaultRowHeight_ = std::max(height, 0);
     std::fill(rowHeights_.begin(), rowHeights_.end(), defaultRowHeight_);
-    emit layoutChanged();
+    emit sizesChanged();
 }
 
 void StringGrid::setFont(const QFont& font) {
     font_ = font;
-    emit layoutChanged();
+    emit appearanceChanged();
+}
+
+void StringGrid::setEditable(bool on) {
+    if (on == editable_) {
+        return;
+    }
+    editable_ = on;
+    emit appearanceChanged();
 }
 
 int StringGrid::cellTextWidth(const QString& text) const {
@@ -257,15 +280,25 @@ void StringGrid::setSelection(const GridRect& rect) {
     r.Right = std::clamp(r.Right, 0, colCount_ - 1);
     r.Top = std::clamp(r.Top, 0, rowCount_ - 1);
     r.Bottom = std::clamp(r.Bottom, 0, rowCount_ - 1);
-    if (r == selection_) {
+    const bool focusInside = focusCol_ >= r.Left && focusCol_ <= r.Right &&
+                             focusRow_ >= r.Top && focusRow_ <= r.Bottom;
+    if (r == selection_ && focusInside) {
         return;
     }
     selection_ = r;
+    if (!focusInside) {
+        focusCol_ = r.Left;
+        focusRow_ = r.Top;
+    }
     emit selectionChanged();
 }
 
 void StringGrid::SelectRows(int firstRow, int rowCount) {
-    setSelection(GridRect{fixedCols_, firstRow, colCount_ - 1, firstRow + rowCount - 1});
+    // Computed in 64 bits: a first row near INT_MAX plus a count would
+    // overflow, and a count below 1 would turn the block upside down.
+    const std::int64_t last = std::int64_t(firstRow) + std::max(rowCount, 1) - 1;
+    setSelection(GridRect{fixedCols_, firstRow, colCount_ - 1,
+                          int(std::min<std::int64_t>(last, rowCount_ - 1))});
 }
 
 void StringGrid::SelectRange(int fromCol, int toCol, int fromRow, int toRow) {
@@ -273,8 +306,14 @@ void StringGrid::SelectRange(int fromCol, int toCol, int fromRow, int toRow) {
 }
 
 void StringGrid::setFocusCell(int col, int row) {
-    focusCol_ = std::clamp(col, 0, colCount_ - 1);
-    focusRow_ = std::clamp(row, 0, rowCount_ - 1);
+    col = std::clamp(col, 0, colCount_ - 1);
+    row = std::clamp(row, 0, rowCount_ - 1);
+    if (col == focusCol_ && row == focusRow_) {
+        return;
+    }
+    focusCol_ = col;
+    focusRow_ = row;
+    emit selectionChanged();
 }
 
 QString StringGrid::selectionText() const {
@@ -327,9 +366,10 @@ void StringGrid::SaveToASCII(const QString& path) const {
     if (!file.open(QIODevice::WriteOnly)) {
         throw GrafeltoError(QStringLiteral("Cannot Create file ") + path);
     }
+    // A failed write or a failed rename leaves any earlier file as it was
+    // and is reported in the same words as a file that cannot be created.
     if (file.write(text) != text.size() || !file.commit()) {
-        throw GrafeltoError(QStringLiteral("Cannot Create file ") + path + QStringLiteral(": ") +
-                            file.errorString());
+        throw GrafeltoError(QStringLiteral("Cannot Create file ") + path);
     }
 }
 
@@ -341,5 +381,5 @@ void StringGrid::copyCellsFrom(const StringGrid& other) {
             cells_[index(c, r)].text = other.cells_[other.index(c, r)].text;
         }
     }
-    emit layoutChanged();
+    emit cellsChanged();
 }

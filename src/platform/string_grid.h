@@ -114,8 +114,11 @@ public:
     // Cell properties: nullptr when the cell has none.
     const CellProperties* cellProperties(int col, int row) const;
     // Creates the cell's properties (OwnerCol and OwnerRow set to the cell)
-    // when it has none, and returns them for changing.
+    // when it has none, and returns them for changing. Throws
+    // std::out_of_range for a cell outside the grid. Changing the returned
+    // record does not notify a view; call notifyCellChanged() afterwards.
     CellProperties& ensureCellProperties(int col, int row);
+    void notifyCellChanged(int col, int row) { emit cellChanged(col, row); }
     void setCellProperties(int col, int row, const CellProperties& props);
     bool hasCellProperties(int col, int row) const { return cellProperties(col, row) != nullptr; }
 
@@ -144,16 +147,22 @@ public:
 
     // Whether the user may type into normal cells (the view reads this).
     bool editable() const { return editable_; }
-    void setEditable(bool on) { editable_ = on; }
+    void setEditable(bool on);
 
-    // The selected block of normal cells. At start it is the first normal
-    // cell, which has the focus.
+    // The selected block. The user selects normal cells only; a program may
+    // select fixed ones too (Print Data leaves the header row selected). At
+    // start it is the first normal cell, which has the focus. The selection
+    // is never empty: a block always holds at least one cell.
     GridRect Selection() const { return selection_; }
+    // Takes the block with its corners in any order, clamped to the grid.
+    // When the focused cell lies outside it, the focus moves to its top-left
+    // cell.
     void setSelection(const GridRect& rect);
-    // Those rows across all non-fixed columns.
+    // Those rows across all non-fixed columns; a count below 1 selects the
+    // first row alone.
     void SelectRows(int firstRow, int rowCount);
     void SelectRange(int fromCol, int toCol, int fromRow, int toRow);
-    // The focused cell of the selection.
+    // The focused cell (the view's current cell).
     int focusCol() const { return focusCol_; }
     int focusRow() const { return focusRow_; }
     void setFocusCell(int col, int row);
@@ -164,10 +173,13 @@ public:
     QString selectionText() const;
     void CopySelectionToClipboard() const;
 
-    // Writes the grid as aligned text: one field per cell, the text padded
-    // with spaces to one more than the longest text of its column, CR LF
-    // after every line. Written whole or not at all; throws GrafeltoError
-    // ("Cannot Create file <path>") when the file cannot be written.
+    // Writes the grid as aligned text: one line per row, one field per cell,
+    // the cell's first line of text padded with spaces to one more than the
+    // longest such text of its column, CR LF after every line, the last one
+    // included. Widths are counted in characters and have no upper bound.
+    // The text is UTF-8, the 8-bit character set of the desktops this runs
+    // on. Written whole or not at all; throws GrafeltoError ("Cannot Create
+    // file <path>") when the file cannot be written.
     void SaveToASCII(const QString& path) const;
     // The same text, for tests and for callers that write it themselves.
     QByteArray asciiText() const;
@@ -183,9 +195,17 @@ public:
     std::int32_t handleId() const { return handleId_; }
 
 signals:
+    // The text or the properties of one cell changed.
     void cellChanged(int col, int row);
-    // Counts, sizes, fonts or many cells at once changed.
+    // The text or the properties of many cells changed at once.
+    void cellsChanged();
+    // Column or row counts, or the fixed counts, changed.
     void layoutChanged();
+    // Column widths or row heights changed.
+    void sizesChanged();
+    // The font or the editable flag changed.
+    void appearanceChanged();
+    // The selected block or the focused cell changed.
     void selectionChanged();
 
 private:

@@ -1,4 +1,28 @@
 // The data table's commands: the main window's handlers.
 #include "app/form1.h"
 
-void TForm1::wireTableCommands() {}
+#include <QAction>
+#include <QMenu>
+
+#include "platform/grid_view.h"
+#include "table/column_label_dlg.h"
+
+void TForm1::editCopyExecute() {
+    DataGrid->commitEdit();
+    DataGrid->grid().CopySelectionToClipboard();
+}
+
+void TForm1::columnLabelActionExecute() { columnLabelDlg->exec(); }
+
+void TForm1::wireTableCommands() {
+    connect(editCopy, &QAction::triggered, this, &TForm1::editCopyExecute);
+    editCopy->setEnabled(true);
+    connect(labelColumnsAction, &QAction::triggered, this, &TForm1::columnLabelActionExecute);
+    labelColumnsAction->setEnabled(true);
+
+    DataGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DataGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // The position is in the coordinates of the table's viewport.
+        GridPopupMenu->popup(DataGrid->viewport()->mapToGlobal(pos));
+    });
+}
