@@ -1,11 +1,11 @@
 // The whole pointer-move step on a large picture, through the real main
 // window: four status texts, six coefficient look-ups, the mapping, the
 // magnifier's stretched copy and its crosshair.
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+
+#include <benchmark/benchmark.h>
 
 #include "app/form1.h"
 #include "app/startup.h"
@@ -39,7 +39,8 @@ Windows& calibratedWindows() {
         form.state.imageFileName = QStringLiteral("bench.bmp");
 
         StringGrid& grid = w.CalibrateForm->CalibrateGrid->grid();
-        const char* rows[3][4] = {{"100", "3500", "0", "0"}, {"5900", "3500", "10", "0"}, {"100", "50", "0", "100"}};
+        const char* rows[3][4] = {
+            {"100", "3500", "0", "0"}, {"5900", "3500", "10", "0"}, {"100", "50", "0", "100"}};
         for (int r = 1; r <= 3; ++r) {
             for (int c = 1; c <= 4; ++c) {
                 grid.SetCells(c, r, QString::fromLatin1(rows[r - 1][c - 1]));
@@ -74,7 +75,11 @@ void BM_PointerMove(benchmark::State& state) {
     // Paint what piled up, outside the timing.
     QCoreApplication::processEvents();
 }
-BENCHMARK(BM_PointerMove)->Arg(2)->Arg(16)->Unit(benchmark::kMicrosecond)->Repetitions(7)
+BENCHMARK(BM_PointerMove)
+    ->Arg(2)
+    ->Arg(16)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
 // The same with the repaint the move causes (status bar and magnifier),
@@ -95,7 +100,11 @@ void BM_PointerMoveAndRepaint(benchmark::State& state) {
         ++step;
     }
 }
-BENCHMARK(BM_PointerMoveAndRepaint)->Arg(2)->Arg(16)->Unit(benchmark::kMicrosecond)->Repetitions(7)
+BENCHMARK(BM_PointerMoveAndRepaint)
+    ->Arg(2)
+    ->Arg(16)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

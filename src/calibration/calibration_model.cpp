@@ -24,11 +24,15 @@ bool allFinite(std::initializer_list<double> values) {
     return true;
 }
 
-QString angleText(double radians) { return formatGeneral(radians * 180.0 / std::numbers::pi, 3); }
+QString angleText(double radians) {
+    return formatGeneral(radians * 180.0 / std::numbers::pi, 3);
+}
 
 }  // namespace
 
-bool PixelData::finite() const { return std::isfinite(x) && std::isfinite(y); }
+bool PixelData::finite() const {
+    return std::isfinite(x) && std::isfinite(y);
+}
 
 PixelData pixelToData(const MapCoefficients& k, PlotType plotType, int X, int Y) {
     const double a = k[0], b = k[1], c = k[2], d = k[3], e = k[4], f = k[5];
@@ -53,12 +57,24 @@ PixelData pixelToData(const MapCoefficients& k, PlotType plotType, int X, int Y)
 }
 
 double CalibrationModel::getDouble(const QString& name) const {
-    if (name == u"a") return a;
-    if (name == u"b") return b;
-    if (name == u"c") return c;
-    if (name == u"d") return d;
-    if (name == u"e") return e;
-    if (name == u"f") return f;
+    if (name == u"a") {
+        return a;
+    }
+    if (name == u"b") {
+        return b;
+    }
+    if (name == u"c") {
+        return c;
+    }
+    if (name == u"d") {
+        return d;
+    }
+    if (name == u"e") {
+        return e;
+    }
+    if (name == u"f") {
+        return f;
+    }
     showMessage(QStringLiteral("Invalid request of function getDouble()! Variable requested must "
                                "be 'a-f' -1.0 returned by default."),
                 kErrorCaption, MsgIcon::Stop);
@@ -66,8 +82,12 @@ double CalibrationModel::getDouble(const QString& name) const {
 }
 
 bool CalibrationModel::getBool(const QString& name) const {
-    if (name == u"calibrated") return calibrated;
-    if (name == u"collinear") return collinear;
+    if (name == u"calibrated") {
+        return calibrated;
+    }
+    if (name == u"collinear") {
+        return collinear;
+    }
     showMessage(QStringLiteral("Invalid request of function getBool()! Variable requested must be "
                                "'calibrated' or 'collinear'. 'false' returned by default."),
                 kErrorCaption, MsgIcon::Stop);
@@ -111,16 +131,18 @@ bool CalibrationModel::readRows(const StringGrid& grid, PlotType plotType, int& 
             break;
         case PlotType::SemiLogX:
             if (!(dataX[r] > 0.0)) {
-                showMessage(QStringLiteral("X-axis data must be positive for a semi-log X-Axis plot!"),
-                            kErrorCaption, MsgIcon::Exclamation);
+                showMessage(
+                    QStringLiteral("X-axis data must be positive for a semi-log X-Axis plot!"),
+                    kErrorCaption, MsgIcon::Exclamation);
                 return false;
             }
             dataX[r] = std::log(dataX[r]);
             break;
         case PlotType::SemiLogY:
             if (!(dataY[r] > 0.0)) {
-                showMessage(QStringLiteral("Y axis data must be positive for a semi-log Y-Axis plot!"),
-                            kErrorCaption, MsgIcon::Exclamation);
+                showMessage(
+                    QStringLiteral("Y axis data must be positive for a semi-log Y-Axis plot!"),
+                    kErrorCaption, MsgIcon::Exclamation);
                 return false;
             }
             dataY[r] = std::log(dataY[r]);
@@ -243,6 +265,10 @@ CalibrationModel::SolveOutcome CalibrationModel::solve(const StringGrid& grid, P
     return SolveOutcome::Calibrated;
 }
 
-QString CalibrationModel::thetaCaption() const { return QStringLiteral("q = ") + angleText(theta); }
+QString CalibrationModel::thetaCaption() const {
+    return QStringLiteral("q = ") + angleText(theta);
+}
 
-QString CalibrationModel::phiCaption() const { return QStringLiteral("f = ") + angleText(phi); }
+QString CalibrationModel::phiCaption() const {
+    return QStringLiteral("f = ") + angleText(phi);
+}

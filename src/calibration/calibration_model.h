@@ -71,8 +71,8 @@ public:
     std::array<double, 4> pixelY{};
     std::array<double, 4> dataX{};  // after the logarithm of a log X axis
     std::array<double, 4> dataY{};  // after the logarithm of a log Y axis
-    double theta = 0.0;  // angle of the X axis from horizontal, radians
-    double phi = 0.0;    // angle between the axes, radians
+    double theta = 0.0;             // angle of the X axis from horizontal, radians
+    double phi = 0.0;               // angle between the axes, radians
     double a = 0.0;
     double b = 0.0;
     double c = 0.0;

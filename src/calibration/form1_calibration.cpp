@@ -13,8 +13,9 @@ namespace {
 void plotTypeChanged(TForm1& form) {
     TCalibrateForm& dialog = *form.CalibrateForm;
     if (dialog.getBool(QStringLiteral("calibrated"))) {
-        showMessage(QStringLiteral("You have switched plot types. You must now recalibrate your plot."),
-                    QStringLiteral("Infomation"), MsgIcon::Information);
+        showMessage(
+            QStringLiteral("You have switched plot types. You must now recalibrate your plot."),
+            QStringLiteral("Infomation"), MsgIcon::Information);
         dialog.showDialog();
     }
     dialog.setBool(QStringLiteral("calibrated"), false);
@@ -45,10 +46,20 @@ void TForm1::wireCalibrationCommands() {
     }
 }
 
-void TForm1::toolsCalibrateExecute() { CalibrateForm->showDialog(); }
+void TForm1::toolsCalibrateExecute() {
+    CalibrateForm->showDialog();
+}
 
 // The plot-type handlers run once the clicked item has become the ticked one.
-void TForm1::Linear1Click() { plotTypeChanged(*this); }
-void TForm1::SemiLogXAxisClick() { plotTypeChanged(*this); }
-void TForm1::SemiLogYAxisClick() { plotTypeChanged(*this); }
-void TForm1::LogLog1Click() { plotTypeChanged(*this); }
+void TForm1::Linear1Click() {
+    plotTypeChanged(*this);
+}
+void TForm1::SemiLogXAxisClick() {
+    plotTypeChanged(*this);
+}
+void TForm1::SemiLogYAxisClick() {
+    plotTypeChanged(*this);
+}
+void TForm1::LogLog1Click() {
+    plotTypeChanged(*this);
+}

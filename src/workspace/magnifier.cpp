@@ -23,7 +23,9 @@ std::int32_t truncated(double v) {
     return std::int32_t(std::clamp(std::trunc(v), lo, hi));
 }
 
-std::int32_t rounded(double v) { return truncated(std::floor(v + 0.5)); }
+std::int32_t rounded(double v) {
+    return truncated(std::floor(v + 0.5));
+}
 
 }  // namespace
 
@@ -63,7 +65,8 @@ void copyStretched(Bitmap& surface, const TRect& dest, const Bitmap& picture, co
     // treats a source rectangle reaching beyond its picture.
     const double scaleX = (double(dest.Right) - dest.Left) / (double(source.Right) - source.Left);
     const double scaleY = (double(dest.Bottom) - dest.Top) / (double(source.Bottom) - source.Top);
-    const TRect part{std::int32_t(left), std::int32_t(top), std::int32_t(right), std::int32_t(bottom)};
+    const TRect part{std::int32_t(left), std::int32_t(top), std::int32_t(right),
+                     std::int32_t(bottom)};
     const TRect onto{rounded(dest.Left + double(left - source.Left) * scaleX),
                      rounded(dest.Top + double(top - source.Top) * scaleY),
                      rounded(dest.Left + double(right - source.Left) * scaleX),
@@ -83,8 +86,10 @@ void drawCrosshair(Bitmap& surface, int clientWidth, int clientHeight, TColor co
     const int w = std::max(width, 1);
     const int before = w / 2;
     Canvas& canvas = surface.canvas();
-    canvas.FillRect(TRect{cx - kCrosshairArm, cy - before, cx + kCrosshairArm, cy - before + w}, color);
-    canvas.FillRect(TRect{cx - before, cy - kCrosshairArm, cx - before + w, cy + kCrosshairArm}, color);
+    canvas.FillRect(TRect{cx - kCrosshairArm, cy - before, cx + kCrosshairArm, cy - before + w},
+                    color);
+    canvas.FillRect(TRect{cx - before, cy - kCrosshairArm, cx - before + w, cy + kCrosshairArm},
+                    color);
 }
 
 }  // namespace Magnifier
