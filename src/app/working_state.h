@@ -35,6 +35,10 @@ struct WorkingState {
     // Data values under the pointer at the last move while calibrated.
     double cursorDataY = 0.0;
     double cursorDataX = 0.0;
+    // False after a calibrated move whose data values overflowed (a pointer
+    // far out on a steep log axis): the two values above are then stale and
+    // must not be captured.
+    bool cursorDataInRange = true;
     // Copies of the calibration coefficients a..f, fetched at every move.
     std::array<double, 6> mapCoefficients{};
     // Destination and source of the last magnifier copy.

@@ -1,8 +1,10 @@
 #include "calibration/calibrate_form.h"
 
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "app/form1.h"
+#include "app/shell_widgets.h"
 #include "calibration/calibration_table.h"
 #include "platform/grid_view.h"
 
@@ -37,8 +39,48 @@ TCalibrateForm::TCalibrateForm(TForm1& form1)
 
     CalibrationTable::configure(cancelGrid);
     FormCreate();
+
+    CalibrateButton->setEnabled(true);
+    connect(CalibrateButton, &QPushButton::clicked, this, &TCalibrateForm::CalibrateButtonClick);
 }
 
 TCalibrateForm::~TCalibrateForm() = default;
 
-void TCalibrateForm::FormCreate() { CalibrationTable::initialise(CalibrateGrid->grid()); }
+void TCalibrateForm::FormCreate() {
+    calibration.calibrated = false;
+    CalibrationTable::initialise(CalibrateGrid->grid());
+}
+
+void TCalibrateForm::FormShow() {
+    cancelGrid.copyCellsFrom(CalibrateGrid->grid());
+    cancelClickNo = form1_.state.calclickNo;
+}
+
+void TCalibrateForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A spontaneous show is the window system giving back a minimised
+    // window; only a show by the program opens the dialog anew.
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TCalibrateForm::showDialog() {
+    if (isVisible()) {
+        return;
+    }
+    show();
+    // A stay-on-top tool window does not take the keyboard by itself.
+    activateWindow();
+}
+
+void TCalibrateForm::CalibrateButtonClick() {
+    // Text typed into a cell that is still being edited belongs to the table.
+    CalibrateGrid->commitEdit();
+    if (calibration.solve(CalibrateGrid->grid(), form1_.plotType()) ==
+        CalibrationModel::SolveOutcome::Calibrated) {
+        form1_.ThetaLabel->setCaption(calibration.thetaCaption());
+        form1_.phiLabel->setCaption(calibration.phiCaption());
+        hide();
+    }
+}

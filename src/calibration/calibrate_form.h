@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "calibration/calibration_model.h"
 #include "platform/string_grid.h"
 
 class QPushButton;
@@ -28,9 +29,31 @@ public:
     StringGrid cancelGrid{5, 4};
     // calclickNo as it was when the dialog was shown.
     std::int32_t cancelClickNo = 0;
+    // The calibration state and its solve.
+    CalibrationModel calibration;
+
+    // The calibration as the rest of the program reaches it, by name.
+    double getDouble(const QString& name) const { return calibration.getDouble(name); }
+    bool getBool(const QString& name) const { return calibration.getBool(name); }
+    void setBool(const QString& name, bool value) { calibration.setBool(name, value); }
+
+    // The Calibrate button: solves the table under the plot type ticked now.
+    // On success the toolbar shows the new angles and the dialog hides; after
+    // a message it stays open with the table as it was.
+    void CalibrateButtonClick();
+
+    // Shows the dialog and gives it the keyboard; nothing happens while it is
+    // already visible.
+    void showDialog();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
+    // Each time the dialog goes from hidden to visible: the table is backed
+    // up for Cancel.
+    void FormShow();
 
     TForm1& form1_;
 };

@@ -4,6 +4,9 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QWindow>
+
+#include <algorithm>
 
 #include "app/form1.h"
 
@@ -13,19 +16,28 @@ TZoomForm::TZoomForm(TForm1& form1)
     setAccessibleName(QStringLiteral("ZoomForm"));
     setWindowTitle(QStringLiteral("Zoom 2X"));
     setCursor(Qt::ForbiddenCursor);
-    // 201 x 201 pixels with its frame, at (133, 274) on the screen.
+    // 201 x 201 pixels with its frame, at (133, 274) on the screen. The
+    // frame is known once the window is shown; until then the client area
+    // takes the whole size.
     move(133, 274);
-    resize(193, 174);
+    resize(kOuterWidth, kOuterHeight);
     surface_.onChanged = [this](const QRect& r) { update(r); };
     clearSurface();
 }
 
 TZoomForm::~TZoomForm() = default;
 
+TColor TZoomForm::backgroundColor() const { return fromQColor(palette().window().color()); }
+
 void TZoomForm::clearSurface() {
-    surface_.SetSize(std::max(width(), 1), std::max(height(), 1));
-    surface_.canvas().FillRect(TRect{0, 0, surface_.Width(), surface_.Height()},
-                               fromQColor(palette().window().color()));
+    const int w = std::max(width(), 1);
+    const int h = std::max(height(), 1);
+    // Pointer moves along the picture's edge clear on every move: keep the
+    // surface and only fill it unless the size changed.
+    if (surface_.Width() != w || surface_.Height() != h) {
+        surface_.SetSize(w, h);
+    }
+    surface_.canvas().FillRect(TRect{0, 0, w, h}, backgroundColor());
     update();
 }
 
@@ -41,6 +53,14 @@ void TZoomForm::resizeEvent(QResizeEvent* event) {
 
 void TZoomForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!fittedToFrame_ && windowHandle() != nullptr) {
+        const QMargins frame = windowHandle()->frameMargins();
+        if (!frame.isNull()) {
+            resize(kOuterWidth - frame.left() - frame.right(),
+                   kOuterHeight - frame.top() - frame.bottom());
+            fittedToFrame_ = true;
+        }
+    }
     clearSurface();
 }
 

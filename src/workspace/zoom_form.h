@@ -19,15 +19,22 @@ public:
 
     // The drawing surface, the size of the client area.
     Bitmap& surface() { return surface_; }
-    // Clears the surface to the window's background colour.
+    // Clears the surface to the window's background colour, as every repaint
+    // of a window without painting of its own does.
     void clearSurface();
+    TColor backgroundColor() const;
 
     int ClientWidth() const { return width(); }
     int ClientHeight() const { return height(); }
 
     // The pen the crosshair is drawn with: red and 1 pixel wide at start.
+    // The view options change it here and nowhere else.
     TColor penColor = clRed;
     int penWidth = 1;
+
+    // The window's size with its frame.
+    static constexpr int kOuterWidth = 201;
+    static constexpr int kOuterHeight = 201;
 
 signals:
     // The close box was used; the window is hidden.
@@ -43,4 +50,5 @@ protected:
 private:
     TForm1& form1_;
     Bitmap surface_;
+    bool fittedToFrame_ = false;
 };

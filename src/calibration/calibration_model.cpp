@@ -1,0 +1,274 @@
+#include "calibration/calibration_model.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "app/number_text.h"
+#include "calibration/calibration_table.h"
+#include "calibration/plot_type.h"
+#include "platform/errors.h"
+#include "platform/string_grid.h"
+#include "platform/user_dialogs.h"
+
+namespace {
+
+const QString kErrorCaption = QStringLiteral("Error");
+const QString kCalibrationErrorCaption = QStringLiteral("Calibration Error");
+
+bool allFinite(std::initializer_list<double> values) {
+    for (double v : values) {
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString angleText(double radians) {
+    return formatGeneral(radians * 180.0 / std::numbers::pi, 3);
+}
+
+}  // namespace
+
+bool PixelData::finite() const {
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+PixelData pixelToData(const MapCoefficients& k, PlotType plotType, int X, int Y) {
+    const double a = k[0], b = k[1], c = k[2], d = k[3], e = k[4], f = k[5];
+    PixelData out;
+    out.numerator = (Y - f) * a - (X - c) * d;
+    out.determinant = e * a - d * b;
+    out.y = out.numerator / out.determinant;
+    if (a != 0.0) {
+        out.x = (X - b * out.y - c) / a;
+    } else {
+        // The data X axis runs vertically in the picture: x only moves pixel
+        // Y. The map is invertible here exactly when d is not zero.
+        out.x = (Y - e * out.y - f) / d;
+    }
+    if (logX(plotType)) {
+        out.x = std::exp(out.x);
+    }
+    if (logY(plotType)) {
+        out.y = std::exp(out.y);
+    }
+    return out;
+}
+
+double CalibrationModel::getDouble(const QString& name) const {
+    if (name == u"a") {
+        return a;
+    }
+    if (name == u"b") {
+        return b;
+    }
+    if (name == u"c") {
+        return c;
+    }
+    if (name == u"d") {
+        return d;
+    }
+    if (name == u"e") {
+        return e;
+    }
+    if (name == u"f") {
+        return f;
+    }
+    showMessage(QStringLiteral("Invalid request of function getDouble()! Variable requested must "
+                               "be 'a-f' -1.0 returned by default."),
+                kErrorCaption, MsgIcon::Stop);
+    return -1.0;
+}
+
+bool CalibrationModel::getBool(const QString& name) const {
+    if (name == u"calibrated") {
+        return calibrated;
+    }
+    if (name == u"collinear") {
+        return collinear;
+    }
+    showMessage(QStringLiteral("Invalid request of function getBool()! Variable requested must be "
+                               "'calibrated' or 'collinear'. 'false' returned by default."),
+                kErrorCaption, MsgIcon::Stop);
+    return false;
+}
+
+void CalibrationModel::setBool(const QString& name, bool value) {
+    if (name == u"calibrated") {
+        calibrated = value;
+    } else if (name == u"collinear") {
+        collinear = value;
+    } else {
+        showMessage(QStringLiteral("Invalid request of function setBool()! '") + name +
+                        QStringLiteral("' is invalid. Must request 'calibrated' or 'collinear'."),
+                    kErrorCaption, MsgIcon::Stop);
+    }
+}
+
+bool CalibrationModel::readRows(const StringGrid& grid, PlotType plotType, int& completeRows) {
+    using namespace CalibrationTable;
+    completeRows = 0;
+    for (int r = 1; r <= 3; ++r) {
+        const QString px = grid.Cells(kPixelXCol, r);
+        const QString py = grid.Cells(kPixelYCol, r);
+        const QString dx = grid.Cells(kDataXCol, r);
+        const QString dy = grid.Cells(kDataYCol, r);
+        if (px.isEmpty() || py.isEmpty() || dx.isEmpty() || dy.isEmpty()) {
+            continue;
+        }
+        // Each value is stored as soon as it is read: a cell that is not a
+        // number ends the solve there, with the cells before it stored.
+        pixelX[r] = textToReal(px);
+        pixelY[r] = textToReal(py);
+        dataX[r] = textToReal(dx);
+        dataY[r] = textToReal(dy);
+
+        // Log axes are solved in natural logarithms; rows are checked as they
+        // are read, so an earlier incomplete row does not hide a bad value.
+        switch (plotType) {
+        case PlotType::Linear:
+            break;
+        case PlotType::SemiLogX:
+            if (!(dataX[r] > 0.0)) {
+                showMessage(
+                    QStringLiteral("X-axis data must be positive for a semi-log X-Axis plot!"),
+                    kErrorCaption, MsgIcon::Exclamation);
+                return false;
+            }
+            dataX[r] = std::log(dataX[r]);
+            break;
+        case PlotType::SemiLogY:
+            if (!(dataY[r] > 0.0)) {
+                showMessage(
+                    QStringLiteral("Y axis data must be positive for a semi-log Y-Axis plot!"),
+                    kErrorCaption, MsgIcon::Exclamation);
+                return false;
+            }
+            dataY[r] = std::log(dataY[r]);
+            break;
+        case PlotType::LogLog:
+            if (!(dataX[r] > 0.0 && dataY[r] > 0.0)) {
+                showMessage(QStringLiteral("X & Y axis data must be positive for a log-log plot!"),
+                            kErrorCaption, MsgIcon::Exclamation);
+                return false;
+            }
+            dataX[r] = std::log(dataX[r]);
+            dataY[r] = std::log(dataY[r]);
+            break;
+        }
+        ++completeRows;
+    }
+    return true;
+}
+
+bool CalibrationModel::onOneLine(const std::array<double, 4>& xs, const std::array<double, 4>& ys) {
+    // Exact comparisons: the test only catches points that are exactly on
+    // one line; near misses are caught by the checks on the solved map.
+    if (xs[1] == xs[2]) {
+        return xs[3] == xs[1];
+    }
+    lineSlope = (ys[2] - ys[1]) / (xs[2] - xs[1]);
+    lineValue = (xs[3] - xs[1]) * lineSlope + ys[1];
+    return lineValue == ys[3];
+}
+
+CalibrationModel::SolveOutcome CalibrationModel::solve(const StringGrid& grid, PlotType plotType) {
+    int completeRows = 0;
+    if (!readRows(grid, plotType, completeRows)) {
+        return SolveOutcome::Refused;
+    }
+    if (completeRows != 3) {
+        showMessage(QStringLiteral("Calibration grid is incomplete"), QStringLiteral("Oops !"),
+                    MsgIcon::Exclamation);
+        return SolveOutcome::Refused;
+    }
+
+    collinear = false;
+    if (onOneLine(dataX, dataY)) {
+        collinear = true;
+    }
+    if (!collinear && onOneLine(pixelX, pixelY)) {
+        collinear = true;
+    }
+    if (collinear) {
+        showMessage(QStringLiteral("You cannot calibrate with all 3 points along the same line."),
+                    kCalibrationErrorCaption, MsgIcon::Exclamation);
+        return SolveOutcome::Refused;
+    }
+
+    // Cramer's rule for a·Xi + b·Yi + c = Pi and d·Xi + e·Yi + f = Qi. The
+    // sums keep the order they are written in, so results are reproducible
+    // to the last bit. Everything goes into locals first: the map in force
+    // changes only once the new one has passed every check.
+    const double X1 = dataX[1], X2 = dataX[2], X3 = dataX[3];
+    const double Y1 = dataY[1], Y2 = dataY[2], Y3 = dataY[3];
+    const double D = Y3 * X2 - Y3 * X1 - Y1 * X2 - Y2 * X3 + Y1 * X3 + Y2 * X1;
+    determinant = D;
+
+    // C++ does not trap a division by zero, so test the divisor first. The
+    // first division is that of a; the error names what it would have done.
+    auto divide = [this, D](double n) {
+        numerator = n;
+        if (D == 0.0) {
+            throw GrafeltoError(n == 0.0 ? kFloatInvalidOperation : kFloatDivisionByZero);
+        }
+        return n / D;
+    };
+    auto solveRow = [&](const std::array<double, 4>& p, double& first, double& second,
+                        double& third) {
+        const double P1 = p[1], P2 = p[2], P3 = p[3];
+        first = -divide(Y2 * P3 - Y1 * P3 + Y1 * P2 + Y3 * P1 - Y2 * P1 - Y3 * P2);
+        second = divide(-X2 * P1 - X1 * P3 + X3 * P1 + X1 * P2 + X2 * P3 - X3 * P2);
+        third = divide(Y2 * X1 * P3 - Y3 * X1 * P2 - Y1 * X2 * P3 + Y1 * X3 * P2 + Y3 * X2 * P1 -
+                       Y2 * X3 * P1);
+    };
+    double na = 0, nb = 0, nc = 0, nd = 0, ne = 0, nf = 0;
+    solveRow(pixelX, na, nb, nc);
+    solveRow(pixelY, nd, ne, nf);
+
+    // Huge values overflow the products into infinities and NaNs, which an
+    // equality test lets through; refuse anything that is not a number.
+    const QString tooLargeOrSmall = QStringLiteral(
+        "The calibration cannot be solved with these values: the numbers are too large or too "
+        "small. Please check the values in the calibration grid.");
+    const double w = ne * na - nd * nb;
+    if (!allFinite({D, na, nb, nc, nd, ne, nf, w})) {
+        showMessage(tooLargeOrSmall, kCalibrationErrorCaption, MsgIcon::Exclamation);
+        return SolveOutcome::Refused;
+    }
+    // A map that sends two reference points to one pixel cannot be turned
+    // back into data values: every pointer position would give nonsense.
+    if (w == 0.0) {
+        showMessage(QStringLiteral("These reference points cannot be used: two of them lie on the "
+                                   "same pixel, or all three lie almost on one line. Please place "
+                                   "the points apart from each other."),
+                    kCalibrationErrorCaption, MsgIcon::Exclamation);
+        return SolveOutcome::Refused;
+    }
+    const double newTheta = -std::asin(nd / std::sqrt(na * na + nd * nd));
+    const double newPhi = std::acos(nb / std::sqrt(nb * nb + ne * ne)) - newTheta;
+    if (!allFinite({newTheta, newPhi})) {
+        showMessage(tooLargeOrSmall, kCalibrationErrorCaption, MsgIcon::Exclamation);
+        return SolveOutcome::Refused;
+    }
+
+    a = na;
+    b = nb;
+    c = nc;
+    d = nd;
+    e = ne;
+    f = nf;
+    theta = newTheta;
+    phi = newPhi;
+    calibrated = true;
+    return SolveOutcome::Calibrated;
+}
+
+QString CalibrationModel::thetaCaption() const {
+    return QStringLiteral("q = ") + angleText(theta);
+}
+
+QString CalibrationModel::phiCaption() const {
+    return QStringLiteral("f = ") + angleText(phi);
+}
