@@ -5,6 +5,7 @@
 #include "app/working_state.h"
 #include "platform/bitmap.h"
 #include "platform/string_grid.h"
+#include "workspace/markers.h"
 
 class QAction;
 class QActionGroup;
@@ -151,6 +152,9 @@ public:
     void FileOpen1Execute();  // the open dialog, then FileOpen1Accept
     void FileOpen1Accept(const QString& path);
     void ImageFileSaveAsExecute();
+    // The extension the save dialog appends to a name typed without one;
+    // follows the format last saved.
+    QString imageSaveDefaultExt = QStringLiteral("bmp");
     void ImageFileSaveAsAccept(const QString& path, int filterIndex);
 
     // Pointer tracking and magnifier (workspace/form1_pointer.cpp).
@@ -166,6 +170,11 @@ public:
     void erasePointMarker(int x, int y, int s);
     void drawCalMarker(int x, int y, int n, int s);
     void eraseCalMarker(int x, int y, int s);
+    // Several markers at once: taken off last first, drawn first to last.
+    void hidePointMarkers();
+    void showPointMarkers();
+    void hideCalibrationMarkers(std::span<const CalMarkerEntry> entries);
+    void showCalibrationMarkers(std::span<const CalMarkerEntry> entries);
 
     // Calibration commands (calibration/form1_calibration.cpp).
     void toolsCalibrateExecute();

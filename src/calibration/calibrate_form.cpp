@@ -1,12 +1,17 @@
 #include "calibration/calibrate_form.h"
 
+#include <QAction>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
 
 #include "app/form1.h"
+#include "app/number_text.h"
 #include "app/shell_widgets.h"
 #include "calibration/calibration_table.h"
 #include "platform/grid_view.h"
+#include "platform/user_dialogs.h"
+#include "workspace/calibration_markers.h"
 
 TCalibrateForm::TCalibrateForm(TForm1& form1)
     : QWidget(&form1, Qt::Tool | Qt::WindowStaysOnTopHint), form1_(form1) {
@@ -40,8 +45,13 @@ TCalibrateForm::TCalibrateForm(TForm1& form1)
     CalibrationTable::configure(cancelGrid);
     FormCreate();
 
-    CalibrateButton->setEnabled(true);
+    for (QPushButton* b : {CalibrateButton, CancelButton, resetButton}) {
+        b->setEnabled(true);
+        b->setAutoDefault(false);
+    }
     connect(CalibrateButton, &QPushButton::clicked, this, &TCalibrateForm::CalibrateButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TCalibrateForm::CancelButtonClick);
+    connect(resetButton, &QPushButton::clicked, this, &TCalibrateForm::resetButtonClick);
 }
 
 TCalibrateForm::~TCalibrateForm() = default;
@@ -83,4 +93,88 @@ void TCalibrateForm::CalibrateButtonClick() {
         form1_.phiLabel->setCaption(calibration.phiCaption());
         hide();
     }
+}
+
+void TCalibrateForm::keyPressEvent(QKeyEvent* event) {
+    // Esc closes the dialog like its close box: the table and the markers
+    // stay as they are.
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TCalibrateForm::setCalclickNo(int value) {
+    if (value < 0 || value > 3) {
+        showMessage(QStringLiteral("Variable is out of range! calclickNo was NOT changed. "
+                                   "0 <= claclickNo <= 3"),
+                    QStringLiteral("Out-Of-Range Error"), MsgIcon::Stop);
+        return;
+    }
+    form1_.state.calclickNo = value;
+}
+
+int TCalibrateForm::getCalclickNo() const { return form1_.state.calclickNo; }
+
+void TCalibrateForm::calibrationClick(Qt::MouseButton button, int X, int Y) {
+    WorkingState& state = form1_.state;
+    StringGrid& grid = CalibrateGrid->grid();
+    // Typed text in an open cell belongs to the table before it changes.
+    CalibrateGrid->commitEdit();
+    if (button == Qt::LeftButton) {
+        if (state.calclickNo >= 3) {
+            return;
+        }
+        const int n = state.calclickNo + 1;
+        form1_.drawCalMarker(X, Y, n, 25 * (n - 1));
+        state.calclickNo = n;
+        grid.SetCells(CalibrationTable::kPixelXCol, n, intToText(X));
+        grid.SetCells(CalibrationTable::kPixelYCol, n, intToText(Y));
+        // The user types the point's data values next: Data X is selected,
+        // and Tab moves on to Data Y.
+        CalibrateGrid->SetFocus();
+        CalibrateGrid->setCurrentCell(CalibrationTable::kDataXCol, n);
+    } else if (button == Qt::RightButton) {
+        if (state.calclickNo < 1) {
+            return;
+        }
+        const int n = state.calclickNo;
+        const int y = textToInt(grid.Cells(CalibrationTable::kPixelYCol, n));
+        const int x = textToInt(grid.Cells(CalibrationTable::kPixelXCol, n));
+        form1_.eraseCalMarker(x, y, 25 * (n - 1));
+        grid.SetCells(CalibrationTable::kPixelXCol, n, QString());
+        grid.SetCells(CalibrationTable::kPixelYCol, n, QString());
+        state.calclickNo = n - 1;
+    }
+}
+
+void TCalibrateForm::CancelButtonClick() {
+    CalibrateGrid->commitEdit();
+    form1_.refreshZoom();
+    const bool shown = form1_.ViewCalibrationPoints->isChecked();
+    if (shown) {
+        form1_.hideCalibrationMarkers(calibrationMarkerEntries(CalibrateGrid->grid()));
+    }
+    CalibrateGrid->grid().copyCellsFrom(cancelGrid);
+    if (shown) {
+        form1_.showCalibrationMarkers(calibrationMarkerEntries(CalibrateGrid->grid()));
+    }
+    // The count goes back to what it was, whether or not a calibration is in
+    // force: the restored table holds that many clicked points, whose
+    // markers are on the picture with their patches in those slots.
+    setCalclickNo(cancelClickNo);
+    hide();
+}
+
+void TCalibrateForm::resetButtonClick() {
+    CalibrateGrid->commitEdit();
+    // The saved patches go back whether or not the markers are shown.
+    form1_.hideCalibrationMarkers(calibrationMarkerEntries(CalibrateGrid->grid()));
+    form1_.refreshZoom();
+    setCalclickNo(0);
+    CalibrateGrid->grid().ClearNormalCells();
+    calibration.calibrated = false;
+    form1_.StatusBar1->setPanelText(2, QStringLiteral("X Data: "));
+    form1_.StatusBar1->setPanelText(3, QStringLiteral("Y Data: "));
 }

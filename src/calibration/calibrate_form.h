@@ -46,8 +46,26 @@ public:
     // already visible.
     void showDialog();
 
+    // The number of calibration points placed by clicking (the main window's
+    // calclickNo). The setter refuses values outside 0..3 with a message.
+    void setCalclickNo(int value);
+    int getCalclickNo() const;
+
+    // A press on the picture while the dialog is shown: the left button
+    // places the next reference point, the right button takes the last one
+    // back; other buttons do nothing.
+    void calibrationClick(Qt::MouseButton button, int X, int Y);
+
+    // Cancel: the table and its markers go back to what they were when the
+    // dialog was shown, and the dialog hides.
+    void CancelButtonClick();
+    // Reset: the markers come off, the table empties and no calibration is in
+    // force; the dialog stays open.
+    void resetButtonClick();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();

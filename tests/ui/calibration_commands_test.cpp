@@ -49,9 +49,8 @@ TEST_F(CalibrationCommandsTest, CalibrateShowsTheAnglesAndHidesTheDialog) {
     QTest::mouseClick(form().CalibrateToolButton, Qt::LeftButton);
     ASSERT_TRUE(dialog().isVisible());
     EXPECT_TRUE(dialog().CalibrateButton->isEnabled());
-    // Cancel and Reset belong to the calibration clicks, which are not here yet.
-    EXPECT_FALSE(dialog().CancelButton->isEnabled());
-    EXPECT_FALSE(dialog().resetButton->isEnabled());
+    EXPECT_TRUE(dialog().CancelButton->isEnabled());
+    EXPECT_TRUE(dialog().resetButton->isEnabled());
 
     fill(kTilted);
     pressCalibrate();
