@@ -216,7 +216,8 @@ public:
                                     .arg(v.size()));
         }
         name(prefix, entry);
-        const bool ascii = std::all_of(v.begin(), v.end(), [](QChar c) { return c.unicode() < 0x80; });
+        const bool ascii =
+            std::all_of(v.begin(), v.end(), [](QChar c) { return c.unicode() < 0x80; });
         if (ascii) {
             const QByteArray bytes = v.toLatin1();
             if (bytes.size() <= 255) {
@@ -406,8 +407,9 @@ public:
             const QByteArrayView b = bytes(units * 2);
             v.text.resize(qsizetype(units));
             for (qint64 i = 0; i < units; ++i) {
-                v.text[qsizetype(i)] = QChar(char16_t(std::uint8_t(b[qsizetype(2 * i)]) |
-                                                      (std::uint8_t(b[qsizetype(2 * i + 1)]) << 8)));
+                v.text[qsizetype(i)] =
+                    QChar(char16_t(std::uint8_t(b[qsizetype(2 * i)]) |
+                                   (std::uint8_t(b[qsizetype(2 * i + 1)]) << 8)));
             }
             break;
         }
@@ -435,9 +437,10 @@ public:
 
     // Files from grids that held pictures, icons or check boxes in cells.
     [[noreturn]] void refuseGraphics() const {
-        throw GrafeltoError(QStringLiteral("The file \"%1\" holds cell graphics (pictures, icons or "
-                                           "check boxes), which Grafelto cannot read.")
-                                .arg(fileName_));
+        throw GrafeltoError(
+            QStringLiteral("The file \"%1\" holds cell graphics (pictures, icons or "
+                           "check boxes), which Grafelto cannot read.")
+                .arg(fileName_));
     }
 
     [[noreturn]] void wrongType(QByteArrayView entry) const {
@@ -501,8 +504,8 @@ public:
         }
         std::uint8_t bits = 0;
         for (const QByteArray& member : v.members) {
-            const auto m =
-                std::find_if(std::begin(kFontStyles), std::end(kFontStyles), [&](const StyleMember& s) {
+            const auto m = std::find_if(
+                std::begin(kFontStyles), std::end(kFontStyles), [&](const StyleMember& s) {
                     return QByteArrayView(s.name.data(), qsizetype(s.name.size())) == member;
                 });
             if (m == std::end(kFontStyles)) {
@@ -674,7 +677,8 @@ void readCell(Reader& in, Contents& c) {
     }
     if (c.fullGrid &&
         (cell.col < 0 || cell.row < 0 || cell.col >= c.colCount || cell.row >= c.rowCount)) {
-        in.fail(QStringLiteral("the cell (%1, %2) lies outside the grid").arg(cell.col).arg(cell.row));
+        in.fail(
+            QStringLiteral("the cell (%1, %2) lies outside the grid").arg(cell.col).arg(cell.row));
     }
     if (hasProp) {
         readProps(in, cell.props.emplace());

@@ -8,16 +8,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "app/working_state.h"
 #include "calibration/calibration_table.h"
 #include "platform/errors.h"
 #include "platform/string_grid.h"
 #include "project/whole_file.h"
 #include "table/data_table.h"
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -66,16 +64,20 @@ public:
             }
         }
         entries_.push_back(Entry{path, file.fileName(), false});
-        bool written = file.write(bytes) == bytes.size() && file.flush();
-#ifdef Q_OS_UNIX
-        // On the disk before it replaces anything, so that a crash right
-        // after the move cannot leave an empty file in place of a good one.
-        written = written && ::fsync(file.handle()) == 0;
-#endif
-        const QString reason = file.errorString();
+        QString failure;
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            failure = file.errorString();
+        } else if (::fsync(file.handle()) != 0) {
+            // On the disk before it replaces anything, so that a crash right
+            // after the move cannot leave an empty file in place of a good one.
+            failure = QString::fromLocal8Bit(std::strerror(errno));
+        }
         file.close();
-        if (!written || file.error() != QFileDevice::NoError) {
-            cannotCreate(path, reason.isEmpty() ? file.errorString() : reason);
+        if (failure.isEmpty() && file.error() != QFileDevice::NoError) {
+            failure = file.errorString();
+        }
+        if (!failure.isEmpty()) {
+            cannotCreate(path, failure);
         }
     }
 
@@ -86,7 +88,8 @@ public:
         for (const Entry& e : entries_) {
             const QFileInfo existing(e.path);
             if (existing.exists() && !existing.isSymLink() && !existing.isFile()) {
-                cannotCreate(e.path, QStringLiteral("Something that is not a file is in its place."));
+                cannotCreate(e.path,
+                             QStringLiteral("Something that is not a file is in its place."));
             }
         }
         for (Entry& e : entries_) {

@@ -1,19 +1,17 @@
 #include "project/whole_file.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "platform/errors.h"
-
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
+
+#include "platform/errors.h"
 
 namespace {
 
@@ -24,8 +22,6 @@ namespace {
 QString tooLarge(qint64 maxSize) {
     return QStringLiteral("It is larger than the %1 bytes such a file can hold.").arg(maxSize);
 }
-
-#ifdef Q_OS_UNIX
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -39,12 +35,9 @@ struct Descriptor {
     }
 };
 
-#endif
-
 }  // namespace
 
 QByteArray readWholeFile(const QString& path, qint64 maxSize, SymlinkPolicy symlinks) {
-#ifdef Q_OS_UNIX
     // O_NONBLOCK keeps a pipe from blocking the open until a writer comes;
     // the descriptor is checked with fstat, so what is read is what was
     // checked.
@@ -99,27 +92,6 @@ QByteArray readWholeFile(const QString& path, qint64 maxSize, SymlinkPolicy syml
     }
     bytes.truncate(qsizetype(used));
     return bytes;
-#else
-    const QFileInfo info(path);
-    if (symlinks == SymlinkPolicy::Refuse && info.isSymLink()) {
-        cannotOpen(path, QStringLiteral("It is a symbolic link."));
-    }
-    if (info.exists() && !info.isFile()) {
-        cannotOpen(path, QStringLiteral("It is not a regular file."));
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        cannotOpen(path, file.errorString());
-    }
-    if (file.size() > maxSize) {
-        cannotOpen(path, tooLarge(maxSize));
-    }
-    QByteArray bytes = file.read(maxSize + 1);
-    if (bytes.size() > maxSize) {
-        cannotOpen(path, tooLarge(maxSize));
-    }
-    return bytes;
-#endif
 }
 
 void writeWholeFile(const QString& path, const QByteArray& bytes) {

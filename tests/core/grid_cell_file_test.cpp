@@ -195,8 +195,9 @@ TEST(GridCellFile, LeavesOutEmptyStringsAndWritesCellsWithPropertiesOnly) {
     EXPECT_EQ(valueOf(file, "Cell", 1), QByteArray("<absent>"));
     EXPECT_EQ(valueOf(file, "CellProperties.FontName", 1), QByteArray("<absent>"));
     EXPECT_EQ(valueOf(file, "HasProp", 1), bytes({0x09}));
-    EXPECT_EQ(valueOf(file, "CellProperties.Alignment", 16),
-              bytes({0x07, 14, 't', 'a', 'R', 'i', 'g', 'h', 't', 'J', 'u', 's', 't', 'i', 'f', 'y'}));
+    EXPECT_EQ(
+        valueOf(file, "CellProperties.Alignment", 16),
+        bytes({0x07, 14, 't', 'a', 'R', 'i', 'g', 'h', 't', 'J', 'u', 's', 't', 'i', 'f', 'y'}));
 }
 
 TEST(GridCellFile, WritesColoursByNameWhereTheyHaveOneAndSetsAsNames) {
@@ -341,7 +342,8 @@ TEST(GridCellFile, WritesTheDataTableRowNumbersFirstAndHeightsAsALongString) {
         heights += ",21";
     }
     ASSERT_EQ(heights.size(), 302);
-    EXPECT_EQ(valueOf(file, "RowHeights", 5 + 302), bytes({0x0C, 0x2E, 0x01, 0x00, 0x00}) + heights);
+    EXPECT_EQ(valueOf(file, "RowHeights", 5 + 302),
+              bytes({0x0C, 0x2E, 0x01, 0x00, 0x00}) + heights);
 
     // Walk the cell records: (col, row, text, has properties) in file order.
     const GridCellFile::Contents c = GridCellFile::decode(file, QStringLiteral("x_data.dat"));

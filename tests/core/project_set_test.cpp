@@ -117,8 +117,9 @@ TEST(ProjectSet, SavesAndOpensASet) {
     names.sort();
     EXPECT_EQ(names.join(u' '), QStringLiteral("run.ppr run_cal.bmp run_cal.dat run_copy.bmp "
                                                "run_data.dat run_image.bmp"));
-    EXPECT_EQ(readAll(path), QByteArray("run_image.bmp\trun_data.dat\trun_cal.dat\t2\r\n"
-                                        "run_copy.bmp\t50\r\nrun_cal.bmp\t3\r\n120 245 \r\n88 97 "));
+    EXPECT_EQ(readAll(path),
+              QByteArray("run_image.bmp\trun_data.dat\trun_cal.dat\t2\r\n"
+                         "run_copy.bmp\t50\r\nrun_cal.bmp\t3\r\n120 245 \r\n88 97 "));
     EXPECT_EQ(readAll(folder.file(QStringLiteral("run_data.dat"))),
               GridCellFile::encode(work.data));
     EXPECT_EQ(readAll(folder.file(QStringLiteral("run_image.bmp"))), work.picture.encodeBmp());
@@ -175,8 +176,9 @@ TEST(ProjectSet, OpensACopiedAndRenamedSet) {
     work.save(folder.file(QStringLiteral("run.ppr")));
     QDir(folder.path()).mkdir(QStringLiteral("elsewhere"));
     for (const char* name : kCompanions) {
-        ASSERT_TRUE(QFile::copy(folder.file(QString::fromUtf8(name)),
-                                folder.file(QStringLiteral("elsewhere/") + QString::fromUtf8(name))));
+        ASSERT_TRUE(
+            QFile::copy(folder.file(QString::fromUtf8(name)),
+                        folder.file(QStringLiteral("elsewhere/") + QString::fromUtf8(name))));
     }
     const QString renamed = folder.file(QStringLiteral("elsewhere/renamed.ppr"));
     ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("run.ppr")), renamed));
@@ -214,6 +216,13 @@ TEST(ProjectSet, NamesCompanionsFromTheChosenName) {
                 << c.file;
         }
     }
+
+    // Companion names close to the longest a folder allows still save: the
+    // temporary names do not grow with them.
+    const QString base(245 - 10, u'n');
+    const QString longPath = folder.file(base + QStringLiteral(".ppr"));
+    work.save(longPath);
+    EXPECT_EQ(openOk(longPath).file.names.image, base + QStringLiteral("_image.bmp"));
 }
 
 TEST(ProjectSet, ReportsMissingCompanionsInOrder) {
@@ -304,7 +313,8 @@ TEST(ProjectSet, RefusesCompanionsOfTheWrongShape) {
         const char* message;
     } cases[] = {
         {"data table shape", [](Work& w) { w.data.SetRowCount(50); },
-         "The project's data file \"run_data.dat\" does not hold a table of 3 columns and 101 rows."},
+         "The project's data file \"run_data.dat\" does not hold a table of 3 columns and 101 "
+         "rows."},
         {"calibration table shape", [](Work& w) { w.cal.SetColCount(4); },
          "does not hold a table of 5 columns and 4 rows"},
     };
@@ -358,7 +368,8 @@ TEST(ProjectSet, DamagedCompanionsRaiseTheReadError) {
             openProjectSet(path);
             ADD_FAILURE() << "opened with a damaged " << name;
         } catch (const GrafeltoError& e) {
-            EXPECT_NE(e.message().indexOf(QString::fromUtf8(name)), -1) << e.message().toStdString();
+            EXPECT_NE(e.message().indexOf(QString::fromUtf8(name)), -1)
+                << e.message().toStdString();
         }
     }
 }
@@ -420,7 +431,8 @@ TEST(ProjectSet, AFailedSaveLeavesTheEarlierSetUntouched) {
             << e.message().toStdString();
     }
     for (std::size_t i = 0; i < before.size(); ++i) {
-        EXPECT_EQ(readAll(folder.file(kept[qsizetype(i)])), before[i]) << kept[qsizetype(i)].toStdString();
+        EXPECT_EQ(readAll(folder.file(kept[qsizetype(i)])), before[i])
+            << kept[qsizetype(i)].toStdString();
     }
     QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
     names.sort();
