@@ -230,8 +230,9 @@ public:
             out.append(bytes);
             return;
         }
-        const QByteArray utf8 = v.toUtf8();
-        if (utf8.size() < 2 * v.size()) {
+        // A lone surrogate has no UTF-8 form: such text keeps its UTF-16.
+        const QByteArray utf8 = v.isValidUtf16() ? v.toUtf8() : QByteArray();
+        if (!utf8.isEmpty() && utf8.size() < 2 * v.size()) {
             byte(vaUtf8String);
             int32(std::int32_t(utf8.size()));
             out.append(utf8);

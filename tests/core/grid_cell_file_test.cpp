@@ -176,6 +176,9 @@ TEST(GridCellFile, WritesEachStringInItsForm) {
         {QStringLiteral("\u00B0"), bytes({0x12, 0x01, 0x00, 0x00, 0x00, 0xB0, 0x00})},
         {QStringLiteral("\u20AC\u20AC"),
          bytes({0x12, 0x02, 0x00, 0x00, 0x00, 0xAC, 0x20, 0xAC, 0x20})},
+        // A lone surrogate has no UTF-8 form, so the text stays UTF-16.
+        {QStringLiteral("abc") + QChar(0xD800),
+         bytes({0x12, 0x04, 0x00, 0x00, 0x00, 'a', 0x00, 'b', 0x00, 'c', 0x00, 0x00, 0xD8})},
     };
     for (const Case& c : cases) {
         StringGrid grid(1, 1);
