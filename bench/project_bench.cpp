@@ -190,6 +190,27 @@ void BM_LoadGridFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadGridFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The same in memory, without the disk.
+void BM_EncodeGridFile(benchmark::State& state) {
+    BigWork& w = work();
+    const StringGrid& grid = state.range(0) == 0 ? w.data : w.cal;
+    for (auto _ : state) {
+        QByteArray bytes = GridCellFile::encode(grid);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_EncodeGridFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeGridFile(benchmark::State& state) {
+    BigWork& w = work();
+    const QByteArray bytes = GridCellFile::encode(state.range(0) == 0 ? w.data : w.cal);
+    StringGrid target;
+    for (auto _ : state) {
+        GridCellFile::decodeInto(target, bytes, QStringLiteral("bench.dat"));
+    }
+}
+BENCHMARK(BM_DecodeGridFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 // The picture's own BMP coding, which both the save and the open include:
 // what is left of their time is the set's file handling.

@@ -693,6 +693,15 @@ QByteArray encode(const StringGrid& grid) {
     Writer w;
     const int cols = grid.ColCount();
     const int rows = grid.RowCount();
+    // Room for the whole file up front: a properties record takes about 560
+    // bytes, a cell record about 40 plus its text.
+    qsizetype expected = 256 + qsizetype(cols + rows) * 6;
+    for (int c = 0; c < cols; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            expected += grid.Cells(c, r).size() * 3 + (grid.hasCellProperties(c, r) ? 640 : 0);
+        }
+    }
+    w.out.reserve(expected + 64);
     w.beginRecord(kGridClass);
     w.integer("ColCount", cols);
     w.integer("RowCount", rows);
