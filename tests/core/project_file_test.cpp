@@ -12,7 +12,7 @@ TEST(ProjectFile, DerivesTheBaseName) {
         const char* path;
         const char* base;
     } cases[] = {
-        {"/home/ann/work/run.ppr", "run"},
+        {"/home/ann/charts/run.ppr", "run"},
         {"run.ppr", "run"},
         // Only "/" separates folders here: a colon or a backslash is part of
         // the file name.
