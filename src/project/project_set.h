@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "platform/bitmap.h"
+#include "platform/user_dialogs.h"
+#include "project/grid_cell_file.h"
+#include "project/project_file.h"
+
+class StringGrid;
+struct WorkingState;
+
+// A project set: the project file and its five companions (the marked
+// picture, the data table, the calibration table and the two marker strips),
+// all in one folder.
+
+// A message for the user that ends a save or an open: shown with an OK
+// button.
+struct ProjectMessage {
+    QString text;
+    QString caption;
+    MsgIcon icon = MsgIcon::Stop;
+
+    void show() const { showMessage(text, caption, icon); }
+    friend bool operator==(const ProjectMessage&, const ProjectMessage&) = default;
+};
+
+namespace ProjectMessages {
+inline const QString kNoImage = QStringLiteral("There is currently no image open.");
+inline const QString kNotAProject = QStringLiteral("This file is not a project file.");
+inline const QString kCannotOpen = QStringLiteral("Project file could not be opened.");
+inline const QString kNoPointStrip =
+    QStringLiteral("The 'copyImage' file could not be opened. Cannot load this project.");
+inline const QString kNoCalibrationStrip =
+    QStringLiteral("The 'calibrationImage' file could not be opened. Cannot load this project.");
+inline const QString kNoData =
+    QStringLiteral("The project's data file could not be opened. Cannot load this project.");
+inline const QString kNoImageFile =
+    QStringLiteral("The project's image file could not be opened. Cannot load this project.");
+inline const QString kNoCalibration = QStringLiteral(
+    "The project's calibration file could not be opened. Cannot load this project.");
+inline const QString kInvalidFileType = QStringLiteral("Invalid File Type");
+inline const QString kSorry = QStringLiteral("Sorry");
+inline const QString kError = QStringLiteral("Error");
+}  // namespace ProjectMessages
+
+// Sizes of the two marker strips, 25 pixels per slot.
+constexpr int kPointStripWidth = 2500;
+constexpr int kCalibrationStripWidth = 75;
+constexpr int kStripHeight = 25;
+
+// Largest companion files read: a picture as large as a bitmap may be, a
+// strip with room for any BMP layout, a project file far beyond any real one.
+constexpr qint64 kMaxImageFileSize = Bitmap::kMaxPixels * 4 + (qint64(1) << 20);
+constexpr qint64 kMaxStripFileSize = qint64(4) << 20;
+constexpr qint64 kMaxProjectFileSize = qint64(16) << 20;
+constexpr qint64 kMaxGridFileSize = GridCellFile::kMaxFileSize;
+
+// What a save writes.
+struct ProjectSnapshot {
+    const Bitmap& picture;
+    const Bitmap& pointStrip;        // nothing is written while it is empty
+    const Bitmap& calibrationStrip;  // nothing is written while it is empty
+    const StringGrid& dataGrid;
+    const StringGrid& calibrationGrid;
+    std::int32_t pointCount = 0;
+    std::int32_t markerStripOffset = 0;
+    std::int32_t calclickNo = 0;
+    std::vector<TPoint> points;  // points 1..pointCount
+
+    // The numbers of the main window's working state.
+    static std::vector<TPoint> pointsOf(const WorkingState& state);
+};
+
+// Saves a set under `projectPath`, the companions beside it named from its
+// base. Returns the message to show when there is nothing to save (no
+// picture) or the name cannot make a set that opens again; nullopt once the
+// set is saved.
+//
+// Never leaves a damaged set: every file is first written to a temporary
+// name in the folder and then moved into place, the project file last. When
+// a file cannot be written the temporaries are removed, an earlier set of the
+// same name stays as it was, and a GrafeltoError naming the file is thrown.
+// State that a set could not hold (counts out of range, a strip missing for
+// the points it should back) is refused with a GrafeltoError before anything
+// is written.
+std::optional<ProjectMessage> saveProjectSet(const QString& projectPath,
+                                             const ProjectSnapshot& snapshot);
+
+// A project read in full and checked, ready to be put into the windows.
+struct OpenedProject {
+    ProjectFile file;
+    // Absent when the project does not need it (no points, no calibration
+    // clicks): the window keeps the strip it has.
+    std::optional<Bitmap> pointStrip;
+    std::optional<Bitmap> calibrationStrip;
+    GridCellFile::Contents dataGrid;
+    Bitmap picture;
+    GridCellFile::Contents calibrationGrid;
+
+    // pointCount, markerStripOffset, calclickNo, pointPixels and
+    // imageFileName (the image companion's name as recorded).
+    void storeNumbers(WorkingState& state) const;
+};
+
+struct ProjectOpenResult {
+    std::optional<OpenedProject> project;
+    std::optional<ProjectMessage> message;  // set when project is not
+};
+
+// Reads the set whose project file is `projectPath`. Companion names are
+// bare names in the project file's folder; only regular files there are read
+// (never a link, a folder, a device or a pipe), so nothing outside the folder
+// is ever read. Checks, in order: the path names a project file, the project
+// file opens and holds a well-formed project, then the point strip (when
+// there are points), the calibration strip (when there were calibration
+// clicks), the data, the picture and the calibration companions, each one
+// present and of the shape the program's own files have. Every companion is
+// read before the result is returned, so a caller that applies only a result
+// changes nothing on failure. A companion that exists but cannot be decoded
+// throws GrafeltoError naming it.
+ProjectOpenResult openProjectSet(const QString& projectPath);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Reading and writing files in one piece.
+
+enum class SymlinkPolicy { Follow, Refuse };
+
+// Reads a whole file into memory. Only a regular file no larger than
+// `maxSize` bytes is read: a folder, a device or a pipe is refused without
+// waiting on it, and with SymlinkPolicy::Refuse so is a symbolic link, so that
+// a name can never lead the read anywhere else. Throws GrafeltoError naming
+// the file when it cannot be opened or read, or breaks one of these rules.
+QByteArray readWholeFile(const QString& path, qint64 maxSize,
+                         SymlinkPolicy symlinks = SymlinkPolicy::Follow);
+
+// Writes a whole file through a temporary file in the same folder, so that a
+// failure never leaves half a file behind. Throws GrafeltoError
+// ("Cannot Create file <path>") when the file cannot be written.
+void writeWholeFile(const QString& path, const QByteArray& bytes);

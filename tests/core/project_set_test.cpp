@@ -1,0 +1,462 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/working_state.h"
+#include "calibration/calibration_table.h"
+#include "platform/bitmap.h"
+#include "platform/errors.h"
+#include "platform/string_grid.h"
+#include "project/project_set.h"
+#include "support/test_env.h"
+#include "table/data_table.h"
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+bool samePixels(const Bitmap& a, const Bitmap& b) {
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           a.copyRegion(TRect{0, 0, a.Width(), a.Height()}) ==
+               b.copyRegion(TRect{0, 0, b.Width(), b.Height()});
+}
+
+// A piece of work as the main window holds it after two captured points and
+// three calibration clicks.
+struct Work {
+    Bitmap picture;
+    Bitmap pointStrip;
+    Bitmap calStrip;
+    StringGrid data;
+    StringGrid cal;
+    std::int32_t pointCount = 2;
+    std::int32_t calclickNo = 3;
+    std::vector<TPoint> points{{120, 88}, {245, 97}};
+
+    Work() {
+        picture.SetSize(300, 200);
+        picture.canvas().FillRect(TRect{100, 80, 140, 100}, makeColor(10, 200, 30));
+        pointStrip.SetSize(kPointStripWidth, kStripHeight);
+        pointStrip.canvas().FillRect(TRect{0, 0, 50, 25}, makeColor(1, 2, 3));
+        calStrip.SetSize(kCalibrationStripWidth, kStripHeight);
+        calStrip.canvas().FillRect(TRect{25, 0, 50, 25}, makeColor(200, 0, 0));
+        DataTable::configure(data);
+        DataTable::initialise(data);
+        data.SetCells(1, 1, QStringLiteral("1.5"));
+        data.SetCells(2, 1, QStringLiteral("2"));
+        data.SetCells(1, 2, QStringLiteral("3"));
+        data.SetCells(2, 2, QStringLiteral("4.25"));
+        CalibrationTable::configure(cal);
+        CalibrationTable::initialise(cal);
+        for (int r = 1; r <= 3; ++r) {
+            for (int c = 1; c <= 4; ++c) {
+                cal.SetCells(c, r, QString::number(r * 10 + c));
+            }
+        }
+    }
+
+    ProjectSnapshot snapshot() const {
+        return ProjectSnapshot{.picture = picture,
+                               .pointStrip = pointStrip,
+                               .calibrationStrip = calStrip,
+                               .dataGrid = data,
+                               .calibrationGrid = cal,
+                               .pointCount = pointCount,
+                               .markerStripOffset = 25 * pointCount,
+                               .calclickNo = calclickNo,
+                               .points = points};
+    }
+
+    void save(const QString& path) const {
+        const auto message = saveProjectSet(path, snapshot());
+        ASSERT_FALSE(message) << message->text.toStdString();
+    }
+};
+
+const char* const kCompanions[] = {"run_image.bmp", "run_data.dat", "run_cal.dat", "run_copy.bmp",
+                                   "run_cal.bmp"};
+
+OpenedProject openOk(const QString& path) {
+    ProjectOpenResult r = openProjectSet(path);
+    if (!r.project) {
+        ADD_FAILURE() << "not opened: " << (r.message ? r.message->text.toStdString() : "?");
+        return OpenedProject{};
+    }
+    return std::move(*r.project);
+}
+
+ProjectMessage openRefused(const QString& path) {
+    ProjectOpenResult r = openProjectSet(path);
+    EXPECT_FALSE(r.project);
+    return r.message.value_or(ProjectMessage{});
+}
+
+TEST(ProjectSet, SavesAndOpensASet) {
+    ScopedWorkingFolder folder;
+    Work work;
+    const QString path = folder.file(QStringLiteral("run.ppr"));
+    work.save(path);
+
+    QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    EXPECT_EQ(names.join(u' '), QStringLiteral("run.ppr run_cal.bmp run_cal.dat run_copy.bmp "
+                                               "run_data.dat run_image.bmp"));
+    EXPECT_EQ(readAll(path),
+              QByteArray("run_image.bmp\trun_data.dat\trun_cal.dat\t2\r\n"
+                         "run_copy.bmp\t50\r\nrun_cal.bmp\t3\r\n120 245 \r\n88 97 "));
+    EXPECT_EQ(readAll(folder.file(QStringLiteral("run_data.dat"))),
+              GridCellFile::encode(work.data));
+    EXPECT_EQ(readAll(folder.file(QStringLiteral("run_image.bmp"))), work.picture.encodeBmp());
+
+    const OpenedProject p = openOk(path);
+    EXPECT_EQ(p.file.pointCount, 2);
+    EXPECT_EQ(p.file.markerStripOffset, 50);
+    EXPECT_EQ(p.file.calclickNo, 3);
+    EXPECT_EQ(p.file.points, work.points);
+    EXPECT_TRUE(samePixels(p.picture, work.picture));
+    ASSERT_TRUE(p.pointStrip && p.calibrationStrip);
+    EXPECT_TRUE(samePixels(*p.pointStrip, work.pointStrip));
+    EXPECT_TRUE(samePixels(*p.calibrationStrip, work.calStrip));
+
+    StringGrid data(1, 1);
+    GridCellFile::apply(p.dataGrid, data, QStringLiteral("run_data.dat"));
+    EXPECT_EQ(GridCellFile::encode(data).mid(0, 200), GridCellFile::encode(work.data).mid(0, 200));
+    EXPECT_EQ(data.Cells(2, 2), QStringLiteral("4.25"));
+    StringGrid cal(1, 1);
+    GridCellFile::apply(p.calibrationGrid, cal, QStringLiteral("run_cal.dat"));
+    EXPECT_EQ(cal.Cells(4, 3), QStringLiteral("34"));
+
+    WorkingState state;
+    state.FormCreate();
+    p.storeNumbers(state);
+    EXPECT_EQ(state.pointCount, 2);
+    EXPECT_EQ(state.markerStripOffset, 50);
+    EXPECT_EQ(state.calclickNo, 3);
+    EXPECT_EQ(state.pointPixels[2], (TPoint{245, 97}));
+    EXPECT_EQ(state.imageFileName, QStringLiteral("run_image.bmp"));
+}
+
+TEST(ProjectSet, NeedsNoStripsWithoutPointsOrCalibrationClicks) {
+    ScopedWorkingFolder folder;
+    Work work;
+    work.pointCount = 0;
+    work.calclickNo = 0;
+    work.points.clear();
+    work.pointStrip = Bitmap();
+    work.calStrip = Bitmap();
+    const QString path = folder.file(QStringLiteral("run.ppr"));
+    work.save(path);
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("run_copy.bmp"))));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("run_cal.bmp"))));
+    EXPECT_TRUE(readAll(path).endsWith("run_cal.bmp\t0\r\n\r\n"));
+    const OpenedProject p = openOk(path);
+    EXPECT_FALSE(p.pointStrip);
+    EXPECT_FALSE(p.calibrationStrip);
+}
+
+TEST(ProjectSet, OpensACopiedAndRenamedSet) {
+    ScopedWorkingFolder folder;
+    Work work;
+    work.save(folder.file(QStringLiteral("run.ppr")));
+    QDir(folder.path()).mkdir(QStringLiteral("elsewhere"));
+    for (const char* name : kCompanions) {
+        ASSERT_TRUE(
+            QFile::copy(folder.file(QString::fromUtf8(name)),
+                        folder.file(QStringLiteral("elsewhere/") + QString::fromUtf8(name))));
+    }
+    const QString renamed = folder.file(QStringLiteral("elsewhere/renamed.ppr"));
+    ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("run.ppr")), renamed));
+    for (const char* name : kCompanions) {
+        QFile::remove(folder.file(QString::fromUtf8(name)));
+    }
+    const OpenedProject p = openOk(renamed);
+    EXPECT_EQ(p.file.names.image, QStringLiteral("run_image.bmp"));
+    EXPECT_TRUE(samePixels(p.picture, work.picture));
+}
+
+TEST(ProjectSet, NamesCompanionsFromTheChosenName) {
+    ScopedWorkingFolder folder;
+    Work work;
+    struct Case {
+        const char* file;
+        const char* image;
+        bool opens;
+    } cases[] = {
+        {"x.ppr.ppr", "x.ppr_image.bmp", true},
+        {"notes.txt", "notes.txt_image.bmp", false},
+        {"RUN.PPR", "RUN.PPR_image.bmp", false},
+        {"scan 10:15.ppr", "scan 10:15_image.bmp", true},
+    };
+    for (const Case& c : cases) {
+        const QString path = folder.file(QString::fromUtf8(c.file));
+        work.save(path);
+        EXPECT_TRUE(QFile::exists(folder.file(QString::fromUtf8(c.image)))) << c.file;
+        if (c.opens) {
+            EXPECT_EQ(openOk(path).file.names.image, QString::fromUtf8(c.image));
+        } else {
+            EXPECT_EQ(openRefused(path),
+                      (ProjectMessage{QStringLiteral("This file is not a project file."),
+                                      QStringLiteral("Invalid File Type"), MsgIcon::Stop}))
+                << c.file;
+        }
+    }
+
+    // Companion names close to the longest a folder allows still save: the
+    // temporary names do not grow with them.
+    const QString base(245 - 10, u'n');
+    const QString longPath = folder.file(base + QStringLiteral(".ppr"));
+    work.save(longPath);
+    EXPECT_EQ(openOk(longPath).file.names.image, base + QStringLiteral("_image.bmp"));
+}
+
+TEST(ProjectSet, ReportsMissingCompanionsInOrder) {
+    ScopedWorkingFolder folder;
+    Work work;
+    const QString path = folder.file(QStringLiteral("run.ppr"));
+    work.save(path);
+    EXPECT_EQ(openRefused(folder.file(QStringLiteral("none.ppr"))),
+              (ProjectMessage{QStringLiteral("Project file could not be opened."),
+                              QStringLiteral("Sorry"), MsgIcon::Stop}));
+    QDir(folder.path()).mkdir(QStringLiteral("folder.ppr"));
+    EXPECT_EQ(openRefused(folder.file(QStringLiteral("folder.ppr"))).text,
+              QStringLiteral("Project file could not be opened."));
+
+    // Each companion put back in turn uncovers the message of the next.
+    const char* order[][2] = {
+        {"run_copy.bmp",
+         "The 'copyImage' file could not be opened. Cannot load this project."},
+        {"run_cal.bmp",
+         "The 'calibrationImage' file could not be opened. Cannot load this project."},
+        {"run_data.dat",
+         "The project's data file could not be opened. Cannot load this project."},
+        {"run_image.bmp",
+         "The project's image file could not be opened. Cannot load this project."},
+        {"run_cal.dat",
+         "The project's calibration file could not be opened. Cannot load this project."},
+    };
+    for (const auto& step : order) {
+        const QString name = QString::fromUtf8(step[0]);
+        ASSERT_TRUE(QFile::rename(folder.file(name), folder.file(name + QStringLiteral(".away"))));
+    }
+    for (const auto& step : order) {
+        EXPECT_EQ(openRefused(path), (ProjectMessage{QString::fromUtf8(step[1]),
+                                                     QStringLiteral("Sorry"), MsgIcon::Stop}));
+        const QString name = QString::fromUtf8(step[0]);
+        ASSERT_TRUE(QFile::rename(folder.file(name + QStringLiteral(".away")), folder.file(name)));
+    }
+    openOk(path);
+}
+
+// Names that lead out of the folder, and things that are not regular files,
+// count as missing companions: nothing outside the project's folder is read
+// and nothing blocks.
+TEST(ProjectSet, ReadsOnlyRegularFilesInTheProjectFolder) {
+    ScopedWorkingFolder folder;
+    Work work;
+    QDir(folder.path()).mkdir(QStringLiteral("p"));
+    const QString path = folder.file(QStringLiteral("p/run.ppr"));
+    work.save(path);
+    // A real data file outside the project's folder that a hostile name
+    // might reach.
+    ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("p/run_data.dat")),
+                            folder.file(QStringLiteral("outside_data.dat"))));
+    const QString dataMessage =
+        QStringLiteral("The project's data file could not be opened. Cannot load this project.");
+    const QString good = QString::fromLatin1(readAll(path));
+    const QString names[] = {
+        QStringLiteral("../outside_data.dat"), folder.file(QStringLiteral("outside_data.dat")),
+        QStringLiteral("sub\\run_data.dat"),   QStringLiteral("."),
+        QStringLiteral(".."),
+    };
+    for (const QString& name : names) {
+        QString text = good;
+        text.replace(QStringLiteral("run_data.dat"), name);
+        writeAll(path, text.toUtf8());
+        EXPECT_EQ(openRefused(path).text, dataMessage) << name.toStdString();
+    }
+    writeAll(path, good.toLatin1());
+
+    const QString data = folder.file(QStringLiteral("p/run_data.dat"));
+    ASSERT_TRUE(QFile::remove(data));
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("outside_data.dat")), data));
+    EXPECT_EQ(openRefused(path).text, dataMessage) << "symbolic link";
+    ASSERT_TRUE(QFile::remove(data));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(data).constData(), 0600), 0);
+    EXPECT_EQ(openRefused(path).text, dataMessage) << "pipe";
+    ASSERT_EQ(::unlink(QFile::encodeName(data).constData()), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("p/run_data.dat")));
+    EXPECT_EQ(openRefused(path).text, dataMessage) << "folder";
+}
+
+TEST(ProjectSet, RefusesCompanionsOfTheWrongShape) {
+    ScopedWorkingFolder folder;
+    const QString path = folder.file(QStringLiteral("run.ppr"));
+    struct Case {
+        const char* what;
+        std::function<void(Work&)> change;
+        const char* message;
+    } cases[] = {
+        {"data table shape", [](Work& w) { w.data.SetRowCount(50); },
+         "The project's data file \"run_data.dat\" does not hold a table of 3 columns and 101 "
+         "rows."},
+        {"calibration table shape", [](Work& w) { w.cal.SetColCount(4); },
+         "does not hold a table of 5 columns and 4 rows"},
+    };
+    for (const Case& c : cases) {
+        Work work;
+        c.change(work);
+        work.save(path);
+        const ProjectMessage m = openRefused(path);
+        EXPECT_NE(m.text.indexOf(QString::fromUtf8(c.message)), -1) << c.what << ": "
+                                                                  << m.text.toStdString();
+        EXPECT_EQ(m.caption, QStringLiteral("Sorry"));
+    }
+
+    // Strips and points checked against the pictures actually read.
+    Work work;
+    work.save(path);
+    Bitmap narrow;
+    narrow.SetSize(100, 25);
+    writeAll(folder.file(QStringLiteral("run_copy.bmp")), narrow.encodeBmp());
+    EXPECT_EQ(openRefused(path).text,
+              QStringLiteral("The point marker strip \"run_copy.bmp\" is 100 x 25 pixels instead "
+                             "of 2500 x 25."));
+    work.save(path);
+    writeAll(folder.file(QStringLiteral("run_cal.bmp")), narrow.encodeBmp());
+    EXPECT_NE(openRefused(path).text.indexOf(QStringLiteral("calibration marker strip")), -1);
+    work.save(path);
+    Bitmap small;
+    small.SetSize(200, 200);
+    writeAll(folder.file(QStringLiteral("run_image.bmp")), small.encodeBmp());
+    EXPECT_EQ(openRefused(path).text,
+              QStringLiteral("Point 2 of the project (245, 97) lies outside its picture."));
+
+    // A malformed project file is refused with what is wrong with it.
+    work.save(path);
+    writeAll(path, "run_image.bmp\trun_data.dat\trun_cal.dat\t2\r\nrun_copy.bmp\t50\r\n");
+    EXPECT_EQ(openRefused(path),
+              (ProjectMessage{QStringLiteral("The project file is incomplete: line 3 lacks some "
+                                             "of its fields."),
+                              QStringLiteral("Sorry"), MsgIcon::Stop}));
+}
+
+TEST(ProjectSet, DamagedCompanionsRaiseTheReadError) {
+    ScopedWorkingFolder folder;
+    Work work;
+    const QString path = folder.file(QStringLiteral("run.ppr"));
+    for (const char* name : {"run_data.dat", "run_image.bmp", "run_copy.bmp"}) {
+        work.save(path);
+        const QString file = folder.file(QString::fromUtf8(name));
+        writeAll(file, readAll(file).left(30));
+        try {
+            openProjectSet(path);
+            ADD_FAILURE() << "opened with a damaged " << name;
+        } catch (const GrafeltoError& e) {
+            EXPECT_NE(e.message().indexOf(QString::fromUtf8(name)), -1)
+                << e.message().toStdString();
+        }
+    }
+}
+
+TEST(ProjectSet, RefusesToSaveWhatCannotBeOpenedAgain) {
+    ScopedWorkingFolder folder;
+    const QString path = folder.file(QStringLiteral("run.ppr"));
+    {
+        Work work;
+        work.picture = Bitmap();
+        EXPECT_EQ(saveProjectSet(path, work.snapshot()),
+                  (ProjectMessage{QStringLiteral("There is currently no image open."),
+                                  QStringLiteral("Error"), MsgIcon::Stop}));
+    }
+    {
+        Work work;
+        const auto m = saveProjectSet(folder.file(QStringLiteral("a\tb.ppr")), work.snapshot());
+        ASSERT_TRUE(m);
+        EXPECT_NE(m->text.indexOf(QStringLiteral("tab")), -1);
+        EXPECT_EQ(m->caption, QStringLiteral("Error"));
+        EXPECT_FALSE(saveProjectSet(folder.file(QStringLiteral("c\\d.ppr")), work.snapshot())
+                         .value_or(ProjectMessage{})
+                         .text.isEmpty());
+    }
+    {
+        Work work;
+        work.pointStrip = Bitmap();  // two points but no strip behind them
+        EXPECT_THROW(saveProjectSet(path, work.snapshot()), GrafeltoError);
+    }
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(ProjectSet, AFailedSaveLeavesTheEarlierSetUntouched) {
+    ScopedWorkingFolder folder;
+    const QString path = folder.file(QStringLiteral("run.ppr"));
+    Work first;
+    first.save(path);
+    const QStringList kept = {QStringLiteral("run.ppr"), QStringLiteral("run_image.bmp"),
+                              QStringLiteral("run_copy.bmp"), QStringLiteral("run_cal.bmp"),
+                              QStringLiteral("run_data.dat")};
+    std::vector<QByteArray> before;
+    for (const QString& name : kept) {
+        before.push_back(readAll(folder.file(name)));
+    }
+
+    // Something that is not a file stands where the calibration table goes.
+    ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("run_cal.dat"))));
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("run_cal.dat/inside")));
+    Work second;
+    second.pointCount = 1;
+    second.points = {TPoint{5, 6}};
+    second.picture.canvas().FillRect(TRect{0, 0, 300, 200}, clBlue);
+    try {
+        second.save(path);
+        ADD_FAILURE() << "saved over a folder";
+    } catch (const GrafeltoError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot Create file ") +
+                                           folder.file(QStringLiteral("run_cal.dat"))))
+            << e.message().toStdString();
+    }
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(readAll(folder.file(kept[qsizetype(i)])), before[i])
+            << kept[qsizetype(i)].toStdString();
+    }
+    QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    EXPECT_EQ(names.join(u' '),
+              QStringLiteral("run.ppr run_cal.bmp run_copy.bmp run_data.dat run_image.bmp"))
+        << "temporary files left behind";
+
+    // A project file that cannot be created is reported, and nothing of the
+    // set is replaced either.
+    ASSERT_TRUE(QDir(folder.path()).rmdir(QStringLiteral("run_cal.dat/inside")));
+    ASSERT_TRUE(QDir(folder.path()).rmdir(QStringLiteral("run_cal.dat")));
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("taken.ppr/inside")));
+    try {
+        second.save(folder.file(QStringLiteral("taken.ppr")));
+        ADD_FAILURE() << "saved over a folder";
+    } catch (const GrafeltoError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot Create file ") +
+                                           folder.file(QStringLiteral("taken.ppr"))))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("taken_image.bmp"))));
+
+    // Into a folder that does not exist: the first file already fails.
+    EXPECT_THROW(second.save(folder.file(QStringLiteral("missing/run.ppr"))), GrafeltoError);
+}
+
+}  // namespace
