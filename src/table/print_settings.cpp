@@ -169,6 +169,10 @@ QString escapeText(const QString& text) {
             out += QStringLiteral("\\n");
         } else if (c == u'\r') {
             // A line break typed as CR LF is kept as one break.
+        } else if (c.unicode() < 0x20) {
+            // Other control characters (a pasted tab) cannot stand in a
+            // value; a blank keeps the text's spacing.
+            out += u' ';
         } else {
             out += c;
         }

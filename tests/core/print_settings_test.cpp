@@ -105,6 +105,16 @@ TEST(PrintSettingsFile, WritesLengthsInMillimetresAndEscapesText) {
     EXPECT_TRUE(text.contains("\r\nRepeatFixedColumns=Yes\r\n"));
 }
 
+TEST(PrintSettingsFile, ControlCharactersInTextsBecomeBlanks) {
+    // A pasted tab would make a value the reader refuses; it is written as a
+    // blank so that every saved file loads again.
+    PrintSettings s;
+    s.title = QStringLiteral("a\tb\r\nc");
+    const PrintSettings back =
+        PrintSettingsFile::fromText(PrintSettingsFile::toText(s), QStringLiteral("x"));
+    EXPECT_EQ(back.title, QStringLiteral("a b\nc"));
+}
+
 TEST(PrintSettingsFile, ReadsAHandWrittenFile) {
     // LF line ends, comments, blank lines and keys left out.
     const QByteArray text = "; my settings\n\n[Grafelto Print Settings]\nVersion=1\n"
