@@ -2,13 +2,17 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 #include "app/working_state.h"
 #include "platform/bitmap.h"
 #include "platform/string_grid.h"
+#include "table/print_settings.h"
 
 class QAction;
 class QActionGroup;
 class QMenu;
+class QPrinter;
 class QScrollArea;
 class QSplitter;
 class QToolBar;
@@ -16,6 +20,7 @@ class QToolButton;
 
 class GridView;
 class ImageView;
+class PrintSettingsDialog;
 class StatusPanels;
 class SymbolLabel;
 class TAboutBox;
@@ -77,6 +82,15 @@ public:
 
     // The colour last accepted in the shared colour dialog (black at first).
     TColor ColorDialog1Color = clBlack;
+
+    // --- Printing -----------------------------------------------------------
+    // The printer chosen for the application: Print Setup changes it and
+    // every print goes to it.
+    std::unique_ptr<QPrinter> Printer;
+    // DataGrid's print settings, used by every table print.
+    PrintSettings DataGridPrintSettings;
+    // The grid print-settings dialog, bound to DataGrid and its settings.
+    PrintSettingsDialog* AdvGridPrintSettingsDialog1 = nullptr;
 
     // --- Menus and commands -----------------------------------------------
     QMenu* File1 = nullptr;

@@ -345,8 +345,12 @@ void GridPrintLayout::paintBorders(QPainter& painter, const std::vector<double>&
     if (settings_.borders == PrintBorders::None || xs.size() < 2 || ys.size() < 2) {
         return;
     }
+    // One screen pixel wide, and never thinner than one pixel of the surface
+    // drawn on, so that lines stay visible in a small preview.
+    const double surfaceScale = std::sqrt(std::abs(painter.worldTransform().determinant()));
+    const double onePixel = surfaceScale > 0 ? 1.0 / surfaceScale : 1.0;
     QPen pen(Qt::black);
-    pen.setWidthF(std::max(1.0, unitX_));
+    pen.setWidthF(std::max({1.0, unitX_, onePixel}));
     pen.setStyle(penStyle(settings_.borderLine));
     pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);
