@@ -148,13 +148,15 @@ GridPrintLayout::GridPrintLayout(const StringGrid& grid, const PrintSettings& se
             }
             width = widest + 2.0 * kCellPaddingX * unitX_;
         }
-        colWidths_[std::size_t(c)] = std::max(width, 0.0) + tenthsToUnits(settings.columnSpacing, dpiX);
+        colWidths_[std::size_t(c)] =
+            std::max(width, 0.0) + tenthsToUnits(settings.columnSpacing, dpiX);
     }
     rowHeights_.assign(std::size_t(std::max(grid.RowCount(), 0)), 0.0);
     for (int r : printedRows) {
         const double height = settings.sizeToText ? metrics.height() + 2.0 * kCellPaddingY * unitY_
                                                   : double(grid.RowHeights(r)) * unitY_;
-        rowHeights_[std::size_t(r)] = std::max(height, 0.0) + tenthsToUnits(settings.rowSpacing, dpiY);
+        rowHeights_[std::size_t(r)] =
+            std::max(height, 0.0) + tenthsToUnits(settings.rowSpacing, dpiY);
     }
 
     // Fitting scales the whole table, its fonts included.
@@ -205,8 +207,8 @@ GridPrintLayout::GridPrintLayout(const StringGrid& grid, const PrintSettings& se
         repeatCols_.clear();
     }
 
-    const std::vector<Band> colBands =
-        cutIntoBands(bodyCols_, colWidths_, repeatWidth * (repeatColsUsed_ ? 1 : 0), availableWidth);
+    const std::vector<Band> colBands = cutIntoBands(
+        bodyCols_, colWidths_, repeatColsUsed_ ? repeatWidth : 0.0, availableWidth);
     const std::vector<Band> rowBands = cutIntoBands(
         bodyRows_, rowHeights_, sumOf(headerRows_, rowHeights_), availableHeight);
     for (const Band& cols : colBands) {

@@ -272,7 +272,8 @@ void fontKeys(std::vector<Key>& keys, const char* name, const char* height, cons
                            return std::nullopt;
                        }});
     keys.push_back(Key{
-        height, [member](const PrintSettings& s) { return QString::number((s.*member).pixelHeight); },
+        height,
+        [member](const PrintSettings& s) { return QString::number((s.*member).pixelHeight); },
         [member](PrintSettings& s, const QString& v) -> std::optional<QString> {
             const auto value = parseFontHeight(v);
             if (!value) {
@@ -281,7 +282,10 @@ void fontKeys(std::vector<Key>& keys, const char* name, const char* height, cons
             (s.*member).pixelHeight = *value;
             return std::nullopt;
         }});
-    keys.push_back(Key{style, [member](const PrintSettings& s) { return kStyles.word(styleOf(s.*member)); },
+    keys.push_back(Key{style,
+                       [member](const PrintSettings& s) {
+                           return kStyles.word(styleOf(s.*member));
+                       },
                        [member](PrintSettings& s, const QString& v) -> std::optional<QString> {
                            const auto value = kStyles.parse(v);
                            if (!value) {
@@ -299,7 +303,8 @@ const std::vector<Key>& keys() {
         std::vector<Key> k;
         k.push_back(enumKey("Borders", kBorders, &PrintSettings::borders));
         k.push_back(enumKey("BorderLine", kLines, &PrintSettings::borderLine));
-        fontKeys(k, "TableFontName", "TableFontHeight", "TableFontStyle", &PrintSettings::tableFont);
+        fontKeys(k, "TableFontName", "TableFontHeight", "TableFontStyle",
+                 &PrintSettings::tableFont);
         fontKeys(k, "HeaderFontName", "HeaderFontHeight", "HeaderFontStyle",
                  &PrintSettings::headerFont);
         fontKeys(k, "FooterFontName", "FooterFontHeight", "FooterFontStyle",
@@ -404,7 +409,8 @@ PrintSettings fromText(const QByteArray& bytes, const QString& nameForErrors) {
             return name == QLatin1String(k.name);
         });
         if (key == list.end()) {
-            refuse(nameForErrors, lineNo, QStringLiteral("\"%1\" is not a known setting").arg(name));
+            refuse(nameForErrors, lineNo,
+                   QStringLiteral("\"%1\" is not a known setting").arg(name));
         }
         if (const auto reason = key->read(settings, value)) {
             refuse(nameForErrors, lineNo, QStringLiteral("%1: %2").arg(name, *reason));

@@ -173,13 +173,13 @@ QWidget* PrintSettingsDialog::createGeneralPage() {
 
     auto* general = new QGroupBox(QStringLiteral("General"), page);
     auto* generalLayout = new QVBoxLayout(general);
-    centeredCheck = named(new QCheckBox(QStringLiteral("C&entre on the page"), general), "centeredCheck");
-    repeatRowsCheck =
-        named(new QCheckBox(QStringLiteral("Repeat fixed &rows on every page"), general), "repeatRowsCheck");
-    repeatColsCheck = named(
-        new QCheckBox(QStringLiteral("Repeat fi&xed columns on every page"), general), "repeatColsCheck");
-    sizeToTextCheck = named(
-        new QCheckBox(QStringLiteral("Size cells to their &text"), general), "sizeToTextCheck");
+    const auto check = [general](const char* text, const char* name) {
+        return named(new QCheckBox(QString::fromUtf8(text), general), name);
+    };
+    centeredCheck = check("C&entre on the page", "centeredCheck");
+    repeatRowsCheck = check("Repeat fixed &rows on every page", "repeatRowsCheck");
+    repeatColsCheck = check("Repeat fi&xed columns on every page", "repeatColsCheck");
+    sizeToTextCheck = check("Size cells to their &text", "sizeToTextCheck");
     fitCombo = named(new QComboBox(general), "fitCombo");
     fitCombo->addItems({QStringLiteral("Never"), QStringLiteral("Shrink to page width"),
                         QStringLiteral("Fit to page width"), QStringLiteral("Shrink to one page")});
@@ -194,8 +194,10 @@ QWidget* PrintSettingsDialog::createGeneralPage() {
 
     auto* orientation = new QGroupBox(QStringLiteral("Orientation"), page);
     auto* orientationLayout = new QHBoxLayout(orientation);
-    portraitRadio = named(new QRadioButton(QStringLiteral("&Portrait"), orientation), "portraitRadio");
-    landscapeRadio = named(new QRadioButton(QStringLiteral("L&andscape"), orientation), "landscapeRadio");
+    portraitRadio =
+        named(new QRadioButton(QStringLiteral("&Portrait"), orientation), "portraitRadio");
+    landscapeRadio =
+        named(new QRadioButton(QStringLiteral("L&andscape"), orientation), "landscapeRadio");
     orientationLayout->addWidget(portraitRadio);
     orientationLayout->addWidget(landscapeRadio);
     layout->addWidget(orientation);

@@ -173,6 +173,20 @@ TEST_F(PrintTest, WithoutAPrinterTheJobIsRefusedAndSetupStillHelps) {
     EXPECT_EQ(PdfReader::pageCount(path), 1);
 }
 
+TEST_F(PrintTest, AFailedJobIsReportedAndTheNextOneWorks) {
+    addPoints(1);
+    printToPdf(QStringLiteral("no/such/folder/data.pdf"));
+    try {
+        form().filePrintDataExecute();
+        ADD_FAILURE() << "reported success";
+    } catch (const GrafeltoError& e) {
+        EXPECT_EQ(e.message(), kPrintStartFailed);
+    }
+    const QString path = printToPdf(QStringLiteral("data.pdf"));
+    form().filePrintDataExecute();
+    EXPECT_EQ(PdfReader::pageCount(path), 1);
+}
+
 // A picture with a red block in its top-left quarter, the way a marker sits
 // on the displayed bitmap.
 QImage markedPicture() {
