@@ -2,14 +2,18 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 #include "app/working_state.h"
 #include "platform/bitmap.h"
 #include "platform/string_grid.h"
 #include "workspace/markers.h"
+#include "table/print_settings.h"
 
 class QAction;
 class QActionGroup;
 class QMenu;
+class QPrinter;
 class QScrollArea;
 class QSplitter;
 class QToolBar;
@@ -17,6 +21,7 @@ class QToolButton;
 
 class GridView;
 class ImageView;
+class PrintSettingsDialog;
 class StatusPanels;
 class SymbolLabel;
 class TAboutBox;
@@ -78,6 +83,15 @@ public:
 
     // The colour last accepted in the shared colour dialog (black at first).
     TColor ColorDialog1Color = clBlack;
+
+    // --- Printing -----------------------------------------------------------
+    // The printer chosen for the application: Print Setup changes it and
+    // every print goes to it.
+    std::unique_ptr<QPrinter> Printer;
+    // DataGrid's print settings, used by every table print.
+    PrintSettings DataGridPrintSettings;
+    // The grid print-settings dialog, bound to DataGrid and its settings.
+    PrintSettingsDialog* AdvGridPrintSettingsDialog1 = nullptr;
 
     // --- Menus and commands -----------------------------------------------
     QMenu* File1 = nullptr;
