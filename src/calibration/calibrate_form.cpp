@@ -84,15 +84,19 @@ void TCalibrateForm::showDialog() {
     activateWindow();
 }
 
-void TCalibrateForm::CalibrateButtonClick() {
+void TCalibrateForm::CalibrateButtonClick() { solveTable(); }
+
+bool TCalibrateForm::solveTable() {
     // Text typed into a cell that is still being edited belongs to the table.
     CalibrateGrid->commitEdit();
-    if (calibration.solve(CalibrateGrid->grid(), form1_.plotType()) ==
+    if (calibration.solve(CalibrateGrid->grid(), form1_.plotType()) !=
         CalibrationModel::SolveOutcome::Calibrated) {
-        form1_.ThetaLabel->setCaption(calibration.thetaCaption());
-        form1_.phiLabel->setCaption(calibration.phiCaption());
-        hide();
+        return false;
     }
+    form1_.ThetaLabel->setCaption(calibration.thetaCaption());
+    form1_.phiLabel->setCaption(calibration.phiCaption());
+    hide();
+    return true;
 }
 
 void TCalibrateForm::keyPressEvent(QKeyEvent* event) {

@@ -41,6 +41,8 @@ public:
     // On success the toolbar shows the new angles and the dialog hides; after
     // a message it stays open with the table as it was.
     void CalibrateButtonClick();
+    // The same solve, telling whether a new calibration is now in force.
+    bool solveTable();
 
     // Shows the dialog and gives it the keyboard; nothing happens while it is
     // already visible.
