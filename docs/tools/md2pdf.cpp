@@ -152,6 +152,33 @@ void polish(QTextDocument& doc, qreal width, QPaintDevice* device) {
     }
 }
 
+// A heading that would stand in the last lines of a page, cut off from the
+// text it introduces, moves to the top of the next page. Each move shifts
+// what follows, so the whole document is laid out again after each one.
+void keepHeadingsWithText(QTextDocument& doc, const QSizeF& pageSize) {
+    for (bool moved = true; moved;) {
+        moved = false;
+        doc.setPageSize(QSizeF());
+        doc.setPageSize(pageSize);
+        doc.pageCount();  // completes the layout
+        QAbstractTextDocumentLayout* layout = doc.documentLayout();
+        for (QTextBlock block = doc.begin(); block.isValid() && !moved; block = block.next()) {
+            QTextBlockFormat format = block.blockFormat();
+            if (format.headingLevel() == 0 ||
+                format.pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore) {
+                continue;
+            }
+            const qreal top = layout->blockBoundingRect(block).top();
+            const qreal onPage = top - std::floor(top / pageSize.height()) * pageSize.height();
+            if (onPage > 0.85 * pageSize.height()) {
+                format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                QTextCursor(block).setBlockFormat(format);
+                moved = true;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,7 +224,7 @@ int main(int argc, char** argv) {
     QFont body(kSans);
     body.setPointSizeF(kBodyPointSize);
     doc.setDefaultFont(body);
-    doc.setDocumentMargin(0);
+    doc.setDocumentMargin(0);  // the page layout holds the margins
     // Lay out in the writer's own units, so that point sizes come out right.
     doc.documentLayout()->setPaintDevice(&writer);
     doc.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
@@ -206,9 +233,8 @@ int main(int argc, char** argv) {
     polish(doc, width, &writer);
 
     const qreal bodyHeight = writer.height() - pixelsForMm(kFooterMm);
-    doc.setPageSize(QSizeF(width, bodyHeight));
+    keepHeadingsWithText(doc, QSizeF(width, bodyHeight));
     const int pages = doc.pageCount();
-
     QPainter painter;
     if (!painter.begin(&writer)) {
         fail(QStringLiteral("cannot start the PDF %1").arg(outputPath));
