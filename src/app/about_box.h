@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QDialog>
+#include <QUrl>
 
+class QLabel;
 class QPushButton;
 
-// The About box: a fixed dialog created at start-up and shown modally.
+class BevelPanel;
+class ClickLabel;
+
+// The About box: a fixed dialog created at start-up and shown modally. Its
+// two kinds of link open the project's documentation and a new e-mail.
 class TAboutBox final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TAboutBox)
@@ -12,5 +18,34 @@ public:
     explicit TAboutBox(QWidget* parent);
     ~TAboutBox() override;
 
+    BevelPanel* Panel1 = nullptr;
+    QLabel* ProgramIcon = nullptr;
+    QLabel* ProductName = nullptr;
+    QLabel* Version = nullptr;
+    QLabel* Label1 = nullptr;
+    ClickLabel* KorLabel = nullptr;
+    ClickLabel* Kor2Label = nullptr;
+    ClickLabel* ProgrammingLabel = nullptr;
+    ClickLabel* NameLabel = nullptr;
+    QLabel* DevelopmentLabel = nullptr;
     QPushButton* OKButton = nullptr;
+
+    // The address the mail link writes to; set when the program is built,
+    // empty for a new message with no recipient.
+    QString mailAddress() const { return mailAddress_; }
+    void setMailAddress(const QString& address);
+
+    // The mail link for `address`: "mailto:" followed by the address.
+    static QUrl mailUrl(const QString& address);
+
+    // The programmer's name and "Programming:": a new e-mail.
+    void NameLabelClick();
+    // The department and the institution: the project's documentation.
+    void KorLabelClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString mailAddress_;
 };

@@ -1,0 +1,271 @@
+// Typesets a Markdown document into an A4 PDF file with numbered pages.
+//
+//   grafelto_md2pdf <input.md> <output.pdf> <title>
+//
+// The build runs it to turn the user guide and "How Grafelto Works" into the
+// PDF files shipped with the program. It needs Qt Gui only and runs headless
+// on the offscreen platform; the text is set in the DejaVu faces.
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const QString kSans = QStringLiteral("DejaVu Sans");
+const QString kMono = QStringLiteral("DejaVu Sans Mono");
+
+constexpr int kResolution = 300;         // dots per inch of the page layout
+constexpr qreal kBodyPointSize = 10.0;
+constexpr qreal kFooterPointSize = 8.0;
+constexpr qreal kFooterMm = 9.0;         // room kept at the foot of each page
+
+void fail(const QString& message) {
+    std::fprintf(stderr, "md2pdf: %s\n", qPrintable(message));
+}
+
+int pixelsForMm(qreal mm) { return qRound(mm / 25.4 * kResolution); }
+
+// Column widths follow the amount of text in each column, softened by a
+// square root, but never narrower than the column's longest word, which
+// cannot be broken. `width` is the table's width, `metrics` measure its text.
+QList<QTextLength> columnWidths(const QTextTable& table, qreal width, const QFontMetricsF& metrics,
+                                qreal cellMargins) {
+    const int columns = table.columns();
+    QList<qreal> weights(columns, 0);
+    QList<qreal> minimum(columns, 0);
+    for (int c = 0; c < columns; ++c) {
+        qsizetype letters = 0;
+        for (int r = 0; r < table.rows(); ++r) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            QTextCursor cursor = cell.firstCursorPosition();
+            cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            const QString text = cursor.selectedText();
+            letters += text.size();
+            for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+                minimum[c] = std::max(minimum[c], metrics.horizontalAdvance(word) + cellMargins +
+                                                    metrics.averageCharWidth());
+            }
+        }
+        weights[c] = std::sqrt(std::max(qreal(letters) / std::max(table.rows(), 1), qreal(4)));
+    }
+    // Columns whose share would be below their minimum get the minimum; the
+    // rest of the width is shared out by weight among the others.
+    QList<bool> fixed(columns, false);
+    QList<qreal> widths(columns, 0);
+    for (bool changed = true; changed;) {
+        changed = false;
+        qreal free = width;
+        qreal weight = 0;
+        for (int c = 0; c < columns; ++c) {
+            if (fixed[c]) {
+                free -= minimum[c];
+            } else {
+                weight += weights[c];
+            }
+        }
+        for (int c = 0; c < columns; ++c) {
+            widths[c] = fixed[c] ? minimum[c] : std::max(free, qreal(0)) * weights[c] / weight;
+            if (!fixed[c] && widths[c] < minimum[c]) {
+                fixed[c] = true;
+                changed = true;
+            }
+        }
+        if (weight == 0) {
+            break;
+        }
+    }
+    QList<QTextLength> lengths;
+    for (qreal w : widths) {
+        lengths.append(QTextLength(QTextLength::PercentageLength, 100 * w / width));
+    }
+    return lengths;
+}
+
+// Tables get thin ruled borders, sensible column widths and a header row that
+// repeats on every page; code blocks a grey background; code is set in the
+// monospaced DejaVu face whatever the platform names its fixed font.
+void polish(QTextDocument& doc, qreal width, QPaintDevice* device) {
+    QFont bold = doc.defaultFont();
+    bold.setBold(true);
+    const QFontMetricsF metrics(bold, device);
+    const qreal padding = pixelsForMm(0.8);
+    const qreal border = pixelsForMm(0.2);
+    QList<QTextFrame*> frames{doc.rootFrame()};
+    while (!frames.isEmpty()) {
+        QTextFrame* frame = frames.takeFirst();
+        frames.append(frame->childFrames());
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            QTextTableFormat format = table->format();
+            format.setBorder(border);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            format.setBorderBrush(QColor(0x80, 0x80, 0x80));
+            format.setBorderCollapse(true);
+            format.setCellSpacing(0);
+            format.setCellPadding(padding);
+            format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+            format.setColumnWidthConstraints(
+                columnWidths(*table, width, metrics, 2 * padding + 2 * border));
+            format.setHeaderRowCount(1);
+            format.setTopMargin(pixelsForMm(1.5));
+            format.setBottomMargin(pixelsForMm(2.5));
+            table->setFormat(format);
+        }
+    }
+
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().hasProperty(QTextFormat::BlockCodeFence)) {
+            QTextCursor cursor(block);
+            QTextBlockFormat code = block.blockFormat();
+            code.setBackground(QColor(0xf0, 0xf0, 0xf0));
+            code.setLeftMargin(pixelsForMm(3));
+            cursor.setBlockFormat(code);
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().fontFixedPitch()) {
+                continue;
+            }
+            QTextCursor cursor(&doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            QTextCharFormat mono;
+            mono.setFontFamilies({kMono});
+            cursor.mergeCharFormat(mono);
+        }
+    }
+}
+
+// A heading that would stand in the last lines of a page, cut off from the
+// text it introduces, moves to the top of the next page. Each move shifts
+// what follows, so the whole document is laid out again after each one.
+void keepHeadingsWithText(QTextDocument& doc, const QSizeF& pageSize) {
+    for (bool moved = true; moved;) {
+        moved = false;
+        doc.setPageSize(QSizeF());
+        doc.setPageSize(pageSize);
+        doc.pageCount();  // completes the layout
+        QAbstractTextDocumentLayout* layout = doc.documentLayout();
+        for (QTextBlock block = doc.begin(); block.isValid() && !moved; block = block.next()) {
+            QTextBlockFormat format = block.blockFormat();
+            if (format.headingLevel() == 0 ||
+                format.pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore) {
+                continue;
+            }
+            const qreal top = layout->blockBoundingRect(block).top();
+            const qreal onPage = top - std::floor(top / pageSize.height()) * pageSize.height();
+            if (onPage > 0.85 * pageSize.height()) {
+                format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                QTextCursor(block).setBlockFormat(format);
+                moved = true;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 4) {
+        fail(QStringLiteral("usage: grafelto_md2pdf <input.md> <output.pdf> <title>"));
+        return 2;
+    }
+    const QString& inputPath = args.at(1);
+    const QString& outputPath = args.at(2);
+    const QString& title = args.at(3);
+
+    if (!QFontDatabase::families().contains(kSans)) {
+        fail(QStringLiteral("the font \"%1\" is not installed (Debian: fonts-dejavu-core)").arg(kSans));
+        return 1;
+    }
+
+    QFile input(inputPath);
+    if (!input.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("cannot read %1: %2").arg(inputPath, input.errorString()));
+        return 1;
+    }
+    const QString markdown = QString::fromUtf8(input.readAll());
+
+    // The PDF is written whole or not at all.
+    QSaveFile output(outputPath);
+    if (!output.open(QIODevice::WriteOnly)) {
+        fail(QStringLiteral("cannot create %1: %2").arg(outputPath, output.errorString()));
+        return 1;
+    }
+    QPdfWriter writer(&output);
+    writer.setResolution(kResolution);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Grafelto"));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(20, 18, 20, 14), QPageLayout::Millimeter));
+
+    QTextDocument doc;
+    QFont body(kSans);
+    body.setPointSizeF(kBodyPointSize);
+    doc.setDefaultFont(body);
+    doc.setDocumentMargin(0);  // the page layout holds the margins
+    // Lay out in the writer's own units, so that point sizes come out right.
+    doc.documentLayout()->setPaintDevice(&writer);
+    doc.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+    // The painter's origin is the top-left corner of the printable area.
+    const qreal width = writer.width();
+    polish(doc, width, &writer);
+
+    const qreal bodyHeight = writer.height() - pixelsForMm(kFooterMm);
+    keepHeadingsWithText(doc, QSizeF(width, bodyHeight));
+    const int pages = doc.pageCount();
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        fail(QStringLiteral("cannot start the PDF %1").arg(outputPath));
+        return 1;
+    }
+    QFont footer(kSans);
+    footer.setPointSizeF(kFooterPointSize);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) {
+            writer.newPage();
+        }
+        painter.save();
+        const QRectF clip(0, page * bodyHeight, width, bodyHeight);
+        painter.translate(0, -clip.top());
+        painter.setClipRect(clip);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = clip;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        doc.documentLayout()->draw(&painter, context);
+        painter.restore();
+
+        painter.setFont(QFont(footer, &writer));
+        painter.setPen(QColor(0x60, 0x60, 0x60));
+        const QRectF foot(0, bodyHeight, width, writer.height() - bodyHeight);
+        painter.drawText(foot, Qt::AlignLeft | Qt::AlignBottom, title);
+        painter.drawText(foot, Qt::AlignRight | Qt::AlignBottom,
+                         QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages));
+    }
+    if (!painter.end() || !output.commit()) {
+        fail(QStringLiteral("cannot write %1: %2").arg(outputPath, output.errorString()));
+        return 1;
+    }
+    return 0;
+}
