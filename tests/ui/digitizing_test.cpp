@@ -9,82 +9,12 @@
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
 #include "platform/grid_view.h"
-#include "support/app_fixture.h"
+#include "support/work_fixture.h"
 #include "workspace/image_view.h"
 
 namespace {
 
-// A chart whose every pixel differs from its neighbours, so that a marker
-// left behind or a patch put back in the wrong place always shows.
-QImage chartImage(int width = 400, int height = 300) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.setPixel(x, y, qRgb((x * 7 + y * 3) & 0xFF, (x * 13 ^ y * 5) & 0xFF, (x + y * 11) & 0xFF));
-        }
-    }
-    return image;
-}
-
-class DigitizingTest : public AppTest {
-protected:
-    TCalibrateForm& dialog() { return *windows.CalibrateForm; }
-    StringGrid& calTable() { return dialog().CalibrateGrid->grid(); }
-    StringGrid& dataTable() { return form().DataGrid->grid(); }
-    Bitmap& picture() { return form().Image1->Picture(); }
-    WorkingState& st() { return form().state; }
-
-    // Writes a chart picture into the working folder and returns its path.
-    QString writeChart(const QString& name, const QImage& image = chartImage()) {
-        const QString path = folder.file(name);
-        Bitmap::fromImage(image).SaveToFile(path);
-        return path;
-    }
-
-    // As from the menu: a command that fails ends at the error report.
-    void openChart(const QString& path) {
-        dialogs->chooseFile(path);
-        ErrorReport::guard([this] { form().FileOpen1->trigger(); });
-    }
-
-    void click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseMove(form().Image1, QPoint(x, y));
-        QTest::mouseClick(form().Image1, button, Qt::NoModifier, QPoint(x, y));
-    }
-
-    // Types into the selected cell of the calibration table and moves on with Tab.
-    // Keys go to the widget with the keyboard focus, as the user's do: the
-    // first one opens the cell's editor, which then takes the rest.
-    void type(const QString& text) {
-        for (const QChar c : text) {
-            QTest::keyClick(focused(), c.toLatin1());
-        }
-        QTest::keyClick(focused(), Qt::Key_Tab);
-    }
-    QWidget* focused() {
-        QWidget* w = QApplication::focusWidget();
-        return w != nullptr ? w : dialog().CalibrateGrid;
-    }
-
-    // Places the three reference points by clicking and types their values:
-    // 30 pixels per X unit from (50, 250), 2 pixels per Y unit upwards.
-    void calibrateByClicks() {
-        form().toolsCalibrate->trigger();
-        ASSERT_TRUE(dialog().isVisible());
-        click(50, 250);
-        type(QStringLiteral("0"));
-        type(QStringLiteral("0"));
-        click(350, 250);
-        type(QStringLiteral("10"));
-        type(QStringLiteral("0"));
-        click(50, 50);
-        type(QStringLiteral("0"));
-        type(QStringLiteral("100"));
-        QTest::mouseClick(dialog().CalibrateButton, Qt::LeftButton);
-    }
-
-    QStringList row(int r) { return {dataTable().Cells(1, r), dataTable().Cells(2, r)}; }
-};
+using DigitizingTest = WorkTest;
 
 TEST_F(DigitizingTest, ATypicalPieceOfWorkFromOpenToUndo) {
     openChart(writeChart(QStringLiteral("chart.bmp")));
