@@ -1,4 +1,110 @@
 // View options: the main window's handlers.
 #include "app/form1.h"
 
-void TForm1::wireViewOptions() {}
+#include <QAction>
+
+#include "platform/user_dialogs.h"
+#include "workspace/image_view.h"
+#include "workspace/zoom_form.h"
+
+namespace {
+
+// The magnification items of both menus, for 2, 4, 8 and 16.
+struct MagnificationItems {
+    QAction* main;
+    QAction* popup;
+};
+
+void setMagnification(TForm1& form, int factor, const MagnificationItems& items) {
+    // The new factor shows at the next pointer move; nothing is redrawn now.
+    form.state.magnification = double(factor);
+    items.main->setChecked(true);
+    items.popup->setChecked(true);
+    form.ZoomForm->setWindowTitle(QStringLiteral("Zoom %1X").arg(factor));
+}
+
+void setCrossHairWidth(TForm1& form, int width, QAction* main, QAction* popup) {
+    form.ZoomForm->penWidth = width;
+    main->setChecked(true);
+    popup->setChecked(true);
+}
+
+// The shared colour dialog: opens on the colour last accepted in it.
+std::optional<TColor> pickColor(TForm1& form) {
+    const auto chosen = dialogs().chooseColor(form.ColorDialog1Color);
+    if (chosen) {
+        form.ColorDialog1Color = *chosen;
+    }
+    return chosen;
+}
+
+}  // namespace
+
+void TForm1::wireViewOptions() {
+    const std::pair<QAction*, void (TForm1::*)()> commands[] = {
+        {Mag2X, &TForm1::optionsMag2XExecute},   {pop2X, &TForm1::optionsMag2XExecute},
+        {Mag4X, &TForm1::optionsMag4XExecute},   {pop4X, &TForm1::optionsMag4XExecute},
+        {Mag8X, &TForm1::optionsMag8XExecute},   {pop8X, &TForm1::optionsMag8XExecute},
+        {Mag16X, &TForm1::optionsMag16XExecute}, {pop16X, &TForm1::optionsMag16XExecute},
+        {CHW1, &TForm1::optionsWidth1Execute},   {popCHW1, &TForm1::optionsWidth1Execute},
+        {CHW2, &TForm1::optionsWidth2Execute},   {popCHW2, &TForm1::optionsWidth2Execute},
+        {CHW3, &TForm1::optionsWidth3Execute},   {popCHW3, &TForm1::optionsWidth3Execute},
+        {CHW4, &TForm1::opionsWidth4Execute},    {popCHW4, &TForm1::opionsWidth4Execute},
+        {CrossHairColorAction, &TForm1::CrossHairColorActionExecute},
+        {CalibrationPointColor1, &TForm1::CalibrationPointColor1Click},
+        {pickPointColor, &TForm1::pickPointColorClick},
+    };
+    for (const auto& [action, handler] : commands) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, handler);
+    }
+}
+
+void TForm1::optionsMag2XExecute() { setMagnification(*this, 2, {Mag2X, pop2X}); }
+void TForm1::optionsMag4XExecute() { setMagnification(*this, 4, {Mag4X, pop4X}); }
+void TForm1::optionsMag8XExecute() { setMagnification(*this, 8, {Mag8X, pop8X}); }
+void TForm1::optionsMag16XExecute() { setMagnification(*this, 16, {Mag16X, pop16X}); }
+
+void TForm1::optionsWidth1Execute() { setCrossHairWidth(*this, 1, CHW1, popCHW1); }
+void TForm1::optionsWidth2Execute() { setCrossHairWidth(*this, 2, CHW2, popCHW2); }
+void TForm1::optionsWidth3Execute() { setCrossHairWidth(*this, 3, CHW3, popCHW3); }
+void TForm1::opionsWidth4Execute() { setCrossHairWidth(*this, 4, CHW4, popCHW4); }
+
+void TForm1::CrossHairColorActionExecute() {
+    const auto chosen = pickColor(*this);
+    if (!chosen) {
+        return;
+    }
+    state.crossHairColor = *chosen;
+    ZoomForm->penColor = state.crossHairColor;
+    refreshZoom();
+}
+
+void TForm1::pickPointColorClick() {
+    const auto chosen = pickColor(*this);
+    if (!chosen) {
+        return;
+    }
+    state.pointMarkerColor = *chosen;
+    Canvas& canvas = Image1->Picture().canvas();
+    canvas.PenColor = state.pointMarkerColor;
+    canvas.FontColor = state.pointMarkerColor;
+    // Taken off and drawn again, the shown markers take the new colour over
+    // fresh patches; hidden ones take it when they are next shown.
+    if (ViewPointMarkers->isChecked()) {
+        ViewPointMarkersClick();
+        ViewPointMarkersClick();
+    }
+}
+
+void TForm1::CalibrationPointColor1Click() {
+    const auto chosen = pickColor(*this);
+    if (!chosen) {
+        return;
+    }
+    state.calMarkerColor = *chosen;
+    if (ViewCalibrationPoints->isChecked()) {
+        viewCalPointsActionExecute();
+        viewCalPointsActionExecute();
+    }
+}
