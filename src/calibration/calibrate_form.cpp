@@ -1,6 +1,8 @@
 #include "calibration/calibrate_form.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
@@ -78,6 +80,16 @@ void TCalibrateForm::showEvent(QShowEvent* event) {
 void TCalibrateForm::showDialog() {
     if (isVisible()) {
         return;
+    }
+    // The dialog first opens centred on the screen; after that it comes back
+    // where the user left it.
+    if (!placed_) {
+        placed_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(0, 0), size());
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
     }
     show();
     // A stay-on-top tool window does not take the keyboard by itself.

@@ -76,4 +76,5 @@ private:
     void FormShow();
 
     TForm1& form1_;
+    bool placed_ = false;
 };

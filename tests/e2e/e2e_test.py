@@ -1,0 +1,403 @@
+#!/usr/bin/env python3
+"""End-to-end test of the installed program in a real X server.
+
+Starts Xvfb and the installed grafelto on Qt's normal xcb platform, and
+drives it only as a user would, with X input from xdotool: it opens a chart
+through the open dialog, calibrates it by three clicks and typed values,
+captures points along the curve, takes one back, copies the table and reads
+the X clipboard, exports the table as text, saves the project, quits, starts
+again and opens the project. Every file and value is compared with what the
+chart's known data says.
+
+Usage: e2e_test.py PREFIX ARTEFACT_DIR
+PREFIX is where `cmake --install` put the program. Screenshots of every step
+are kept in ARTEFACT_DIR when the test fails.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SCREEN = (1600, 1200)
+
+# The chart: data (0, 0) at pixel (80, 400), data X 10 at pixel x 560, data
+# Y 100 at pixel y 80, so 48 pixels per X unit and 3.2 per Y unit.
+CHART_SIZE = (640, 480)
+REFERENCES = [((80, 400), ("0", "0")), ((560, 400), ("10", "0")), ((80, 80), ("0", "100"))]
+CURVE = [((128, 368), ("1", "10")), ((176, 336), ("2", "20")),
+         ((272, 272), ("4", "40")), ((320, 240), ("5", "50"))]
+# A square of a colour found nowhere else, to find the chart on the screen.
+LOCATOR = ((10, 10), 5, (255, 0, 255))
+
+
+class Failure(Exception):
+    pass
+
+
+def write_chart(path):
+    """A 24-bit BMP written here, independently of the program's own code."""
+    w, h = CHART_SIZE
+    px = [[(255, 255, 255)] * w for _ in range(h)]
+
+    def put(x, y, c):
+        if 0 <= x < w and 0 <= y < h:
+            px[y][x] = c
+
+    for x in range(60, 600):
+        put(x, 400, (0, 0, 0))
+    for y in range(40, 421):
+        put(80, y, (0, 0, 0))
+    for (cx, cy), _ in CURVE:
+        for dx in range(-1, 2):
+            for dy in range(-1, 2):
+                put(cx + dx, cy + dy, (0, 0, 200))
+    (lx, ly), size, colour = LOCATOR
+    for y in range(ly, ly + size):
+        for x in range(lx, lx + size):
+            put(x, y, colour)
+    pad = (4 - (w * 3) % 4) % 4
+    data = bytearray()
+    for y in range(h - 1, -1, -1):
+        for (r, g, b) in px[y]:
+            data += bytes((b, g, r))
+        data += b"\0" * pad
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
+
+
+class Session:
+    def __init__(self, prefix, artefacts, work):
+        self.prefix = prefix
+        self.artefacts = artefacts
+        self.work = work
+        self.step = 0
+        self.display = None
+        self.xvfb = None
+        self.app = None
+
+    # --- X server and program ---------------------------------------------
+    def start_x(self):
+        for n in range(90, 140):
+            if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+                self.display = f":{n}"
+                break
+        else:
+            raise Failure("no free X display number")
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", self.display, "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="grafelto-xdg-")
+        self.wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
+                                             capture_output=True).returncode == 0,
+                      "the X server to start")
+        # A window manager, as on a desktop: it gives the keyboard to the
+        # window clicked or shown, and keeps tool windows on top.
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1)
+
+    def start_program(self):
+        log = open(os.path.join(self.artefacts, "grafelto.log"), "a")
+        self.app = subprocess.Popen([os.path.join(self.prefix, "bin", "grafelto")], cwd=self.work,
+                                    env=self.env, stdout=log, stderr=log)
+        self.window("^Grafelto$")
+        time.sleep(0.5)
+
+    def stop(self):
+        for p in (self.app, getattr(self, "wm", None), self.xvfb):
+            if p is not None and p.poll() is None:
+                p.kill()
+                p.wait()
+
+    # --- Input and output, as a user -----------------------------------------
+    def xdo(self, *args):
+        r = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        if r.returncode != 0:
+            raise Failure(f"xdotool {' '.join(args)}: {r.stderr.strip()}")
+        return r.stdout
+
+    def key(self, *keys):
+        self.xdo("key", "--delay", "60", *keys)
+        time.sleep(0.3)
+
+    def type(self, text):
+        self.xdo("type", "--delay", "30", text)
+        time.sleep(0.2)
+
+    def click(self, x, y, button=1, shift=False):
+        self.xdo("mousemove", "--sync", str(x), str(y))
+        time.sleep(0.1)
+        if shift:
+            self.xdo("keydown", "shift")
+        self.xdo("click", str(button))
+        if shift:
+            self.xdo("keyup", "shift")
+        time.sleep(0.3)
+
+    def window(self, name, timeout=20):
+        """The id of the visible window whose title matches `name`, once it exists."""
+        found = []
+
+        def look():
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                               env=self.env, capture_output=True, text=True)
+            found[:] = r.stdout.split()
+            return bool(found)
+
+        self.wait_for(look, f"a window named {name!r}", timeout)
+        return found[-1]
+
+    def window_gone(self, name, timeout=20):
+        self.wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                                             env=self.env, capture_output=True).returncode != 0,
+                      f"the window {name!r} to close", timeout)
+
+    def geometry(self, win):
+        """The window's client area on the screen, as xwininfo reports it."""
+        r = subprocess.run(["xwininfo", "-id", win], env=self.env, capture_output=True, text=True,
+                           check=True)
+        values = {}
+        for line in r.stdout.splitlines():
+            if ":" in line:
+                k, v = line.split(":", 1)
+                values[k.strip()] = v.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def clipboard(self):
+        r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env,
+                           capture_output=True, timeout=10)
+        return r.stdout.decode("utf-8") if r.returncode == 0 else None
+
+    def screenshot(self, label):
+        self.step += 1
+        path = os.path.join(self.artefacts, f"{self.step:02d}-{label}.png")
+        subprocess.run(["import", "-window", "root", path], env=self.env, capture_output=True)
+        return path
+
+    def screen_pixels(self):
+        """The screen as rows of RGB triples, through a PPM from ImageMagick."""
+        r = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
+                           capture_output=True, check=True)
+        data = r.stdout
+        parts = data.split(maxsplit=4)
+        w, h = int(parts[1]), int(parts[2])
+        pixels = parts[4]
+        return w, h, pixels
+
+    def find_colour_block(self, colour, size):
+        """The screen position of the top-left pixel of a size x size block of one colour."""
+        w, h, pixels = self.screen_pixels()
+        target = bytes(colour)
+        stride = w * 3
+        start = 0
+        while True:
+            i = pixels.find(target * size, start)
+            if i < 0:
+                return None
+            if i % 3 == 0:
+                x, y = (i // 3) % w, (i // 3) // w
+                if all(pixels[(y + k) * stride + x * 3:(y + k) * stride + (x + size) * 3] == target * size
+                       for k in range(size) if y + k < h):
+                    return x, y
+            start = i + 1
+
+    @staticmethod
+    def wait_for(condition, what, timeout=20):
+        end = time.time() + timeout
+        while time.time() < end:
+            if condition():
+                return
+            time.sleep(0.2)
+        raise Failure(f"timed out waiting for {what}")
+
+
+def expect(value, wanted, what):
+    if value != wanted:
+        raise Failure(f"{what}: got {value!r}, wanted {wanted!r}")
+
+
+def table_text(rows):
+    return "".join(f"{x}\t{y}\r\n" for x, y in rows)
+
+
+def run(prefix, artefacts):
+    work = tempfile.mkdtemp(prefix="grafelto-e2e-")
+    chart = os.path.join(work, "chart.bmp")
+    write_chart(chart)
+    s = Session(prefix, artefacts, work)
+    try:
+        s.start_x()
+        s.start_program()
+        # The magnifier stays on top of the picture: put it aside first, as a
+        # user drags it out of the way.
+        zoom = s.window("^Zoom 2X$")
+        s.xdo("windowmove", "--sync", zoom, str(SCREEN[0] - 260), "80")
+        time.sleep(0.5)
+        s.screenshot("started")
+
+        # Open the chart through the "Open Image File" dialog.
+        s.key("ctrl+o")
+        s.window("^Open Image File$")
+        s.type(chart)
+        s.key("Return")
+        s.window_gone("^Open Image File$")
+        time.sleep(0.5)
+        s.screenshot("opened")
+        found = s.find_colour_block(LOCATOR[2], LOCATOR[1])
+        if found is None:
+            raise Failure("the chart is not on the screen")
+        ox, oy = found[0] - LOCATOR[0][0], found[1] - LOCATOR[0][1]
+
+        # Calibrate: Ctrl+K, three clicks, their values typed, "Calibrate".
+        s.key("ctrl+k")
+        dialog = s.window("^Calibrate Plot$")
+        # Moved out of the chart's way, as a user drags it.
+        s.xdo("windowmove", "--sync", dialog, str(SCREEN[0] - 420), str(SCREEN[1] - 260))
+        time.sleep(1)
+        for (px, py), (dx, dy) in REFERENCES:
+            s.click(ox + px, oy + py)
+            s.type(dx)
+            s.key("Tab")
+            s.type(dy)
+            s.key("Tab")
+        s.screenshot("calibration-typed")
+        dxw, dyw, _, _ = s.geometry(dialog)
+        s.click(dxw + 48 + 37, dyw + 120 + 12)  # the Calibrate button
+        s.window_gone("^Calibrate Plot$")
+        s.screenshot("calibrated")
+
+        # Capture the curve's points, then take the last one back.
+        for (px, py), _ in CURVE:
+            s.click(ox + px, oy + py)
+        s.screenshot("captured")
+        last = CURVE[-1][0]
+        s.click(ox + last[0], oy + last[1], button=3)
+        s.screenshot("undone")
+        kept = [values for _, values in CURVE[:-1]]
+
+        # Copy the table: the focused cell is row 1's X; select down to the
+        # last row's Y and copy.
+        found = s.find_colour_block((48, 140, 198), 8)
+        if found is None:
+            raise Failure("the data table's selected cell is not on the screen")
+        cx, cy = found[0] + 10, found[1] + 5
+        s.click(cx, cy)
+        s.click(cx + 70, cy + 21 * (len(kept) - 1), shift=True)
+        s.key("ctrl+c")
+        s.wait_for(lambda: s.clipboard() == table_text(kept), "the copied table on the clipboard", 10)
+
+        # Export the table as ASCII, with headers.
+        ascii_path = os.path.join(work, "points.txt")
+        s.key("alt+f")
+        s.key("e")
+        s.key("a")
+        s.window("^Include Headers\\?$")
+        s.key("Return")
+        s.window("^Save As$")
+        s.type(ascii_path)
+        s.key("Return")
+        s.wait_for(lambda: os.path.exists(ascii_path), "the exported text file")
+        s.screenshot("exported")
+
+        # Save the project.
+        project = os.path.join(work, "run.ppr")
+        s.key("ctrl+s")
+        s.window("^Save Project As...$")
+        s.type(project)
+        s.key("Return")
+        s.wait_for(lambda: os.path.exists(project), "the project file")
+        time.sleep(0.5)
+
+        # Quit, start again, open the project.
+        s.key("alt+f")
+        s.key("x")
+        s.wait_for(lambda: s.app.poll() is not None, "the program to end")
+        s.start_program()
+        zoom = s.window("^Zoom 2X$")
+        s.xdo("windowmove", "--sync", zoom, str(SCREEN[0] - 260), "80")
+        time.sleep(0.5)
+        s.key("ctrl+p")
+        s.window("^Open Project File$")
+        s.type(project)
+        s.key("Return")
+        s.window_gone("^Open Project File$")
+        time.sleep(0.5)
+        s.screenshot("reopened")
+
+        # The work goes on: one more point, and the whole table copied again.
+        found = s.find_colour_block(LOCATOR[2], LOCATOR[1])
+        if found is None:
+            raise Failure("the reopened chart is not on the screen")
+        ox, oy = found[0] - LOCATOR[0][0], found[1] - LOCATOR[0][1]
+        s.click(ox + last[0], oy + last[1])
+        found = s.find_colour_block((48, 140, 198), 8)
+        if found is None:
+            raise Failure("the reopened data table's selected cell is not on the screen")
+        cx, cy = found[0] + 10, found[1] + 5
+        s.click(cx, cy)
+        s.click(cx + 70, cy + 21 * len(kept), shift=True)
+        s.key("ctrl+c")
+        everything = kept + [CURVE[-1][1]]
+        s.wait_for(lambda: s.clipboard() == table_text(everything),
+                   "the reopened table on the clipboard", 10)
+        s.screenshot("continued")
+        s.key("alt+f")
+        s.key("x")
+        s.wait_for(lambda: s.app.poll() is not None, "the program to end")
+
+        # The files say what the chart says.
+        with open(ascii_path, "rb") as f:
+            text = f.read()
+        lines = [b"  X Y  \r\n"] + [
+            f"{i + 1} {x:<1} {y:<2} ".encode() + b"\r\n" for i, (x, y) in enumerate(kept)]
+        expect(text, b"".join(lines), "the exported text")
+        with open(project, "rb") as f:
+            ppr = f.read()
+        xs = "".join(f"{p[0]} " for p, _ in CURVE[:-1])
+        ys = "".join(f"{p[1]} " for p, _ in CURVE[:-1])
+        expect(ppr, (f"run_image.bmp\trun_data.dat\trun_cal.dat\t{len(kept)}\r\n"
+                     f"run_copy.bmp\t{25 * len(kept)}\r\nrun_cal.bmp\t3\r\n{xs}\r\n{ys}").encode(),
+               "the project file")
+        for name in ("run_image.bmp", "run_data.dat", "run_cal.dat", "run_copy.bmp", "run_cal.bmp"):
+            if not os.path.isfile(os.path.join(work, name)):
+                raise Failure(f"the project's {name} is missing")
+        with open(os.path.join(work, "run_image.bmp"), "rb") as f:
+            expect(f.read(2), b"BM", "the project's picture")
+    except Exception:
+        s.screenshot("failed")
+        raise
+    finally:
+        s.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    prefix, artefacts = sys.argv[1], sys.argv[2]
+    shutil.rmtree(artefacts, ignore_errors=True)
+    os.makedirs(artefacts)
+    try:
+        run(prefix, artefacts)
+    except Failure as e:
+        print(f"e2e: FAILED: {e}; screenshots in {artefacts}", file=sys.stderr)
+        print("0 passed, 1 failed")
+        return 1
+    shutil.rmtree(artefacts, ignore_errors=True)
+    print("e2e: the installed program passed the whole piece of work")
+    print("1 passed, 0 failed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
