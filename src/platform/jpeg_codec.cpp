@@ -246,7 +246,7 @@ QImage decode(const QByteArray& bytes, const QString& name) {
             fewestBlocks = std::min(fewestBlocks, qint64(c.width_in_blocks) * c.height_in_blocks);
         }
         if (fewestBlocks > 8 * qint64(bytes.size())) {
-            throw readError(name, QStringLiteral("the file ends before all of its pixels"));
+            throw readError(name, QStringLiteral("its header claims more pixels than the file can hold"));
         }
     }
     if (d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK) {
