@@ -23,7 +23,13 @@ std::uint32_t NativePixels::encode(QRgb color) {
     }
     std::uint32_t value = 0;
     if (indexed_) {
-        value = std::uint32_t(nearestIndex(palette_, color));
+        // A colour the colour table holds exactly keeps it, even where only
+        // the black padding beyond a short palette has it, so that a patch
+        // copied out and back comes back in the same colours. Any other
+        // colour becomes the nearest colour of the palette.
+        const QList<QRgb> table = image_.colorTable();
+        const qsizetype exact = table.indexOf(color);
+        value = std::uint32_t(exact >= 0 ? int(exact) : nearestIndex(palette_, color));
     } else {
         // Let Qt pack the colour the way it reads the format back.
         QImage one(1, 1, image_.format());

@@ -149,6 +149,25 @@ TEST(CanvasPalette, DrawingUsesTheNearestPaletteColour) {
     }
 }
 
+TEST(CanvasPalette, ColoursOnlyThePaddingHoldsSurviveACopyOutAndBack) {
+    // Index 200 lies beyond the two colours of the palette and shows black.
+    Bytes file;
+    file.raw({'B', 'M'}).u32(0).u32(0).u32(14 + 40 + 8);  // signature, size, reserved, pixel offset
+    file.u32(40).u32(2).u32(1).u16(1).u16(8);           // header size, width, height, planes, bits
+    file.u32(0).u32(0).u32(0).u32(0).u32(2).u32(0);     // compression, image size, resolution, colours, important
+    file.raw({255, 255, 255, 0});                       // 0: white
+    file.raw({0, 0, 255, 0});                           // 1: red
+    file.raw({1, 200, 0, 0});                           // the pixels: red, black; padding
+    Bitmap b = Bitmap::decodeBmp(file.bytes(), QStringLiteral("short palette"));
+    ASSERT_EQ(b.Pixel(1, 0), clBlack);
+    Bitmap strip = white(2, 1);
+    strip.canvas().CopyRect(TRect{0, 0, 2, 1}, b, TRect{0, 0, 2, 1});
+    b.canvas().FillRect(TRect{0, 0, 2, 1}, clWhite);
+    b.canvas().CopyRect(TRect{0, 0, 2, 1}, strip, TRect{0, 0, 2, 1});
+    EXPECT_EQ(b.Pixel(0, 0), clRed);
+    EXPECT_EQ(b.Pixel(1, 0), clBlack);
+}
+
 TEST(CanvasPalette, EveryFormatShowsTheColourItCanHoldNearest) {
     // Pure red is exact in every direct format.
     for (const char* name : {"rgb24.bmp", "rgb555.bmp", "rgb565.bmp", "argb4444.bmp", "argb8888.bmp", "rgb32-alpha.bmp"}) {
