@@ -764,12 +764,19 @@ void encode(const QImage& image, const BmpLayout& given, ByteSink& sink) {
     }
     sink.write(header.data(), qint64(header.size()));
 
+    // Rows go out about a megabyte at a time: a write per row would cost a
+    // system call each. Every mode writes all the bytes of a row's pixels,
+    // so the padding stays zero.
     const RowWriter writer(image, layout, palette);
-    // Every mode writes all the bytes of a row's pixels, so the padding stays zero.
-    std::vector<uchar> row(size_t(stride), 0);
+    const qint64 rowsPerChunk = std::clamp<qint64>((qint64(1) << 20) / stride, 1, h);
+    std::vector<uchar> chunk(size_t(rowsPerChunk * stride), 0);
+    qint64 filled = 0;
     for (qint64 stored = 0; stored < h; ++stored) {
-        writer.fill(int(topDown ? stored : h - 1 - stored), row.data());
-        sink.write(row.data(), stride);
+        writer.fill(int(topDown ? stored : h - 1 - stored), chunk.data() + filled * stride);
+        if (++filled == rowsPerChunk || stored == h - 1) {
+            sink.write(chunk.data(), filled * stride);
+            filled = 0;
+        }
     }
 }
 
