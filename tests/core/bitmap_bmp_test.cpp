@@ -511,6 +511,10 @@ TEST(BmpBadInput, TruncatedFixturesAreRefusedAndThePictureIsKept) {
             EXPECT_EQ(picture.layout(), BmpLayout{});
             EXPECT_EQ(picture.canvas().PenColor, clRed);
         }
+        // Only the padding of the last row missing: every pixel is there.
+        if (!f.rle && padding > 0) {
+            EXPECT_NO_THROW(Bitmap::decodeBmp(whole.left(whole.size() - padding), QStringLiteral("short")));
+        }
     }
 }
 
