@@ -13,6 +13,11 @@ BUILD_PACKAGES=(
     fonts-dejavu-core
 )
 
+# What the fuzz stage needs: clang with libFuzzer and the sanitizer runtimes.
+FUZZ_PACKAGES=(
+    clang libclang-rt-14-dev
+)
+
 say() { printf 'grafelto: %s\n' "$*" >&2; }
 
 # Runs a command as root: directly when we are root, through sudo otherwise.

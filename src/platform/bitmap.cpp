@@ -1,134 +1,63 @@
 #include "platform/bitmap.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QPainter>
-#include <QSaveFile>
 
+#include <cstring>
+
+#include "platform/bmp_codec.h"
+#include "platform/byte_sink.h"
+#include "platform/byte_source.h"
 #include "platform/errors.h"
-
-// FIXME: a first implementation on Qt's own image readers and writers, so the
-// rest of the program can be built against this interface. It keeps every
-// picture in 32-bit RGB and writes 24-bit BMPs.
-
-QFont Canvas::defaultFont() {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(11);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
-}
+#include "platform/jpeg_codec.h"
 
 namespace {
 
-QRect clipped(const TRect& r, const QImage& image, const std::optional<TRect>& clip) {
-    QRect q = r.toQRect().intersected(image.rect());
-    if (clip) {
-        q = q.intersected(clip->toQRect());
+// Opens a picture file for reading. Only regular files are read: a device or
+// a pipe could block the program or never end.
+void openForReading(QFile& file, const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        throw GrafeltoError(QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(path));
     }
-    return q;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        throw GrafeltoError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    }
+}
+
+QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    openForReading(file, path);
+    const qint64 size = file.size();
+    QByteArray bytes = file.read(size);
+    if (bytes.size() != size) {
+        throw GrafeltoError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+    }
+    return bytes;
+}
+
+void refuseEmpty(const Bitmap& bitmap, const QString& path) {
+    if (bitmap.Empty()) {
+        throw GrafeltoError(QStringLiteral("Cannot write file \"%1\". There is no picture to save.").arg(path));
+    }
 }
 
 }  // namespace
 
-void Canvas::MoveTo(int x, int y) { penPos_ = TPoint{x, y}; }
-
-void Canvas::LineTo(int x, int y) {
-    QImage& image = owner_->image_;
-    const TPoint from = penPos_;
-    penPos_ = TPoint{x, y};
-    if (image.isNull()) {
-        return;
-    }
-    QPainter painter(&image);
-    if (clip_) {
-        painter.setClipRect(clip_->toQRect());
-    }
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(toQColor(PenColor));
-    pen.setWidth(PenWidth);
-    pen.setCapStyle(Qt::FlatCap);
-    painter.setPen(pen);
-    // Qt draws both end points; stop one pixel short along the major axis.
-    const int dx = x - from.X;
-    const int dy = y - from.Y;
-    if (dx == 0 && dy == 0) {
-        return;
-    }
-    QPointF end(x, y);
-    if (std::abs(dx) >= std::abs(dy)) {
-        end.setX(x - (dx > 0 ? 1 : -1));
-        end.setY(from.Y + double(dy) * (std::abs(dx) - 1) / std::abs(dx));
-    } else {
-        end.setY(y - (dy > 0 ? 1 : -1));
-        end.setX(from.X + double(dx) * (std::abs(dy) - 1) / std::abs(dy));
-    }
-    painter.drawLine(QPointF(from.X, from.Y), end);
-    const int w = PenWidth;
-    owner_->changed(QRect(QPoint(std::min(from.X, x) - w, std::min(from.Y, y) - w),
-                          QPoint(std::max(from.X, x) + w, std::max(from.Y, y) + w)));
-}
-
-void Canvas::TextOut(int x, int y, const QString& text) {
-    QImage& image = owner_->image_;
-    if (image.isNull()) {
-        return;
-    }
-    QPainter painter(&image);
-    if (clip_) {
-        painter.setClipRect(clip_->toQRect());
-    }
-    painter.setFont(Font);
-    const QFontMetrics fm(Font);
-    const QRect box(x, y, fm.horizontalAdvance(text), fm.height());
-    painter.fillRect(box, toQColor(BrushColor));
-    painter.setPen(toQColor(FontColor));
-    painter.drawText(QPoint(x, y + fm.ascent()), text);
-    owner_->changed(box);
-}
-
-void Canvas::CopyRect(const TRect& dest, const Bitmap& source, const TRect& sourceRect) {
-    QImage& image = owner_->image_;
-    if (image.isNull() || source.Empty() || dest.isEmpty() || sourceRect.isEmpty()) {
-        return;
-    }
-    QPainter painter(&image);
-    if (clip_) {
-        painter.setClipRect(clip_->toQRect());
-    }
-    painter.setClipRect(image.rect(), Qt::IntersectClip);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(dest.toQRect(), source.image_, sourceRect.toQRect());
-    owner_->changed(dest.toQRect());
-}
-
-void Canvas::FillRect(const TRect& rect, TColor color) {
-    QImage& image = owner_->image_;
-    const QRect r = clipped(rect, image, clip_);
-    if (image.isNull() || r.isEmpty()) {
-        return;
-    }
-    QPainter painter(&image);
-    painter.fillRect(r, toQColor(color));
-    owner_->changed(r);
-}
-
 Bitmap::Bitmap() : canvas_(this) {}
 
-Bitmap::Bitmap(const Bitmap& other)
-    : image_(other.image_), layout_(other.layout_), canvas_(other.canvas_) {
+Bitmap::Bitmap(const Bitmap& other) : image_(other.image_), layout_(other.layout_), canvas_(other.canvas_) {
     canvas_.owner_ = this;
 }
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
     if (this != &other) {
+        const QRect old = image_.rect();
         image_ = other.image_;
         layout_ = other.layout_;
         canvas_ = other.canvas_;
         canvas_.owner_ = this;
-        changed(image_.rect());
+        changed(old.united(image_.rect()));
     }
     return *this;
 }
@@ -140,11 +69,12 @@ Bitmap::Bitmap(Bitmap&& other) noexcept
 
 Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
     if (this != &other) {
+        const QRect old = image_.rect();
         image_ = std::move(other.image_);
         layout_ = std::move(other.layout_);
         canvas_ = other.canvas_;
         canvas_.owner_ = this;
-        changed(image_.rect());
+        changed(old.united(image_.rect()));
     }
     return *this;
 }
@@ -153,19 +83,25 @@ Bitmap::~Bitmap() = default;
 
 Bitmap Bitmap::fromImage(const QImage& image) {
     Bitmap b;
-    b.image_ = image.convertToFormat(QImage::Format_RGB32);
+    b.image_ = image.convertToFormat(QImage::Format_BGR888);
     return b;
 }
 
 void Bitmap::SetSize(int width, int height) {
+    const QRect old = image_.rect();
     if (width <= 0 || height <= 0) {
         image_ = QImage();
     } else {
-        image_ = QImage(width, height, QImage::Format_RGB32);
-        image_.fill(Qt::white);
+        QImage image(width, height, QImage::Format_BGR888);
+        if (image.isNull()) {
+            throw GrafeltoError(
+                QStringLiteral("There is not enough memory for a picture of %1 x %2 pixels.").arg(width).arg(height));
+        }
+        image.fill(Qt::white);
+        image_ = std::move(image);
     }
     layout_ = BmpLayout{};
-    changed(image_.rect());
+    changed(old.united(image_.rect()));
 }
 
 void Bitmap::LoadFromFile(const QString& path) {
@@ -177,70 +113,60 @@ void Bitmap::LoadFromFile(const QString& path) {
     }
 }
 
-namespace {
-
-QByteArray readWholeFile(const QString& path) {
+void Bitmap::LoadFromBmp(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw GrafeltoError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    }
-    return file.readAll();
+    openForReading(file, path);
+    // The rows are read from the file straight into the new picture; this
+    // one is replaced only when the whole file was read.
+    FileByteSource source(file, path);
+    bmp::Decoded decoded = bmp::decode(source, path);
+    Bitmap b;
+    b.image_ = std::move(decoded.image);
+    b.layout_ = std::move(decoded.layout);
+    *this = std::move(b);
 }
 
-void writeWholeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw GrafeltoError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw GrafeltoError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
-    }
-}
-
-Bitmap decodeWithQt(const QByteArray& bytes, const char* format, const QString& name) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer, format);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        throw GrafeltoError(QStringLiteral("\"%1\" is not a valid %2 picture.")
-                                .arg(name, QString::fromLatin1(format).toUpper()));
-    }
-    return Bitmap::fromImage(image);
-}
-
-}  // namespace
-
-void Bitmap::LoadFromBmp(const QString& path) { *this = decodeBmp(readWholeFile(path), path); }
 void Bitmap::LoadFromJpeg(const QString& path) { *this = decodeJpeg(readWholeFile(path), path); }
-void Bitmap::SaveToFile(const QString& path) const { writeWholeFile(path, encodeBmp()); }
+
+void Bitmap::SaveToFile(const QString& path) const {
+    refuseEmpty(*this, path);
+    SaveFileSink sink(path);
+    bmp::encode(image_, layout_, sink);
+    sink.commit();
+}
+
 void Bitmap::SaveToJpeg(const QString& path, int quality) const {
-    writeWholeFile(path, encodeJpeg(quality));
+    refuseEmpty(*this, path);
+    // Encoded first, so that a failing encoder leaves no file behind.
+    const QByteArray bytes = jpeg::encode(image_, quality);
+    SaveFileSink sink(path);
+    sink.write(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+    sink.commit();
 }
 
 Bitmap Bitmap::decodeBmp(const QByteArray& bytes, const QString& nameForErrors) {
-    return decodeWithQt(bytes, "bmp", nameForErrors);
-}
-
-Bitmap Bitmap::decodeJpeg(const QByteArray& bytes, const QString& nameForErrors) {
-    return decodeWithQt(bytes, "jpeg", nameForErrors);
+    MemoryByteSource source(bytes);
+    bmp::Decoded decoded = bmp::decode(source, nameForErrors);
+    Bitmap b;
+    b.image_ = std::move(decoded.image);
+    b.layout_ = std::move(decoded.layout);
+    return b;
 }
 
 QByteArray Bitmap::encodeBmp() const {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image_.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
-    return out;
+    QByteArray bytes;
+    ByteArraySink sink(bytes);
+    bmp::encode(image_, layout_, sink);
+    return bytes;
 }
 
-QByteArray Bitmap::encodeJpeg(int quality) const {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image_.save(&buffer, "JPEG", quality);
-    return out;
+Bitmap Bitmap::decodeJpeg(const QByteArray& bytes, const QString& nameForErrors) {
+    Bitmap b;
+    b.image_ = jpeg::decode(bytes, nameForErrors);
+    return b;
 }
+
+QByteArray Bitmap::encodeJpeg(int quality) const { return jpeg::encode(image_, quality); }
 
 TColor Bitmap::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) {
@@ -250,5 +176,21 @@ TColor Bitmap::Pixel(int x, int y) const {
 }
 
 QImage Bitmap::copyRegion(const TRect& rect) const {
-    return image_.copy(rect.toQRect()).convertToFormat(QImage::Format_RGB32);
+    const qint64 width = qint64(rect.Right) - rect.Left;
+    const qint64 height = qint64(rect.Bottom) - rect.Top;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        return QImage();
+    }
+    // What lies outside the picture is black.
+    QImage out(int(width), int(height), QImage::Format_RGB32);
+    out.fill(qRgb(0, 0, 0));
+    const QRect inside = QRect(rect.Left, rect.Top, int(width), int(height)).intersected(image_.rect());
+    if (!inside.isEmpty()) {
+        const QImage part = image_.copy(inside).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < part.height(); ++y) {
+            std::memcpy(out.scanLine(y + inside.top() - rect.Top) + 4 * (inside.left() - rect.Left),
+                        part.constScanLine(y), size_t(part.width()) * 4);
+        }
+    }
+    return out;
 }

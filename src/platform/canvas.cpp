@@ -1,0 +1,287 @@
+#include "platform/canvas.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/native_pixels.h"
+
+namespace {
+
+// Coordinates of rectangles and lines are 32-bit, so their differences and
+// products can exceed 32 and 64 bits; they are worked out in wider types.
+__extension__ using Wide = __int128;
+
+// The part of [left, right) x [top, bottom) inside `bounds`.
+QRect boundedRect(qint64 left, qint64 top, qint64 right, qint64 bottom, const QRect& bounds) {
+    const qint64 l = std::max<qint64>(left, bounds.left());
+    const qint64 t = std::max<qint64>(top, bounds.top());
+    const qint64 r = std::min<qint64>(right, qint64(bounds.left()) + bounds.width());
+    const qint64 b = std::min<qint64>(bottom, qint64(bounds.top()) + bounds.height());
+    if (r <= l || b <= t) {
+        return QRect();
+    }
+    return QRect(int(l), int(t), int(r - l), int(b - t));
+}
+
+QRgb toRgb(TColor c) { return qRgb(colorRed(c), colorGreen(c), colorBlue(c)); }
+
+// n / d rounded to the nearest integer, halves upwards; d > 0.
+qint64 roundedQuotient(Wide n, Wide d) {
+    const Wide twice = 2 * n + d;
+    Wide q = twice / (2 * d);
+    if (twice % (2 * d) < 0) {
+        --q;  // division truncates toward zero; we want the floor
+    }
+    return qint64(q);
+}
+
+// The source coordinate for destination coordinate `d` of a stretched copy:
+// the source pixel under the centre of the destination pixel.
+qint64 sourceCoordinate(qint64 d, qint64 destStart, qint64 destLength, qint64 sourceStart, qint64 sourceLength) {
+    const Wide offset = Wide(2 * (d - destStart) + 1) * sourceLength / (2 * destLength);
+    return sourceStart + qint64(offset);
+}
+
+// The destination coordinates in [first, last] whose source coordinate lies
+// in [0, sourceSize), with those source coordinates. The mapping never
+// decreases, so they form one run.
+std::vector<int> sourceRun(int& first, int& last, qint64 destStart, qint64 destLength, qint64 sourceStart,
+                           qint64 sourceLength, int sourceSize) {
+    const auto inside = [&](int d) {
+        const qint64 s = sourceCoordinate(d, destStart, destLength, sourceStart, sourceLength);
+        return s >= 0 && s < sourceSize;
+    };
+    while (first <= last && !inside(first)) {
+        ++first;
+    }
+    while (last >= first && !inside(last)) {
+        --last;
+    }
+    std::vector<int> run;
+    for (int d = first; d <= last; ++d) {
+        run.push_back(int(sourceCoordinate(d, destStart, destLength, sourceStart, sourceLength)));
+    }
+    return run;
+}
+
+}  // namespace
+
+QFont Canvas::defaultFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+QRect Canvas::drawableArea() const {
+    const QRect all = owner_->image_.rect();
+    if (!clip_) {
+        return all;
+    }
+    return boundedRect(clip_->Left, clip_->Top, clip_->Right, clip_->Bottom, all);
+}
+
+void Canvas::MoveTo(int x, int y) { penPos_ = TPoint{x, y}; }
+
+void Canvas::LineTo(int x, int y) {
+    const TPoint from = penPos_;
+    penPos_ = TPoint{x, y};
+    QImage& image = owner_->image_;
+    const QRect area = image.isNull() ? QRect() : drawableArea();
+    const qint64 dx = qint64(x) - from.X;
+    const qint64 dy = qint64(y) - from.Y;
+    // Pixels 0 to steps - 1 are drawn: the end point is not.
+    const qint64 steps = std::max(std::abs(dx), std::abs(dy));
+    if (area.isEmpty() || steps == 0) {
+        return;
+    }
+    const int width = std::max(1, PenWidth);
+    const int before = width / 2;  // pen pixels before the line's centre
+
+    // Only the steps whose pen square can reach the area along the major
+    // axis are visited, so a line far longer than the picture costs no more
+    // than one across it.
+    const bool alongX = std::abs(dx) >= std::abs(dy);
+    const qint64 start = alongX ? from.X : from.Y;
+    const qint64 direction = (alongX ? dx : dy) > 0 ? 1 : -1;
+    const qint64 lowest = qint64(alongX ? area.left() : area.top()) + before - width + 1;
+    const qint64 highest = qint64(alongX ? area.right() : area.bottom()) + before;
+    qint64 firstStep = direction > 0 ? lowest - start : start - highest;
+    qint64 lastStep = direction > 0 ? highest - start : start - lowest;
+    firstStep = std::max<qint64>(firstStep, 0);
+    lastStep = std::min<qint64>(lastStep, steps - 1);
+
+    NativePixels pixels(image, owner_->layout_.palette);
+    const std::uint32_t value = pixels.encode(toRgb(PenColor));
+    QRect touched;
+    for (qint64 k = firstStep; k <= lastStep; ++k) {
+        const qint64 px = from.X + roundedQuotient(Wide(k) * dx, steps);
+        const qint64 py = from.Y + roundedQuotient(Wide(k) * dy, steps);
+        const QRect square = boundedRect(px - before, py - before, px - before + width, py - before + width, area);
+        if (square.isEmpty()) {
+            continue;
+        }
+        if (width == 1) {
+            pixels.put(square.left(), square.top(), value);
+        } else {
+            pixels.fill(square, value);
+        }
+        touched |= square;
+    }
+    if (!touched.isEmpty()) {
+        owner_->changed(touched);
+    }
+}
+
+void Canvas::TextOut(int x, int y, const QString& text) {
+    QImage& image = owner_->image_;
+    if (image.isNull() || text.isEmpty()) {
+        return;
+    }
+    const QFontMetrics metrics(Font);
+    const qint64 boxWidth = metrics.horizontalAdvance(text);
+    const qint64 boxHeight = metrics.height();
+    // The glyphs may reach a little beyond the box (overhangs); the patch
+    // painted covers both, with a pixel to spare.
+    const QRect ink = metrics.boundingRect(text);
+    const qint64 left = std::min<qint64>(x, qint64(x) + ink.left() - 1);
+    const qint64 top = std::min<qint64>(y, qint64(y) + metrics.ascent() + ink.top() - 1);
+    const qint64 right = std::max<qint64>(qint64(x) + boxWidth, qint64(x) + ink.left() + ink.width() + 1);
+    const qint64 bottom =
+        std::max<qint64>(qint64(y) + boxHeight, qint64(y) + metrics.ascent() + ink.top() + ink.height() + 1);
+    const QRect patch = boundedRect(left, top, right, bottom, drawableArea());
+    if (patch.isEmpty()) {
+        return;
+    }
+
+    // QPainter cannot paint on palette images, and painting directly would
+    // blend into the picture's own format: the text is painted on a 32-bit
+    // copy of the patch, and the pixels it changed are written back.
+    const QImage before = image.copy(patch).convertToFormat(QImage::Format_RGB32);
+    QImage after = before.copy();
+    {
+        QPainter painter(&after);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.translate(-patch.left(), -patch.top());
+        painter.fillRect(QRect(x, y, int(boxWidth), int(boxHeight)), toQColor(BrushColor));
+        painter.setFont(Font);
+        painter.setPen(toQColor(FontColor));
+        painter.drawText(QPoint(x, y + metrics.ascent()), text);
+    }
+    NativePixels pixels(image, owner_->layout_.palette);
+    for (int row = 0; row < patch.height(); ++row) {
+        const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(row));
+        const auto* now = reinterpret_cast<const QRgb*>(after.constScanLine(row));
+        for (int column = 0; column < patch.width(); ++column) {
+            if (was[column] != now[column]) {
+                pixels.put(patch.left() + column, patch.top() + row, pixels.encode(now[column]));
+            }
+        }
+    }
+    owner_->changed(patch);
+}
+
+void Canvas::CopyRect(const TRect& dest, const Bitmap& source, const TRect& sourceRect) {
+    QImage& target = owner_->image_;
+    const QImage& from = source.image_;
+    const qint64 destWidth = qint64(dest.Right) - dest.Left;
+    const qint64 destHeight = qint64(dest.Bottom) - dest.Top;
+    const qint64 sourceWidth = qint64(sourceRect.Right) - sourceRect.Left;
+    const qint64 sourceHeight = qint64(sourceRect.Bottom) - sourceRect.Top;
+    if (target.isNull() || from.isNull() || destWidth <= 0 || destHeight <= 0 || sourceWidth <= 0 ||
+        sourceHeight <= 0) {
+        return;
+    }
+    const QRect area = boundedRect(dest.Left, dest.Top, dest.Right, dest.Bottom, drawableArea());
+    if (area.isEmpty()) {
+        return;
+    }
+    int left = area.left();
+    int right = area.right();
+    int top = area.top();
+    int bottom = area.bottom();
+    const std::vector<int> columns =
+        sourceRun(left, right, dest.Left, destWidth, sourceRect.Left, sourceWidth, from.width());
+    const std::vector<int> rows = sourceRun(top, bottom, dest.Top, destHeight, sourceRect.Top, sourceHeight, from.height());
+    if (columns.empty() || rows.empty()) {
+        return;
+    }
+    const QRect written(QPoint(left, top), QPoint(right, bottom));
+    const QRect needed(QPoint(columns.front(), rows.front()), QPoint(columns.back(), rows.back()));
+
+    // The source pixels, in the target's own storage: the source itself when
+    // it stores pixels the same way, a converted copy of the part needed
+    // otherwise (and also when a picture copies onto itself, so that nothing
+    // is read after it was overwritten).
+    const bool indexed = NativePixels::isIndexed(target.format());
+    const bool sameStorage =
+        from.format() == target.format() && (!indexed || from.colorTable() == target.colorTable());
+    QImage plane;
+    QPoint origin;
+    if (sameStorage && &source != owner_) {
+        plane = from;
+    } else if (sameStorage) {
+        plane = from.copy(needed);
+        origin = needed.topLeft();
+    } else {
+        origin = needed.topLeft();
+        // Alpha is dropped unless the target keeps it: a colour is what
+        // Pixel() reports, whatever its alpha.
+        const QImage colors = from.copy(needed).convertToFormat(
+            target.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (indexed) {
+            plane = QImage(needed.size(), target.format());
+            plane.setColorTable(target.colorTable());
+            NativePixels mapped(plane, owner_->layout_.palette);
+            for (int y = 0; y < colors.height(); ++y) {
+                const auto* px = reinterpret_cast<const QRgb*>(colors.constScanLine(y));
+                for (int x = 0; x < colors.width(); ++x) {
+                    mapped.put(x, y, mapped.encode(px[x]));
+                }
+            }
+        } else {
+            plane = colors.format() == target.format() ? colors : colors.convertToFormat(target.format());
+        }
+    }
+
+    const int depth = target.depth();
+    const bool oneToOne = sourceWidth == destWidth && depth >= 8;
+    const int bytesPerPixel = depth / 8;
+    for (size_t j = 0; j < rows.size(); ++j) {
+        const uchar* in = plane.constScanLine(rows[j] - origin.y());
+        uchar* out = target.scanLine(written.top() + int(j));
+        if (oneToOne) {
+            std::memcpy(out + qsizetype(written.left()) * bytesPerPixel,
+                        in + qsizetype(columns.front() - origin.x()) * bytesPerPixel,
+                        size_t(written.width()) * size_t(bytesPerPixel));
+            continue;
+        }
+        for (size_t i = 0; i < columns.size(); ++i) {
+            NativePixels::write(out, written.left() + int(i), depth,
+                                NativePixels::read(in, columns[i] - origin.x(), depth));
+        }
+    }
+    owner_->changed(written);
+}
+
+void Canvas::FillRect(const TRect& rect, TColor color) {
+    QImage& image = owner_->image_;
+    if (image.isNull()) {
+        return;
+    }
+    const QRect area = boundedRect(rect.Left, rect.Top, rect.Right, rect.Bottom, drawableArea());
+    if (area.isEmpty()) {
+        return;
+    }
+    NativePixels pixels(image, owner_->layout_.palette);
+    pixels.fill(area, pixels.encode(toRgb(color)));
+    owner_->changed(area);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+#include "platform/types.h"
+
+class Bitmap;
+
+// The drawing surface of a Bitmap. Drawing changes the bitmap's own pixels in
+// the bitmap's own format: on a palette picture every colour drawn becomes
+// the nearest colour of its palette. Nothing is blended.
+class Canvas final {
+public:
+    TColor PenColor = clBlack;
+    int PenWidth = 1;  // below 1 counts as 1
+    TColor FontColor = clBlack;
+    TColor BrushColor = clWhite;
+    QFont Font;  // the surface's default font, about 11 pixels high
+
+    void MoveTo(int x, int y);
+    // A line from the current point up to, not including, (x, y); (x, y)
+    // becomes the current point. A pen wider than 1 pixel puts a square of
+    // its width on every pixel of the line.
+    void LineTo(int x, int y);
+    // Text with its top-left corner at (x, y) in the font colour, on an opaque
+    // box of the brush colour as wide as the text's advance and as high as
+    // the font's line.
+    void TextOut(int x, int y, const QString& text);
+    // Copies `sourceRect` of `source` onto `dest`: equal sizes give an exact
+    // copy, unequal sizes stretch (nearest neighbour). Destination pixels
+    // outside this picture or the clip rectangle, and those whose source
+    // pixel lies outside the source picture, are left as they are.
+    void CopyRect(const TRect& dest, const Bitmap& source, const TRect& sourceRect);
+    // Fills a rectangle with a colour (clipped to the picture).
+    void FillRect(const TRect& rect, TColor color);
+
+    // While set, everything drawn is clipped to this rectangle as well.
+    void setClipRect(std::optional<TRect> rect) { clip_ = rect; }
+    std::optional<TRect> clipRect() const { return clip_; }
+
+    TPoint PenPos() const { return penPos_; }
+
+    // DejaVu Sans, 11 pixels, without antialiasing, so that text drawn on a
+    // palette picture uses only the font and brush colours.
+    static QFont defaultFont();
+
+private:
+    friend class Bitmap;
+    explicit Canvas(Bitmap* owner) : Font(defaultFont()), owner_(owner) {}
+
+    // The part of the picture that drawing may change: all of it, or what
+    // lies inside the clip rectangle.
+    QRect drawableArea() const;
+
+    Bitmap* owner_;
+    TPoint penPos_{};
+    std::optional<TRect> clip_;
+};

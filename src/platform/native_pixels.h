@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+
+#include <cstdint>
+#include <vector>
+
+// Reads and writes the pixels of a picture in its own storage format: a
+// palette index for 1- and 8-bit pictures, the packed 16-, 24- or 32-bit value
+// otherwise. Drawing goes through this so that a picture never changes its
+// format, and a colour drawn on a palette picture becomes the nearest colour
+// of that picture's palette.
+class NativePixels final {
+public:
+    // `palette` is what a colour may map to on a palette picture (the colours
+    // the file defined; empty means the image's whole colour table); it is
+    // not used for the other formats.
+    NativePixels(QImage& image, const std::vector<QRgb>& palette);
+
+    // The stored value that shows `color` (its alpha is ignored; drawn pixels
+    // are opaque).
+    std::uint32_t encode(QRgb color);
+
+    std::uint32_t get(int x, int y) const { return read(image_.constScanLine(y), x, depth_); }
+    void put(int x, int y, std::uint32_t value) { write(image_.scanLine(y), x, depth_, value); }
+    // Sets every pixel of `area` (inside the picture) to `value`.
+    void fill(const QRect& area, std::uint32_t value);
+
+    // The raw value of pixel `x` in a row of the given bit depth (1, 8, 16, 24, 32).
+    static std::uint32_t read(const uchar* row, int x, int depth);
+    static void write(uchar* row, int x, int depth, std::uint32_t value);
+
+    // The entry of `palette` nearest to `color` in RGB space; the lowest index
+    // wins a tie, so a colour that is in the palette maps to its first entry.
+    static int nearestIndex(const std::vector<QRgb>& palette, QRgb color);
+
+    // Whether QImage pixels of this format are palette indices. Pictures hold
+    // 1-bit pixels as Format_Mono (most significant bit first, as in a BMP
+    // row), never as Format_MonoLSB.
+    static bool isIndexed(QImage::Format format) {
+        return format == QImage::Format_Indexed8 || format == QImage::Format_Mono;
+    }
+
+private:
+    QImage& image_;
+    std::vector<QRgb> palette_;
+    int depth_;
+    bool indexed_;
+    QHash<QRgb, std::uint32_t> cache_;
+};
