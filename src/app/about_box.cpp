@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/error_report.h"
 #include "app/bevel_panel.h"
 #include "app/click_label.h"
 #include "app/help_documents.h"
@@ -89,14 +90,14 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     for (ClickLabel* label : {KorLabel, Kor2Label}) {
         setTextColor(label, Qt::red);
         makeLink(label, webHint);
-        connect(label, &ClickLabel::clicked, this, &TAboutBox::KorLabelClick);
+        connect(label, &ClickLabel::clicked, this, ErrorReport::guarded(this, &TAboutBox::KorLabelClick));
     }
 
     ProgrammingLabel = panelLabel<ClickLabel>(Panel1, "ProgrammingLabel", QStringLiteral("Programming:"), 8, 120);
     NameLabel = panelLabel<ClickLabel>(Panel1, "NameLabel", QStringLiteral("Grafelto team"), 104, 120);
     makeLink(NameLabel, QString());
-    connect(ProgrammingLabel, &ClickLabel::clicked, this, &TAboutBox::NameLabelClick);
-    connect(NameLabel, &ClickLabel::clicked, this, &TAboutBox::NameLabelClick);
+    connect(ProgrammingLabel, &ClickLabel::clicked, this, ErrorReport::guarded(this, &TAboutBox::NameLabelClick));
+    connect(NameLabel, &ClickLabel::clicked, this, ErrorReport::guarded(this, &TAboutBox::NameLabelClick));
 
     DevelopmentLabel = new QLabel(
         QStringLiteral("Development: the Grafelto developers, December 2026."),

@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/error_report.h"
 #include "app/icons.h"
 #include "app/shell_widgets.h"
 #include "calibration/plot_type.h"
@@ -194,7 +195,7 @@ void TForm1::createActions() {
     // Exit works from the start: it closes the main window, which ends the
     // program at once.
     FileExit1->setEnabled(true);
-    connect(FileExit1, &QAction::triggered, this, &TForm1::FileExit1Execute);
+    connect(FileExit1, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::FileExit1Execute));
 }
 
 void TForm1::createMenus() {

@@ -1,4 +1,5 @@
 // Help and About: the main window's handlers.
+#include "app/error_report.h"
 #include "app/form1.h"
 
 #include <QAction>
@@ -13,9 +14,9 @@ void TForm1::HowGrafeltoWorks1Click() { openHelpDocument(QString::fromLatin1(kHo
 void TForm1::About1Click() { AboutBox->exec(); }
 
 void TForm1::wireHelpCommands() {
-    connect(UserGuide1, &QAction::triggered, this, &TForm1::UserGuide1Click);
-    connect(HowGrafeltoWorks1, &QAction::triggered, this, &TForm1::HowGrafeltoWorks1Click);
-    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(UserGuide1, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::UserGuide1Click));
+    connect(HowGrafeltoWorks1, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::HowGrafeltoWorks1Click));
+    connect(About1, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::About1Click));
     for (QAction* action : {UserGuide1, HowGrafeltoWorks1, About1}) {
         action->setEnabled(true);
     }

@@ -1,4 +1,5 @@
 // View options: the main window's handlers.
+#include "app/error_report.h"
 #include "app/form1.h"
 
 #include <QAction>
@@ -56,7 +57,7 @@ void TForm1::wireViewOptions() {
     };
     for (const auto& [action, handler] : commands) {
         action->setEnabled(true);
-        connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this, ErrorReport::guarded(this, handler));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "app/error_report.h"
 #include "app/form1.h"
 #include "app/number_text.h"
 #include "app/shell_widgets.h"
@@ -51,9 +52,9 @@ TCalibrateForm::TCalibrateForm(TForm1& form1)
         b->setEnabled(true);
         b->setAutoDefault(false);
     }
-    connect(CalibrateButton, &QPushButton::clicked, this, &TCalibrateForm::CalibrateButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &TCalibrateForm::CancelButtonClick);
-    connect(resetButton, &QPushButton::clicked, this, &TCalibrateForm::resetButtonClick);
+    connect(CalibrateButton, &QPushButton::clicked, this, ErrorReport::guarded(this, &TCalibrateForm::CalibrateButtonClick));
+    connect(CancelButton, &QPushButton::clicked, this, ErrorReport::guarded(this, &TCalibrateForm::CancelButtonClick));
+    connect(resetButton, &QPushButton::clicked, this, ErrorReport::guarded(this, &TCalibrateForm::resetButtonClick));
 }
 
 TCalibrateForm::~TCalibrateForm() = default;

@@ -1,6 +1,7 @@
 // The calibration commands: the main window's handlers.
 #include <QAction>
 
+#include "app/error_report.h"
 #include "app/form1.h"
 #include "calibration/calibrate_form.h"
 #include "platform/user_dialogs.h"
@@ -25,7 +26,7 @@ void plotTypeChanged(TForm1& form) {
 
 void TForm1::wireCalibrationCommands() {
     toolsCalibrate->setEnabled(true);
-    connect(toolsCalibrate, &QAction::triggered, this, &TForm1::toolsCalibrateExecute);
+    connect(toolsCalibrate, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::toolsCalibrateExecute));
 
     // The four items are one exclusive radio group: a click on the ticked
     // item triggers it but does not toggle it, so reacting to the toggle
@@ -38,11 +39,12 @@ void TForm1::wireCalibrationCommands() {
     };
     for (const auto& [item, handler] : plotTypes) {
         item->setEnabled(true);
-        connect(item, &QAction::toggled, this, [this, handler = handler](bool ticked) {
+        connect(item, &QAction::toggled, this,
+                ErrorReport::guarded([this, handler = handler](bool ticked) {
             if (ticked) {
                 (this->*handler)();
             }
-        });
+        }));
     }
 }
 

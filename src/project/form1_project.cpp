@@ -14,9 +14,9 @@
 
 void TForm1::wireProjectCommands() {
     FileProjectOpen->setEnabled(true);
-    connect(FileProjectOpen, &QAction::triggered, this, &TForm1::FileProjectOpenExecute);
+    connect(FileProjectOpen, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::FileProjectOpenExecute));
     ProjectSaveAs->setEnabled(true);
-    connect(ProjectSaveAs, &QAction::triggered, this, &TForm1::ProjectSaveAsExecute);
+    connect(ProjectSaveAs, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::ProjectSaveAsExecute));
 }
 
 void TForm1::ProjectSaveAsExecute() {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/error_report.h"
 #include "app/form1.h"
 #include "platform/grid_view.h"
 
@@ -84,7 +85,7 @@ TcolumnLabelDlg::TcolumnLabelDlg(TForm1& form1)
 
     XEdit->installEventFilter(this);
     YEdit->installEventFilter(this);
-    connect(OKBtn, &QPushButton::clicked, this, &TcolumnLabelDlg::OKBtnClick);
+    connect(OKBtn, &QPushButton::clicked, this, ErrorReport::guarded(this, &TcolumnLabelDlg::OKBtnClick));
     // Esc rejects a dialog by itself; "Close" does the same.
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,4 +1,5 @@
 // Data export: the main window's handlers.
+#include "app/error_report.h"
 #include "app/form1.h"
 
 #include <QAction>
@@ -60,9 +61,9 @@ void TForm1::wireExportCommands() {
     setHint(ASCII1, QStringLiteral("Export Data to ASCII File"));
     setHint(FileSaveAsExcel, QStringLiteral("Export Data To Excel File"));
     setHint(FileSaveAsWord, QStringLiteral("Export Data To Word File"));
-    connect(ASCII1, &QAction::triggered, this, &TForm1::ASCIIToolButtonClick);
-    connect(FileSaveAsExcel, &QAction::triggered, this, &TForm1::FileSaveAsExcelExecute);
-    connect(FileSaveAsWord, &QAction::triggered, this, &TForm1::FileSaveAsWordExecute);
+    connect(ASCII1, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::ASCIIToolButtonClick));
+    connect(FileSaveAsExcel, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::FileSaveAsExcelExecute));
+    connect(FileSaveAsWord, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::FileSaveAsWordExecute));
     ASCII1->setEnabled(true);
     FileSaveAsExcel->setEnabled(true);
     FileSaveAsWord->setEnabled(true);

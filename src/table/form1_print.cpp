@@ -1,4 +1,5 @@
 // Printing: the main window's handlers.
+#include "app/error_report.h"
 #include "app/form1.h"
 
 #include <QAction>
@@ -42,11 +43,11 @@ void TForm1::wirePrintCommands() {
     AdvGridPrintSettingsDialog1 =
         new PrintSettingsDialog(DataGrid->grid(), DataGridPrintSettings, *Printer, this);
 
-    connect(filePrintData, &QAction::triggered, this, &TForm1::filePrintDataExecute);
-    connect(filePrintigAdv, &QAction::triggered, this, &TForm1::filePrintigAdvExecute);
-    connect(filePrintRows, &QAction::triggered, this, &TForm1::filePrintRowsExecute);
-    connect(printImageAction, &QAction::triggered, this, &TForm1::printImageActionExecute);
-    connect(FilePrintSetup1, &QAction::triggered, this, &TForm1::FilePrintSetup1Execute);
+    connect(filePrintData, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::filePrintDataExecute));
+    connect(filePrintigAdv, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::filePrintigAdvExecute));
+    connect(filePrintRows, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::filePrintRowsExecute));
+    connect(printImageAction, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::printImageActionExecute));
+    connect(FilePrintSetup1, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::FilePrintSetup1Execute));
     for (QAction* action :
          {filePrintData, filePrintigAdv, filePrintRows, printImageAction, FilePrintSetup1}) {
         action->setEnabled(true);

@@ -1,4 +1,5 @@
 // The data table's commands: the main window's handlers.
+#include "app/error_report.h"
 #include "app/form1.h"
 
 #include <QAction>
@@ -15,9 +16,9 @@ void TForm1::editCopyExecute() {
 void TForm1::columnLabelActionExecute() { columnLabelDlg->exec(); }
 
 void TForm1::wireTableCommands() {
-    connect(editCopy, &QAction::triggered, this, &TForm1::editCopyExecute);
+    connect(editCopy, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::editCopyExecute));
     editCopy->setEnabled(true);
-    connect(labelColumnsAction, &QAction::triggered, this, &TForm1::columnLabelActionExecute);
+    connect(labelColumnsAction, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::columnLabelActionExecute));
     labelColumnsAction->setEnabled(true);
 
     DataGrid->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -22,6 +22,7 @@
 
 #include <cmath>
 
+#include "app/error_report.h"
 #include "platform/user_dialogs.h"
 #include "table/grid_printer.h"
 
@@ -139,8 +140,8 @@ PrintSettingsDialog::PrintSettingsDialog(const StringGrid& grid, PrintSettings& 
     cancelButton = named(buttons->addButton(QDialogButtonBox::Cancel), "cancelButton");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(saveButton, &QPushButton::clicked, this, &PrintSettingsDialog::saveSettingsClick);
-    connect(loadButton, &QPushButton::clicked, this, &PrintSettingsDialog::loadSettingsClick);
+    connect(saveButton, &QPushButton::clicked, this, ErrorReport::guarded(this, &PrintSettingsDialog::saveSettingsClick));
+    connect(loadButton, &QPushButton::clicked, this, ErrorReport::guarded(this, &PrintSettingsDialog::loadSettingsClick));
 
     auto* top = new QHBoxLayout;
     top->addWidget(tabs, 1);

@@ -1,4 +1,5 @@
 // Point capture, undo and markers: the main window's handlers.
+#include "app/error_report.h"
 #include "app/form1.h"
 
 #include <QAction>
@@ -26,10 +27,11 @@ MarkerPainter markerPainter(TForm1& form) {
 // and the handler then sees the tick as the user saw it.
 void connectToggle(TForm1& form, QAction* item, void (TForm1::*handler)()) {
     item->setEnabled(true);
-    QObject::connect(item, &QAction::triggered, &form, [&form, item, handler](bool checked) {
-        item->setChecked(!checked);
-        (form.*handler)();
-    });
+    QObject::connect(item, &QAction::triggered, &form,
+                     ErrorReport::guarded([&form, item, handler](bool checked) {
+                         item->setChecked(!checked);
+                         (form.*handler)();
+                     }));
 }
 
 // Maps the pixel of a press with the calibration in force, as a pointer move
@@ -52,7 +54,7 @@ bool mapPress(TForm1& form, int x, int y) {
 }  // namespace
 
 void TForm1::wireCaptureCommands() {
-    connect(Image1, &ImageView::mousePressed, this, &TForm1::Image1MouseDown);
+    connect(Image1, &ImageView::mousePressed, this, ErrorReport::guarded(this, &TForm1::Image1MouseDown));
     connectToggle(*this, ViewPointMarkers, &TForm1::ViewPointMarkersClick);
     connectToggle(*this, viewCalPointsAction, &TForm1::viewCalPointsActionExecute);
 }

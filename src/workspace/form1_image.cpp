@@ -1,4 +1,5 @@
 // Opening and saving the picture: the main window's handlers.
+#include "app/error_report.h"
 #include "app/form1.h"
 
 #include <QAction>
@@ -13,9 +14,9 @@
 
 void TForm1::wireImageCommands() {
     FileOpen1->setEnabled(true);
-    connect(FileOpen1, &QAction::triggered, this, &TForm1::FileOpen1Execute);
+    connect(FileOpen1, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::FileOpen1Execute));
     ImageFileSaveAs->setEnabled(true);
-    connect(ImageFileSaveAs, &QAction::triggered, this, &TForm1::ImageFileSaveAsExecute);
+    connect(ImageFileSaveAs, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::ImageFileSaveAsExecute));
 }
 
 void TForm1::FileOpen1Execute() {
