@@ -4,8 +4,6 @@
 
 #include <exception>
 #include <functional>
-#include <type_traits>
-#include <utility>
 
 // The application's error report. A handler that fails throws; the error
 // ends that action and is shown here in a message box with the error's text,
@@ -25,30 +23,16 @@ bool guard(const std::function<void()>& action);
 // A slot that runs `handler` inside guard(). Commands are connected through
 // it, so an error ends at the report right where it was thrown and never
 // unwinds through Qt's own event-delivery frames, which are not built to be
-// unwound. It takes the signal's arguments when the handler wants them.
-template <typename Handler>
+// unwound. `Args` are the signal arguments the handler takes.
+template <typename... Args, typename Handler>
 auto guarded(Handler handler) {
-    return [handler](auto&&... args) {
-        guard([&] {
-            if constexpr (std::is_invocable_v<Handler&, decltype(args)...>) {
-                handler(std::forward<decltype(args)>(args)...);
-            } else {
-                handler();
-            }
-        });
-    };
+    return [handler](Args... args) { guard([&] { handler(args...); }); };
 }
 
-// The same for a member function of `receiver`.
-template <typename Receiver, typename Method>
-auto guarded(Receiver* receiver, Method method) {
-    return guarded([receiver, method](auto&&... args) {
-        if constexpr (std::is_invocable_v<Method, Receiver*, decltype(args)...>) {
-            std::invoke(method, receiver, std::forward<decltype(args)>(args)...);
-        } else {
-            std::invoke(method, receiver);
-        }
-    });
+// The same for a member function of `receiver`, with its own parameters.
+template <typename Receiver, typename Class, typename... Args>
+auto guarded(Receiver* receiver, void (Class::*method)(Args...)) {
+    return [receiver, method](Args... args) { guard([&] { (receiver->*method)(args...); }); };
 }
 
 }  // namespace ErrorReport

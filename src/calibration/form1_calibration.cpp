@@ -40,7 +40,7 @@ void TForm1::wireCalibrationCommands() {
     for (const auto& [item, handler] : plotTypes) {
         item->setEnabled(true);
         connect(item, &QAction::toggled, this,
-                ErrorReport::guarded([this, handler = handler](bool ticked) {
+                ErrorReport::guarded<bool>([this, handler = handler](bool ticked) {
             if (ticked) {
                 (this->*handler)();
             }

@@ -63,7 +63,7 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
 }
 
 Bitmap::Bitmap(Bitmap&& other) noexcept
-    : image_(std::move(other.image_)), layout_(std::move(other.layout_)), canvas_(other.canvas_) {
+    : image_(std::move(other.image_)), layout_(std::move(other.layout_)), canvas_(std::move(other.canvas_)) {
     canvas_.owner_ = this;
 }
 

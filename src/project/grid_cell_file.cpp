@@ -382,7 +382,7 @@ public:
         v.type = byte();
         switch (v.type) {
         case vaInt8:
-            v.integer = std::int8_t(byte());
+            v.integer = [](int b) { return b < 128 ? b : b - 256; }(byte());
             break;
         case vaInt16: {
             const QByteArrayView b = bytes(2);

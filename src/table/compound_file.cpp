@@ -32,7 +32,7 @@ qsizetype ceilDiv(qsizetype a, qsizetype b) { return (a + b - 1) / b; }
 // links; the others have no siblings, and the root's only child is entry 1.
 void putDirEntry(QByteArray& out, const QString& name, ObjectType type, std::uint32_t child,
                  std::uint32_t startSector, std::uint64_t size) {
-    const qsizetype start = out.size();
+    [[maybe_unused]] const qsizetype start = out.size();
     const qsizetype nameUnits = name.size();
     for (qsizetype i = 0; i < nameUnits; ++i) {
         put16(out, name[i].unicode());

@@ -28,7 +28,7 @@ MarkerPainter markerPainter(TForm1& form) {
 void connectToggle(TForm1& form, QAction* item, void (TForm1::*handler)()) {
     item->setEnabled(true);
     QObject::connect(item, &QAction::triggered, &form,
-                     ErrorReport::guarded([&form, item, handler](bool checked) {
+                     ErrorReport::guarded<bool>([&form, item, handler](bool checked) {
                          item->setChecked(!checked);
                          (form.*handler)();
                      }));

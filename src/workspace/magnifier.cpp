@@ -34,8 +34,11 @@ Step plan(int x, int y, int pictureWidth, int pictureHeight, int clientWidth, in
     Step step;
     const double X = double(x) + 1.0;
     const double Y = double(y) + 1.0;
-    step.halfWidth = double(clientWidth / 2) / magnification;
-    step.halfHeight = double(clientHeight / 2) / magnification;
+    // The client size is halved in whole pixels first, then divided.
+    const int halfClientWidth = clientWidth / 2;
+    const int halfClientHeight = clientHeight / 2;
+    step.halfWidth = halfClientWidth / magnification;
+    step.halfHeight = halfClientHeight / magnification;
     if (X < pictureWidth && Y < pictureHeight) {
         step.copies = true;
         step.clearFirst = X - step.halfWidth < 0 || Y - step.halfHeight < 0 ||
