@@ -11,15 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/bitmap.h"
 
@@ -77,8 +76,9 @@ Pictures& pictures() {
 // milliseconds, or a negative value when it could not run.
 double timeDjpeg(const QString& file) {
     const QByteArray path = QFile::encodeName(file);
-    char* argv[] = {const_cast<char*>("djpeg"), const_cast<char*>("-bmp"), const_cast<char*>("-outfile"),
-                    const_cast<char*>("/dev/null"), const_cast<char*>(path.constData()), nullptr};
+    char* argv[] = {const_cast<char*>("djpeg"),          const_cast<char*>("-bmp"),
+                    const_cast<char*>("-outfile"),       const_cast<char*>("/dev/null"),
+                    const_cast<char*>(path.constData()), nullptr};
     const Clock::time_point start = Clock::now();
     pid_t pid = 0;
     if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, argv, environ) != 0) {
@@ -171,7 +171,8 @@ void BM_BmpLoadVsPlainRead(benchmark::State& state) {
         start = Clock::now();
         QFile in(file);
         QByteArray bytes(size, Qt::Uninitialized);
-        if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || in.read(bytes.data(), size) != size) {
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+            in.read(bytes.data(), size) != size) {
             state.SkipWithError("cannot read the BMP");
             return;
         }
@@ -219,7 +220,8 @@ void BM_BmpSaveVsPlainWrite(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes.size());
     state.counters["ours_ms"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
     state.counters["plain_ms"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
-    state.counters["plain_synced_ms"] = benchmark::Counter(synced, benchmark::Counter::kAvgIterations);
+    state.counters["plain_synced_ms"] =
+        benchmark::Counter(synced, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = ours / plain;  // target: at most 2
     state.counters["ratio_synced"] = ours / synced;
 }

@@ -21,9 +21,10 @@ bool haveDisplay() {
 
 int main(int argc, char** argv) {
     if (!haveDisplay()) {
-        std::fputs("grafelto: no display (DISPLAY and WAYLAND_DISPLAY are not set); start it from a "
-                   "desktop session\n",
-                   stderr);
+        std::fputs(
+            "grafelto: no display (DISPLAY and WAYLAND_DISPLAY are not set); start it from a "
+            "desktop session\n",
+            stderr);
         return 1;
     }
     GrafeltoApplication app(argc, argv);

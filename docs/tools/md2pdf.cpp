@@ -31,16 +31,18 @@ namespace {
 const QString kSans = QStringLiteral("DejaVu Sans");
 const QString kMono = QStringLiteral("DejaVu Sans Mono");
 
-constexpr int kResolution = 300;         // dots per inch of the page layout
+constexpr int kResolution = 300;  // dots per inch of the page layout
 constexpr qreal kBodyPointSize = 10.0;
 constexpr qreal kFooterPointSize = 8.0;
-constexpr qreal kFooterMm = 9.0;         // room kept at the foot of each page
+constexpr qreal kFooterMm = 9.0;  // room kept at the foot of each page
 
 void fail(const QString& message) {
     std::fprintf(stderr, "md2pdf: %s\n", qPrintable(message));
 }
 
-int pixelsForMm(qreal mm) { return qRound(mm / 25.4 * kResolution); }
+int pixelsForMm(qreal mm) {
+    return qRound(mm / 25.4 * kResolution);
+}
 
 // Column widths follow the amount of text in each column, softened by a
 // square root, but never narrower than the column's longest word, which
@@ -60,7 +62,7 @@ QList<QTextLength> columnWidths(const QTextTable& table, qreal width, const QFon
             letters += text.size();
             for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
                 minimum[c] = std::max(minimum[c], metrics.horizontalAdvance(word) + cellMargins +
-                                                    metrics.averageCharWidth());
+                                                      metrics.averageCharWidth());
             }
         }
         weights[c] = std::sqrt(std::max(qreal(letters) / std::max(table.rows(), 1), qreal(4)));
@@ -196,7 +198,8 @@ int main(int argc, char** argv) {
     const QString& title = args.at(3);
 
     if (!QFontDatabase::families().contains(kSans)) {
-        fail(QStringLiteral("the font \"%1\" is not installed (Debian: fonts-dejavu-core)").arg(kSans));
+        fail(QStringLiteral("the font \"%1\" is not installed (Debian: fonts-dejavu-core)")
+                 .arg(kSans));
         return 1;
     }
 

@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/error_report.h"
 #include "app/bevel_panel.h"
 #include "app/click_label.h"
+#include "app/error_report.h"
 #include "app/help_documents.h"
 #include "app/icons.h"
 
@@ -80,28 +80,35 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     ProductName->setFont(arial(15, true));
     ProductName->adjustSize();
     Version = panelLabel<QLabel>(Panel1, "Version", QStringLiteral("Version 1.9"), 96, 32);
-    Label1 = panelLabel<QLabel>(Panel1, "Label1", QStringLiteral("Dec 2026 \u2013 Dec 2026"), 32, 56);
+    Label1 =
+        panelLabel<QLabel>(Panel1, "Label1", QStringLiteral("Dec 2026 \u2013 Dec 2026"), 32, 56);
 
     // Department and institution: both lead to the documentation shipped
     // with the program, which is the project's home for its users.
     const QString webHint = QStringLiteral("Go to our web page.");
-    KorLabel = panelLabel<ClickLabel>(Panel1, "KorLabel", QStringLiteral("Grafelto documentation"), 48, 80);
-    Kor2Label = panelLabel<ClickLabel>(Panel1, "Kor2Label", QStringLiteral("The Grafelto project"), 32, 96);
+    KorLabel = panelLabel<ClickLabel>(Panel1, "KorLabel", QStringLiteral("Grafelto documentation"),
+                                      48, 80);
+    Kor2Label =
+        panelLabel<ClickLabel>(Panel1, "Kor2Label", QStringLiteral("The Grafelto project"), 32, 96);
     for (ClickLabel* label : {KorLabel, Kor2Label}) {
         setTextColor(label, Qt::red);
         makeLink(label, webHint);
-        connect(label, &ClickLabel::clicked, this, ErrorReport::guarded(this, &TAboutBox::KorLabelClick));
+        connect(label, &ClickLabel::clicked, this,
+                ErrorReport::guarded(this, &TAboutBox::KorLabelClick));
     }
 
-    ProgrammingLabel = panelLabel<ClickLabel>(Panel1, "ProgrammingLabel", QStringLiteral("Programming:"), 8, 120);
-    NameLabel = panelLabel<ClickLabel>(Panel1, "NameLabel", QStringLiteral("Grafelto team"), 104, 120);
+    ProgrammingLabel =
+        panelLabel<ClickLabel>(Panel1, "ProgrammingLabel", QStringLiteral("Programming:"), 8, 120);
+    NameLabel =
+        panelLabel<ClickLabel>(Panel1, "NameLabel", QStringLiteral("Grafelto team"), 104, 120);
     makeLink(NameLabel, QString());
-    connect(ProgrammingLabel, &ClickLabel::clicked, this, ErrorReport::guarded(this, &TAboutBox::NameLabelClick));
-    connect(NameLabel, &ClickLabel::clicked, this, ErrorReport::guarded(this, &TAboutBox::NameLabelClick));
+    connect(ProgrammingLabel, &ClickLabel::clicked, this,
+            ErrorReport::guarded(this, &TAboutBox::NameLabelClick));
+    connect(NameLabel, &ClickLabel::clicked, this,
+            ErrorReport::guarded(this, &TAboutBox::NameLabelClick));
 
-    DevelopmentLabel = new QLabel(
-        QStringLiteral("Development: the Grafelto developers, December 2026."),
-        Panel1);
+    DevelopmentLabel =
+        new QLabel(QStringLiteral("Development: the Grafelto developers, December 2026."), Panel1);
     DevelopmentLabel->setObjectName(QStringLiteral("DevelopmentLabel"));
     DevelopmentLabel->setFont(arial(13));
     setTextColor(DevelopmentLabel, Qt::blue);
@@ -135,7 +142,9 @@ QUrl TAboutBox::mailUrl(const QString& address) {
     return url;
 }
 
-void TAboutBox::NameLabelClick() { QDesktopServices::openUrl(mailUrl(mailAddress_)); }
+void TAboutBox::NameLabelClick() {
+    QDesktopServices::openUrl(mailUrl(mailAddress_));
+}
 
 void TAboutBox::KorLabelClick() {
     openWithDesktop(findInFolders(QString::fromLatin1(kUserGuideFile), shippedDocFolders()));

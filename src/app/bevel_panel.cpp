@@ -3,7 +3,9 @@
 #include <QPainter>
 #include <qdrawutil.h>
 
-BevelPanel::BevelPanel(QWidget* parent) : QWidget(parent) { setAutoFillBackground(true); }
+BevelPanel::BevelPanel(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+}
 
 void BevelPanel::setBevels(Bevel outer, Bevel inner) {
     outer_ = outer;

@@ -24,8 +24,7 @@ bool guard(const std::function<void()>& action);
 // it, so an error ends at the report right where it was thrown and never
 // unwinds through Qt's own event-delivery frames, which are not built to be
 // unwound. `Args` are the signal arguments the handler takes.
-template <typename... Args, typename Handler>
-auto guarded(Handler handler) {
+template <typename... Args, typename Handler> auto guarded(Handler handler) {
     return [handler](Args... args) { guard([&] { handler(args...); }); };
 }
 

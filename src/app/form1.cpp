@@ -106,8 +106,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() = default;
 
-void TForm1::attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm,
-                           TAboutBox* aboutBox, TcolumnLabelDlg* labelDlg) {
+void TForm1::attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm, TAboutBox* aboutBox,
+                           TcolumnLabelDlg* labelDlg) {
     CalibrateForm = calibrateForm;
     ZoomForm = zoomForm;
     AboutBox = aboutBox;
@@ -126,9 +126,12 @@ void TForm1::attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm,
 }
 
 void TForm1::createActions() {
-    FileOpen1 = command(this, "FileOpen1", QStringLiteral("&Open Image File"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    FileProjectOpen = command(this, "FileProjectOpen", QStringLiteral("Open &Project File"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    ProjectSaveAs = command(this, "ProjectSaveAs", QStringLiteral("Save Project &As..."), QKeySequence(Qt::CTRL | Qt::Key_S));
+    FileOpen1 = command(this, "FileOpen1", QStringLiteral("&Open Image File"),
+                        QKeySequence(Qt::CTRL | Qt::Key_O));
+    FileProjectOpen = command(this, "FileProjectOpen", QStringLiteral("Open &Project File"),
+                              QKeySequence(Qt::CTRL | Qt::Key_P));
+    ProjectSaveAs = command(this, "ProjectSaveAs", QStringLiteral("Save Project &As..."),
+                            QKeySequence(Qt::CTRL | Qt::Key_S));
     ImageFileSaveAs = command(this, "ImageFileSaveAs", QStringLiteral("Save &Image As..."));
     ASCII1 = command(this, "ASCII1", QStringLiteral("&ASCII"));
     FileSaveAsExcel = command(this, "FileSaveAsExcel", QStringLiteral("&Excel"));
@@ -139,17 +142,21 @@ void TForm1::createActions() {
     printImageAction = command(this, "printImageAction", QStringLiteral("Print Image"));
     FilePrintSetup1 = command(this, "FilePrintSetup1", QStringLiteral("Print Set&up..."));
     FileExit1 = command(this, "FileExit1", QStringLiteral("E&xit"));
-    editCopy = command(this, "editCopy", QStringLiteral("&Copy Selection"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    editCopy = command(this, "editCopy", QStringLiteral("&Copy Selection"),
+                       QKeySequence(Qt::CTRL | Qt::Key_C));
     labelColumnsAction = command(this, "labelColumnsAction", QStringLiteral("&Label Columns"));
-    toolsCalibrate = command(this, "toolsCalibrate", QStringLiteral("&Calibrate Plot"), QKeySequence(Qt::CTRL | Qt::Key_K));
+    toolsCalibrate = command(this, "toolsCalibrate", QStringLiteral("&Calibrate Plot"),
+                             QKeySequence(Qt::CTRL | Qt::Key_K));
     Calibrate1 = toolsCalibrate;
     popCopySelection = editCopy;
     popPrintRows = filePrintRows;
 
     QActionGroup* plotTypes = radioGroup(this);
     Linear1 = tickItem(this, "Linear1", QStringLiteral("&Linear"), true, plotTypes);
-    SemiLogXAxis = tickItem(this, "SemiLogXAxis", QStringLiteral("Semi-Log &X-Axis"), false, plotTypes);
-    SemiLogYAxis = tickItem(this, "SemiLogYAxis", QStringLiteral("Semi-Log &Y-Axis"), false, plotTypes);
+    SemiLogXAxis =
+        tickItem(this, "SemiLogXAxis", QStringLiteral("Semi-Log &X-Axis"), false, plotTypes);
+    SemiLogYAxis =
+        tickItem(this, "SemiLogYAxis", QStringLiteral("Semi-Log &Y-Axis"), false, plotTypes);
     LogLog1 = tickItem(this, "LogLog1", QStringLiteral("Lo&g-Log"), false, plotTypes);
 
     QActionGroup* mags = radioGroup(this);
@@ -181,12 +188,16 @@ void TForm1::createActions() {
     popCHW3 = tickItem(this, "popCHW3", QStringLiteral("3"), false, popWidths);
     popCHW4 = tickItem(this, "popCHW4", QStringLiteral("4"), false, popWidths);
 
-    CrossHairColorAction = command(this, "CrossHairColorAction", QStringLiteral("Cross &Hair Color"));
-    CalibrationPointColor1 = command(this, "CalibrationPointColor1", QStringLiteral("Calibration Marker Color"));
-    viewCalPointsAction = tickItem(this, "ViewCalibrationPoints", QStringLiteral("View Calibration Markers"), true);
+    CrossHairColorAction =
+        command(this, "CrossHairColorAction", QStringLiteral("Cross &Hair Color"));
+    CalibrationPointColor1 =
+        command(this, "CalibrationPointColor1", QStringLiteral("Calibration Marker Color"));
+    viewCalPointsAction =
+        tickItem(this, "ViewCalibrationPoints", QStringLiteral("View Calibration Markers"), true);
     ViewCalibrationPoints = viewCalPointsAction;
     pickPointColor = command(this, "pickPointColor", QStringLiteral("Point &Marker Color"));
-    ViewPointMarkers = tickItem(this, "ViewPointMarkers", QStringLiteral("&View Point Markers"), true);
+    ViewPointMarkers =
+        tickItem(this, "ViewPointMarkers", QStringLiteral("&View Point Markers"), true);
 
     UserGuide1 = command(this, "UserGuide1", QStringLiteral("&User Guide"));
     HowGrafeltoWorks1 = command(this, "HowGrafeltoWorks1", QStringLiteral("&How Grafelto Works"));
@@ -195,7 +206,8 @@ void TForm1::createActions() {
     // Exit works from the start: it closes the main window, which ends the
     // program at once.
     FileExit1->setEnabled(true);
-    connect(FileExit1, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::FileExit1Execute));
+    connect(FileExit1, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::FileExit1Execute));
 }
 
 void TForm1::createMenus() {
@@ -288,18 +300,30 @@ void TForm1::createToolBar() {
     addToolBar(Qt::TopToolBarArea, ToolBar1);
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    OpenToolButton = toolButton(ToolBar1, "OpenToolButton", FileOpen1, CommandIcon::OpenImage, QStringLiteral("Open"));
-    OpenProjectToolButton = toolButton(ToolBar1, "OpenProjectToolButton", FileProjectOpen, CommandIcon::OpenProject, QStringLiteral("Open project file."));
-    SaveProjectToolButton = toolButton(ToolBar1, "SaveProjectToolButton", ProjectSaveAs, CommandIcon::SaveProject, QStringLiteral("Save As"));
-    PrintToolButton = toolButton(ToolBar1, "PrintToolButton", filePrintData, CommandIcon::Print, QStringLiteral("Print Data"));
+    OpenToolButton = toolButton(ToolBar1, "OpenToolButton", FileOpen1, CommandIcon::OpenImage,
+                                QStringLiteral("Open"));
+    OpenProjectToolButton =
+        toolButton(ToolBar1, "OpenProjectToolButton", FileProjectOpen, CommandIcon::OpenProject,
+                   QStringLiteral("Open project file."));
+    SaveProjectToolButton = toolButton(ToolBar1, "SaveProjectToolButton", ProjectSaveAs,
+                                       CommandIcon::SaveProject, QStringLiteral("Save As"));
+    PrintToolButton = toolButton(ToolBar1, "PrintToolButton", filePrintData, CommandIcon::Print,
+                                 QStringLiteral("Print Data"));
     addGap(ToolBar1, 8, true);
-    LabelToolButton = toolButton(ToolBar1, "LabelToolButton", labelColumnsAction, CommandIcon::LabelColumns, QString());
-    CopyToolButton = toolButton(ToolBar1, "CopyToolButton", editCopy, CommandIcon::Copy, QStringLiteral("Copy Data"));
-    CalibrateToolButton = toolButton(ToolBar1, "CalibrateToolButton", toolsCalibrate, CommandIcon::Calibrate, QStringLiteral("Calibrate Plot"));
+    LabelToolButton = toolButton(ToolBar1, "LabelToolButton", labelColumnsAction,
+                                 CommandIcon::LabelColumns, QString());
+    CopyToolButton = toolButton(ToolBar1, "CopyToolButton", editCopy, CommandIcon::Copy,
+                                QStringLiteral("Copy Data"));
+    CalibrateToolButton = toolButton(ToolBar1, "CalibrateToolButton", toolsCalibrate,
+                                     CommandIcon::Calibrate, QStringLiteral("Calibrate Plot"));
     addGap(ToolBar1, 8, true);
-    ASCIIToolButton = toolButton(ToolBar1, "ASCIIToolButton", ASCII1, CommandIcon::ExportAscii, QStringLiteral("Export Data  To ASCII File"));
-    ExcelToolButton = toolButton(ToolBar1, "ExcelToolButton", FileSaveAsExcel, CommandIcon::ExportExcel, QStringLiteral("Export Data To Excel File"));
-    WordToolButton = toolButton(ToolBar1, "WordToolButton", FileSaveAsWord, CommandIcon::ExportWord, QStringLiteral("Export Data To Word File"));
+    ASCIIToolButton = toolButton(ToolBar1, "ASCIIToolButton", ASCII1, CommandIcon::ExportAscii,
+                                 QStringLiteral("Export Data  To ASCII File"));
+    ExcelToolButton =
+        toolButton(ToolBar1, "ExcelToolButton", FileSaveAsExcel, CommandIcon::ExportExcel,
+                   QStringLiteral("Export Data To Excel File"));
+    WordToolButton = toolButton(ToolBar1, "WordToolButton", FileSaveAsWord, CommandIcon::ExportWord,
+                                QStringLiteral("Export Data To Word File"));
     addGap(ToolBar1, 22, false);
 
     QFont symbol(QStringLiteral("Symbol"));
@@ -359,7 +383,8 @@ void TForm1::createWorkArea() {
     Splitter1->setSizes({220, 690});
     if (QSplitterHandle* handle = Splitter1->handle(1)) {
         // The splitter's hint, kept for assistive tools but not shown as a tooltip.
-        handle->setAccessibleDescription(QStringLiteral("Slide to resize the data table and image"));
+        handle->setAccessibleDescription(
+            QStringLiteral("Slide to resize the data table and image"));
     }
     setCentralWidget(Splitter1);
 }
@@ -382,7 +407,9 @@ PlotType TForm1::plotType() const {
     return PlotType::Linear;
 }
 
-void TForm1::FileExit1Execute() { close(); }
+void TForm1::FileExit1Execute() {
+    close();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // Closing the main window in any way ends the program at once; unsaved

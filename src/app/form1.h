@@ -7,8 +7,8 @@
 #include "app/working_state.h"
 #include "platform/bitmap.h"
 #include "platform/string_grid.h"
-#include "workspace/markers.h"
 #include "table/print_settings.h"
+#include "workspace/markers.h"
 
 class QAction;
 class QActionGroup;

@@ -1,9 +1,8 @@
 // View options: the main window's handlers.
-#include "app/error_report.h"
-#include "app/form1.h"
-
 #include <QAction>
 
+#include "app/error_report.h"
+#include "app/form1.h"
 #include "platform/user_dialogs.h"
 #include "workspace/image_view.h"
 #include "workspace/zoom_form.h"
@@ -43,14 +42,22 @@ std::optional<TColor> pickColor(TForm1& form) {
 
 void TForm1::wireViewOptions() {
     const std::pair<QAction*, void (TForm1::*)()> commands[] = {
-        {Mag2X, &TForm1::optionsMag2XExecute},   {pop2X, &TForm1::optionsMag2XExecute},
-        {Mag4X, &TForm1::optionsMag4XExecute},   {pop4X, &TForm1::optionsMag4XExecute},
-        {Mag8X, &TForm1::optionsMag8XExecute},   {pop8X, &TForm1::optionsMag8XExecute},
-        {Mag16X, &TForm1::optionsMag16XExecute}, {pop16X, &TForm1::optionsMag16XExecute},
-        {CHW1, &TForm1::optionsWidth1Execute},   {popCHW1, &TForm1::optionsWidth1Execute},
-        {CHW2, &TForm1::optionsWidth2Execute},   {popCHW2, &TForm1::optionsWidth2Execute},
-        {CHW3, &TForm1::optionsWidth3Execute},   {popCHW3, &TForm1::optionsWidth3Execute},
-        {CHW4, &TForm1::opionsWidth4Execute},    {popCHW4, &TForm1::opionsWidth4Execute},
+        {Mag2X, &TForm1::optionsMag2XExecute},
+        {pop2X, &TForm1::optionsMag2XExecute},
+        {Mag4X, &TForm1::optionsMag4XExecute},
+        {pop4X, &TForm1::optionsMag4XExecute},
+        {Mag8X, &TForm1::optionsMag8XExecute},
+        {pop8X, &TForm1::optionsMag8XExecute},
+        {Mag16X, &TForm1::optionsMag16XExecute},
+        {pop16X, &TForm1::optionsMag16XExecute},
+        {CHW1, &TForm1::optionsWidth1Execute},
+        {popCHW1, &TForm1::optionsWidth1Execute},
+        {CHW2, &TForm1::optionsWidth2Execute},
+        {popCHW2, &TForm1::optionsWidth2Execute},
+        {CHW3, &TForm1::optionsWidth3Execute},
+        {popCHW3, &TForm1::optionsWidth3Execute},
+        {CHW4, &TForm1::opionsWidth4Execute},
+        {popCHW4, &TForm1::opionsWidth4Execute},
         {CrossHairColorAction, &TForm1::CrossHairColorActionExecute},
         {CalibrationPointColor1, &TForm1::CalibrationPointColor1Click},
         {pickPointColor, &TForm1::pickPointColorClick},
@@ -61,15 +68,31 @@ void TForm1::wireViewOptions() {
     }
 }
 
-void TForm1::optionsMag2XExecute() { setMagnification(*this, 2, {Mag2X, pop2X}); }
-void TForm1::optionsMag4XExecute() { setMagnification(*this, 4, {Mag4X, pop4X}); }
-void TForm1::optionsMag8XExecute() { setMagnification(*this, 8, {Mag8X, pop8X}); }
-void TForm1::optionsMag16XExecute() { setMagnification(*this, 16, {Mag16X, pop16X}); }
+void TForm1::optionsMag2XExecute() {
+    setMagnification(*this, 2, {Mag2X, pop2X});
+}
+void TForm1::optionsMag4XExecute() {
+    setMagnification(*this, 4, {Mag4X, pop4X});
+}
+void TForm1::optionsMag8XExecute() {
+    setMagnification(*this, 8, {Mag8X, pop8X});
+}
+void TForm1::optionsMag16XExecute() {
+    setMagnification(*this, 16, {Mag16X, pop16X});
+}
 
-void TForm1::optionsWidth1Execute() { setCrossHairWidth(*this, 1, CHW1, popCHW1); }
-void TForm1::optionsWidth2Execute() { setCrossHairWidth(*this, 2, CHW2, popCHW2); }
-void TForm1::optionsWidth3Execute() { setCrossHairWidth(*this, 3, CHW3, popCHW3); }
-void TForm1::opionsWidth4Execute() { setCrossHairWidth(*this, 4, CHW4, popCHW4); }
+void TForm1::optionsWidth1Execute() {
+    setCrossHairWidth(*this, 1, CHW1, popCHW1);
+}
+void TForm1::optionsWidth2Execute() {
+    setCrossHairWidth(*this, 2, CHW2, popCHW2);
+}
+void TForm1::optionsWidth3Execute() {
+    setCrossHairWidth(*this, 3, CHW3, popCHW3);
+}
+void TForm1::opionsWidth4Execute() {
+    setCrossHairWidth(*this, 4, CHW4, popCHW4);
+}
 
 void TForm1::CrossHairColorActionExecute() {
     const auto chosen = pickColor(*this);

@@ -107,7 +107,9 @@ QString formatGeneral(double value, int precision) {
     return out;
 }
 
-QString intToText(std::int32_t value) { return QString::number(value); }
+QString intToText(std::int32_t value) {
+    return QString::number(value);
+}
 
 namespace {
 
@@ -119,7 +121,9 @@ namespace {
     throw GrafeltoError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 }  // namespace
 

@@ -38,7 +38,9 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
     setFixedHeight(21);
 }
 
-QString StatusPanels::panelText(int panel) const { return panels_.at(std::size_t(panel))->text(); }
+QString StatusPanels::panelText(int panel) const {
+    return panels_.at(std::size_t(panel))->text();
+}
 
 void StatusPanels::setPanelText(int panel, const QString& text) {
     panels_.at(std::size_t(panel))->setText(text);

@@ -2,9 +2,9 @@
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 
 #include "app/error_report.h"
@@ -52,9 +52,12 @@ TCalibrateForm::TCalibrateForm(TForm1& form1)
         b->setEnabled(true);
         b->setAutoDefault(false);
     }
-    connect(CalibrateButton, &QPushButton::clicked, this, ErrorReport::guarded(this, &TCalibrateForm::CalibrateButtonClick));
-    connect(CancelButton, &QPushButton::clicked, this, ErrorReport::guarded(this, &TCalibrateForm::CancelButtonClick));
-    connect(resetButton, &QPushButton::clicked, this, ErrorReport::guarded(this, &TCalibrateForm::resetButtonClick));
+    connect(CalibrateButton, &QPushButton::clicked, this,
+            ErrorReport::guarded(this, &TCalibrateForm::CalibrateButtonClick));
+    connect(CancelButton, &QPushButton::clicked, this,
+            ErrorReport::guarded(this, &TCalibrateForm::CancelButtonClick));
+    connect(resetButton, &QPushButton::clicked, this,
+            ErrorReport::guarded(this, &TCalibrateForm::resetButtonClick));
 }
 
 TCalibrateForm::~TCalibrateForm() = default;
@@ -97,7 +100,9 @@ void TCalibrateForm::showDialog() {
     activateWindow();
 }
 
-void TCalibrateForm::CalibrateButtonClick() { solveTable(); }
+void TCalibrateForm::CalibrateButtonClick() {
+    solveTable();
+}
 
 bool TCalibrateForm::solveTable() {
     // Text typed into a cell that is still being edited belongs to the table.
@@ -132,7 +137,9 @@ void TCalibrateForm::setCalclickNo(int value) {
     form1_.state.calclickNo = value;
 }
 
-int TCalibrateForm::getCalclickNo() const { return form1_.state.calclickNo; }
+int TCalibrateForm::getCalclickNo() const {
+    return form1_.state.calclickNo;
+}
 
 void TCalibrateForm::calibrationClick(Qt::MouseButton button, int X, int Y) {
     WorkingState& state = form1_.state;

@@ -26,7 +26,8 @@ void plotTypeChanged(TForm1& form) {
 
 void TForm1::wireCalibrationCommands() {
     toolsCalibrate->setEnabled(true);
-    connect(toolsCalibrate, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::toolsCalibrateExecute));
+    connect(toolsCalibrate, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::toolsCalibrateExecute));
 
     // The four items are one exclusive radio group: a click on the ticked
     // item triggers it but does not toggle it, so reacting to the toggle
@@ -41,10 +42,10 @@ void TForm1::wireCalibrationCommands() {
         item->setEnabled(true);
         connect(item, &QAction::toggled, this,
                 ErrorReport::guarded<bool>([this, handler = handler](bool ticked) {
-            if (ticked) {
-                (this->*handler)();
-            }
-        }));
+                    if (ticked) {
+                        (this->*handler)();
+                    }
+                }));
     }
 }
 

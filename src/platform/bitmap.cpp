@@ -18,10 +18,12 @@ namespace {
 void openForReading(QFile& file, const QString& path) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
-        throw GrafeltoError(QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(path));
+        throw GrafeltoError(
+            QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(path));
     }
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        throw GrafeltoError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        throw GrafeltoError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     }
 }
 
@@ -31,14 +33,16 @@ QByteArray readWholeFile(const QString& path) {
     const qint64 size = file.size();
     QByteArray bytes = file.read(size);
     if (bytes.size() != size) {
-        throw GrafeltoError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+        throw GrafeltoError(
+            QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
     }
     return bytes;
 }
 
 void refuseEmpty(const Bitmap& bitmap, const QString& path) {
     if (bitmap.Empty()) {
-        throw GrafeltoError(QStringLiteral("Cannot write file \"%1\". There is no picture to save.").arg(path));
+        throw GrafeltoError(
+            QStringLiteral("Cannot write file \"%1\". There is no picture to save.").arg(path));
     }
 }
 
@@ -46,7 +50,8 @@ void refuseEmpty(const Bitmap& bitmap, const QString& path) {
 
 Bitmap::Bitmap() : canvas_(this) {}
 
-Bitmap::Bitmap(const Bitmap& other) : image_(other.image_), layout_(other.layout_), canvas_(other.canvas_) {
+Bitmap::Bitmap(const Bitmap& other)
+    : image_(other.image_), layout_(other.layout_), canvas_(other.canvas_) {
     canvas_.owner_ = this;
 }
 
@@ -63,7 +68,8 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
 }
 
 Bitmap::Bitmap(Bitmap&& other) noexcept
-    : image_(std::move(other.image_)), layout_(std::move(other.layout_)), canvas_(std::move(other.canvas_)) {
+    : image_(std::move(other.image_)), layout_(std::move(other.layout_)),
+      canvas_(std::move(other.canvas_)) {
     canvas_.owner_ = this;
 }
 
@@ -95,7 +101,9 @@ void Bitmap::SetSize(int width, int height) {
         QImage image(width, height, QImage::Format_BGR888);
         if (image.isNull()) {
             throw GrafeltoError(
-                QStringLiteral("There is not enough memory for a picture of %1 x %2 pixels.").arg(width).arg(height));
+                QStringLiteral("There is not enough memory for a picture of %1 x %2 pixels.")
+                    .arg(width)
+                    .arg(height));
         }
         image.fill(Qt::white);
         image_ = std::move(image);
@@ -126,7 +134,9 @@ void Bitmap::LoadFromBmp(const QString& path) {
     *this = std::move(b);
 }
 
-void Bitmap::LoadFromJpeg(const QString& path) { *this = decodeJpeg(readWholeFile(path), path); }
+void Bitmap::LoadFromJpeg(const QString& path) {
+    *this = decodeJpeg(readWholeFile(path), path);
+}
 
 void Bitmap::SaveToFile(const QString& path) const {
     refuseEmpty(*this, path);
@@ -166,7 +176,9 @@ Bitmap Bitmap::decodeJpeg(const QByteArray& bytes, const QString& nameForErrors)
     return b;
 }
 
-QByteArray Bitmap::encodeJpeg(int quality) const { return jpeg::encode(image_, quality); }
+QByteArray Bitmap::encodeJpeg(int quality) const {
+    return jpeg::encode(image_, quality);
+}
 
 TColor Bitmap::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) {
@@ -184,7 +196,8 @@ QImage Bitmap::copyRegion(const TRect& rect) const {
     // What lies outside the picture is black.
     QImage out(int(width), int(height), QImage::Format_RGB32);
     out.fill(qRgb(0, 0, 0));
-    const QRect inside = QRect(rect.Left, rect.Top, int(width), int(height)).intersected(image_.rect());
+    const QRect inside =
+        QRect(rect.Left, rect.Top, int(width), int(height)).intersected(image_.rect());
     if (!inside.isEmpty()) {
         const QImage part = image_.copy(inside).convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < part.height(); ++y) {

@@ -39,7 +39,9 @@ bool isKnownHeaderSize(std::uint32_t size) {
     return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
 }
 
-std::uint16_t le16(const uchar* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const uchar* p) {
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
 std::uint32_t le32(const uchar* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
            (std::uint32_t(p[3]) << 24);
@@ -54,7 +56,9 @@ void put32(uchar* p, std::uint32_t v) {
 }
 
 // Bytes in one stored row, padded to a multiple of four.
-qint64 strideOf(qint64 width, int bitCount) { return (width * bitCount + 31) / 32 * 4; }
+qint64 strideOf(qint64 width, int bitCount) {
+    return (width * bitCount + 31) / 32 * 4;
+}
 
 // One channel of a bit-field layout: its mask, where it starts and the
 // largest value it holds. Channels are scaled to and from 8 bits with
@@ -121,12 +125,12 @@ Masks effectiveMasks(const BmpLayout& layout) {
 
 // How the stored rows become QImage rows.
 enum class RowKind {
-    Copy,          // the bytes are the QImage's bytes
-    Nibbles,       // 4-bit indices, one per byte of an Indexed8 row
-    Rgb555,        // a straight copy whose unused top bit is cleared
-    Opaque32,      // a straight copy whose unused fourth byte becomes 0xFF
-    Reserved32,    // a straight copy; the fourth byte decides below
-    Masks,         // channels unpacked through the masks
+    Copy,        // the bytes are the QImage's bytes
+    Nibbles,     // 4-bit indices, one per byte of an Indexed8 row
+    Rgb555,      // a straight copy whose unused top bit is cleared
+    Opaque32,    // a straight copy whose unused fourth byte becomes 0xFF
+    Reserved32,  // a straight copy; the fourth byte decides below
+    Masks,       // channels unpacked through the masks
 };
 
 class Reader {
@@ -137,7 +141,8 @@ public:
 
 private:
     [[noreturn]] void fail(const QString& reason) const {
-        throw GrafeltoError(QStringLiteral("Cannot read the bitmap \"%1\": %2.").arg(name_, reason));
+        throw GrafeltoError(
+            QStringLiteral("Cannot read the bitmap \"%1\": %2.").arg(name_, reason));
     }
 
     void readMasks(const uchar* infoHeader, std::uint32_t headerSize, std::uint32_t compression,
@@ -173,7 +178,8 @@ Decoded Reader::run() {
     const std::uint32_t pixelOffset = le32(start + 10);
     const std::uint32_t headerSize = le32(start + 14);
     if (!isKnownHeaderSize(headerSize)) {
-        fail(QStringLiteral("its information header of %1 bytes is of a kind this program does not read")
+        fail(QStringLiteral(
+                 "its information header of %1 bytes is of a kind this program does not read")
                  .arg(headerSize));
     }
     if (kFileHeaderSize + headerSize > size) {
@@ -205,14 +211,16 @@ Decoded Reader::run() {
     if (width_ <= 0 || height_ <= 0) {
         fail(QStringLiteral("its width or height is zero or negative"));
     }
-    if (width_ > Bitmap::kMaxSide || height_ > Bitmap::kMaxSide || width_ * height_ > Bitmap::kMaxPixels) {
+    if (width_ > Bitmap::kMaxSide || height_ > Bitmap::kMaxSide ||
+        width_ * height_ > Bitmap::kMaxPixels) {
         fail(QStringLiteral("its size of %1 x %2 pixels is larger than this program can hold")
                  .arg(width_)
                  .arg(height_));
     }
-    const bool knownBitCount = core ? (bitCount_ == 1 || bitCount_ == 4 || bitCount_ == 8 || bitCount_ == 24)
-                                    : (bitCount_ == 1 || bitCount_ == 4 || bitCount_ == 8 || bitCount_ == 16 ||
-                                       bitCount_ == 24 || bitCount_ == 32);
+    const bool knownBitCount =
+        core ? (bitCount_ == 1 || bitCount_ == 4 || bitCount_ == 8 || bitCount_ == 24)
+             : (bitCount_ == 1 || bitCount_ == 4 || bitCount_ == 8 || bitCount_ == 16 ||
+                bitCount_ == 24 || bitCount_ == 32);
     if (!knownBitCount) {
         fail(QStringLiteral("its bit count of %1 is not supported").arg(bitCount_));
     }
@@ -235,7 +243,8 @@ Decoded Reader::run() {
         break;
     case kJpeg:
     case kPng:
-        fail(QStringLiteral("it holds a JPEG or PNG image inside, which this program does not read"));
+        fail(QStringLiteral(
+            "it holds a JPEG or PNG image inside, which this program does not read"));
     default:
         fail(QStringLiteral("its compression method %1 is not supported").arg(compression));
     }
@@ -387,11 +396,14 @@ void Reader::readPalette(qint64 start, qint64 count, int entrySize) {
 QImage Reader::allocate(QImage::Format format) const {
     QImage image(int(width_), int(height_), format);
     if (image.isNull()) {
-        fail(QStringLiteral("there is not enough memory for its %1 x %2 pixels").arg(width_).arg(height_));
+        fail(QStringLiteral("there is not enough memory for its %1 x %2 pixels")
+                 .arg(width_)
+                 .arg(height_));
     }
     if (NativePixels::isIndexed(format)) {
         QList<QRgb> table(palette_.begin(), palette_.end());
-        table.resize(format == QImage::Format_Mono ? 2 : (bitCount_ == 4 ? 16 : 256), qRgb(0, 0, 0));
+        table.resize(format == QImage::Format_Mono ? 2 : (bitCount_ == 4 ? 16 : 256),
+                     qRgb(0, 0, 0));
         image.setColorTable(table);
     }
     return image;
@@ -448,7 +460,8 @@ void Reader::readRows(QImage& image, RowKind kind, std::uint32_t pixelOffset) {
             auto* px = reinterpret_cast<QRgb*>(line);
             for (int x = 0; x < width; ++x) {
                 const std::uint32_t v = bitCount_ == 16 ? le16(p + 2 * x) : le32(p + 4 * x);
-                px[x] = qRgba(red.expand(v, 0), green.expand(v, 0), blue.expand(v, 0), alpha.expand(v, 255));
+                px[x] = qRgba(red.expand(v, 0), green.expand(v, 0), blue.expand(v, 0),
+                              alpha.expand(v, 255));
             }
         }
     }
@@ -473,9 +486,12 @@ void Reader::readRle(QImage& image, std::uint32_t pixelOffset, bool fourBits) {
     const qint64 available = source_.size() - pixelOffset;
     std::vector<uchar> buffer(static_cast<size_t>(available));
     const uchar* data = source_.read(pixelOffset, available, buffer.data());
-    const QString runPastRow = QStringLiteral("a run of compressed pixels goes past the end of a row");
-    const QString runPastPicture = QStringLiteral("a run of compressed pixels goes past the end of the picture");
-    const QString truncated = QStringLiteral("the file ends before the end of its compressed pixels");
+    const QString runPastRow =
+        QStringLiteral("a run of compressed pixels goes past the end of a row");
+    const QString runPastPicture =
+        QStringLiteral("a run of compressed pixels goes past the end of the picture");
+    const QString truncated =
+        QStringLiteral("the file ends before the end of its compressed pixels");
 
     // Some writers (ImageMagick) code each row out to its padded length, so
     // a run may reach into the padding; what lies there is dropped. A run
@@ -564,10 +580,12 @@ void Reader::readRle(QImage& image, std::uint32_t pixelOffset, bool fourBits) {
 class RowWriter {
 public:
     RowWriter(const QImage& image, const BmpLayout& layout, std::vector<QRgb> palette)
-        : image_(image), layout_(layout), palette_(std::move(palette)), masks_(effectiveMasks(layout)) {
+        : image_(image), layout_(layout), palette_(std::move(palette)),
+          masks_(effectiveMasks(layout)) {
         const QImage::Format f = image.format();
         const int bits = layout.bitCount;
-        const bool noMasks = Masks{layout.redMask, layout.greenMask, layout.blueMask, layout.alphaMask} == Masks{};
+        const bool noMasks =
+            Masks{layout.redMask, layout.greenMask, layout.blueMask, layout.alphaMask} == Masks{};
         if (bits == 1 && f == QImage::Format_Mono) {
             mode_ = Mode::Copy;
         } else if ((bits == 4 || bits == 8) && f == QImage::Format_Indexed8) {
@@ -633,8 +651,8 @@ public:
                 out[3 * x + 1] = uchar(qGreen(c));
                 out[3 * x + 2] = uchar(qRed(c));
             } else {
-                const std::uint32_t v = red_.pack(qRed(c)) | green_.pack(qGreen(c)) | blue_.pack(qBlue(c)) |
-                                        alpha_.pack(qAlpha(c));
+                const std::uint32_t v = red_.pack(qRed(c)) | green_.pack(qGreen(c)) |
+                                        blue_.pack(qBlue(c)) | alpha_.pack(qAlpha(c));
                 if (bits == 16) {
                     put16(out + 2 * x, v);
                 } else {
@@ -660,7 +678,9 @@ private:
 
 }  // namespace
 
-Decoded decode(ByteSource& source, const QString& name) { return Reader(source, name).run(); }
+Decoded decode(ByteSource& source, const QString& name) {
+    return Reader(source, name).run();
+}
 
 void encode(const QImage& image, const BmpLayout& given, ByteSink& sink) {
     if (image.isNull()) {
@@ -675,12 +695,14 @@ void encode(const QImage& image, const BmpLayout& given, ByteSink& sink) {
     const qint64 h = image.height();
     std::uint32_t headerSize = layout.headerSize;
     if (!isKnownHeaderSize(headerSize) ||
-        (headerSize == 12 && (layout.bitCount == 16 || layout.bitCount == 32 || w > 0xFFFF || h > 0xFFFF))) {
+        (headerSize == 12 &&
+         (layout.bitCount == 16 || layout.bitCount == 32 || w > 0xFFFF || h > 0xFFFF))) {
         headerSize = 40;
     }
     const bool core = headerSize == 12;
-    const bool bitFields = (layout.bitCount == 16 || layout.bitCount == 32) &&
-                           (layout.redMask | layout.greenMask | layout.blueMask | layout.alphaMask) != 0;
+    const bool bitFields =
+        (layout.bitCount == 16 || layout.bitCount == 32) &&
+        (layout.redMask | layout.greenMask | layout.blueMask | layout.alphaMask) != 0;
     if (!bitFields) {
         layout.redMask = layout.greenMask = layout.blueMask = layout.alphaMask = 0;
     }
@@ -705,7 +727,8 @@ void encode(const QImage& image, const BmpLayout& given, ByteSink& sink) {
 
     const qint64 maskBytes = headerSize == 40 && bitFields ? (layout.alphaMask != 0 ? 16 : 12) : 0;
     const int entrySize = core ? 3 : 4;
-    const qint64 pixelOffset = kFileHeaderSize + headerSize + maskBytes + qint64(palette.size()) * entrySize;
+    const qint64 pixelOffset =
+        kFileHeaderSize + headerSize + maskBytes + qint64(palette.size()) * entrySize;
     const qint64 stride = strideOf(w, layout.bitCount);
     const qint64 fileSize = pixelOffset + stride * h;
     if (fileSize > 0xFFFFFFFFll) {
@@ -731,7 +754,8 @@ void encode(const QImage& image, const BmpLayout& given, ByteSink& sink) {
         put16(info + 12, 1);
         put16(info + 14, std::uint32_t(layout.bitCount));
         const std::uint32_t compression =
-            !bitFields ? kRgb : (headerSize == 40 && layout.alphaMask != 0 ? kAlphaBitFields : kBitFields);
+            !bitFields ? kRgb
+                       : (headerSize == 40 && layout.alphaMask != 0 ? kAlphaBitFields : kBitFields);
         put32(info + 16, compression);
         put32(info + 20, std::uint32_t(stride * h));
         put32(info + 24, std::uint32_t(std::max(0, image.dotsPerMeterX())));

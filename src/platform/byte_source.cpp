@@ -16,7 +16,8 @@ const uchar* FileByteSource::read(qint64 offset, qint64 length, uchar* buffer) {
     // A file that shrinks while it is read ends up here as a short read.
     if ((file_.pos() != offset && !file_.seek(offset)) ||
         file_.read(reinterpret_cast<char*>(buffer), length) != length) {
-        throw GrafeltoError(QStringLiteral("Cannot read file \"%1\". %2").arg(name_, file_.errorString()));
+        throw GrafeltoError(
+            QStringLiteral("Cannot read file \"%1\". %2").arg(name_, file_.errorString()));
     }
     return buffer;
 }

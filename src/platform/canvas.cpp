@@ -30,7 +30,9 @@ QRect boundedRect(qint64 left, qint64 top, qint64 right, qint64 bottom, const QR
     return QRect(int(l), int(t), int(r - l), int(b - t));
 }
 
-QRgb toRgb(TColor c) { return qRgb(colorRed(c), colorGreen(c), colorBlue(c)); }
+QRgb toRgb(TColor c) {
+    return qRgb(colorRed(c), colorGreen(c), colorBlue(c));
+}
 
 // n / d rounded to the nearest integer, halves upwards; d > 0.
 qint64 roundedQuotient(Wide n, Wide d) {
@@ -44,7 +46,8 @@ qint64 roundedQuotient(Wide n, Wide d) {
 
 // The source coordinate for destination coordinate `d` of a stretched copy:
 // the source pixel under the centre of the destination pixel.
-qint64 sourceCoordinate(qint64 d, qint64 destStart, qint64 destLength, qint64 sourceStart, qint64 sourceLength) {
+qint64 sourceCoordinate(qint64 d, qint64 destStart, qint64 destLength, qint64 sourceStart,
+                        qint64 sourceLength) {
     const Wide offset = Wide(2 * (d - destStart) + 1) * sourceLength / (2 * destLength);
     return sourceStart + qint64(offset);
 }
@@ -52,8 +55,8 @@ qint64 sourceCoordinate(qint64 d, qint64 destStart, qint64 destLength, qint64 so
 // The destination coordinates in [first, last] whose source coordinate lies
 // in [0, sourceSize), with those source coordinates. The mapping never
 // decreases, so they form one run.
-std::vector<int> sourceRun(int& first, int& last, qint64 destStart, qint64 destLength, qint64 sourceStart,
-                           qint64 sourceLength, int sourceSize) {
+std::vector<int> sourceRun(int& first, int& last, qint64 destStart, qint64 destLength,
+                           qint64 sourceStart, qint64 sourceLength, int sourceSize) {
     const auto inside = [&](int d) {
         const qint64 s = sourceCoordinate(d, destStart, destLength, sourceStart, sourceLength);
         return s >= 0 && s < sourceSize;
@@ -88,7 +91,9 @@ QRect Canvas::drawableArea() const {
     return boundedRect(clip_->Left, clip_->Top, clip_->Right, clip_->Bottom, all);
 }
 
-void Canvas::MoveTo(int x, int y) { penPos_ = TPoint{x, y}; }
+void Canvas::MoveTo(int x, int y) {
+    penPos_ = TPoint{x, y};
+}
 
 void Canvas::LineTo(int x, int y) {
     const TPoint from = penPos_;
@@ -124,7 +129,8 @@ void Canvas::LineTo(int x, int y) {
     for (qint64 k = firstStep; k <= lastStep; ++k) {
         const qint64 px = from.X + roundedQuotient(Wide(k) * dx, steps);
         const qint64 py = from.Y + roundedQuotient(Wide(k) * dy, steps);
-        const QRect square = boundedRect(px - before, py - before, px - before + width, py - before + width, area);
+        const QRect square =
+            boundedRect(px - before, py - before, px - before + width, py - before + width, area);
         if (square.isEmpty()) {
             continue;
         }
@@ -153,9 +159,10 @@ void Canvas::TextOut(int x, int y, const QString& text) {
     const QRect ink = metrics.boundingRect(text);
     const qint64 left = std::min<qint64>(x, qint64(x) + ink.left() - 1);
     const qint64 top = std::min<qint64>(y, qint64(y) + metrics.ascent() + ink.top() - 1);
-    const qint64 right = std::max<qint64>(qint64(x) + boxWidth, qint64(x) + ink.left() + ink.width() + 1);
-    const qint64 bottom =
-        std::max<qint64>(qint64(y) + boxHeight, qint64(y) + metrics.ascent() + ink.top() + ink.height() + 1);
+    const qint64 right =
+        std::max<qint64>(qint64(x) + boxWidth, qint64(x) + ink.left() + ink.width() + 1);
+    const qint64 bottom = std::max<qint64>(qint64(y) + boxHeight, qint64(y) + metrics.ascent() +
+                                                                      ink.top() + ink.height() + 1);
     const QRect patch = boundedRect(left, top, right, bottom, drawableArea());
     if (patch.isEmpty()) {
         return;
@@ -210,7 +217,8 @@ void Canvas::CopyRect(const TRect& dest, const Bitmap& source, const TRect& sour
     int bottom = area.bottom();
     const std::vector<int> columns =
         sourceRun(left, right, dest.Left, destWidth, sourceRect.Left, sourceWidth, from.width());
-    const std::vector<int> rows = sourceRun(top, bottom, dest.Top, destHeight, sourceRect.Top, sourceHeight, from.height());
+    const std::vector<int> rows =
+        sourceRun(top, bottom, dest.Top, destHeight, sourceRect.Top, sourceHeight, from.height());
     if (columns.empty() || rows.empty()) {
         return;
     }
@@ -248,7 +256,8 @@ void Canvas::CopyRect(const TRect& dest, const Bitmap& source, const TRect& sour
                 }
             }
         } else {
-            plane = colors.format() == target.format() ? colors : colors.convertToFormat(target.format());
+            plane = colors.format() == target.format() ? colors
+                                                       : colors.convertToFormat(target.format());
         }
     }
 

@@ -225,9 +225,10 @@ void GridView::syncAppearance() {
     setFont(grid_.font());
     const bool editable = grid_.editable();
     setTabKeyNavigation(editable);
-    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                   QAbstractItemView::AnyKeyPressed
-                             : QAbstractItemView::NoEditTriggers);
+    setEditTriggers(editable
+                        ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed
+                        : QAbstractItemView::NoEditTriggers);
     if (!editable) {
         commitEdit();
     }
@@ -291,8 +292,9 @@ void GridView::pullSelectionFromView() {
             block = part;
             any = true;
         } else {
-            block = GridRect{std::min(block.Left, part.Left), std::min(block.Top, part.Top),
-                             std::max(block.Right, part.Right), std::max(block.Bottom, part.Bottom)};
+            block =
+                GridRect{std::min(block.Left, part.Left), std::min(block.Top, part.Top),
+                         std::max(block.Right, part.Right), std::max(block.Bottom, part.Bottom)};
         }
     }
     const QModelIndex current = currentIndex();
@@ -386,7 +388,9 @@ void GridView::setCurrentCell(int col, int row) {
     scrollTo(model_->index(grid_.focusRow(), grid_.focusCol()));
 }
 
-bool GridView::isEditing() const { return delegate_->openEditor() != nullptr; }
+bool GridView::isEditing() const {
+    return delegate_->openEditor() != nullptr;
+}
 
 void GridView::commitEdit() {
     if (QWidget* editor = delegate_->openEditor()) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared first.
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "platform/bitmap.h"
 #include "platform/errors.h"
@@ -28,7 +28,9 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX] = {};
 };
 
-ErrorManager& errorsOf(j_common_ptr info) { return *reinterpret_cast<ErrorManager*>(info->err); }
+ErrorManager& errorsOf(j_common_ptr info) {
+    return *reinterpret_cast<ErrorManager*>(info->err);
+}
 
 [[noreturn]] void jumpBack(j_common_ptr info) {
     ErrorManager& errors = errorsOf(info);
@@ -51,8 +53,10 @@ void onMessage(j_common_ptr info, int level) {
     if (code == JWRN_JPEG_EOF) {
         errorsOf(info).endOfFile = true;
     }
-    const bool arithmetic = info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->arith_code;
-    if (code == JWRN_HIT_MARKER || code == JWRN_BOGUS_PROGRESSION || (code == JWRN_JPEG_EOF && arithmetic)) {
+    const bool arithmetic =
+        info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->arith_code;
+    if (code == JWRN_HIT_MARKER || code == JWRN_BOGUS_PROGRESSION ||
+        (code == JWRN_JPEG_EOF && arithmetic)) {
         jumpBack(info);
     }
     ++info->err->num_warnings;
@@ -92,12 +96,14 @@ bool readHeader(Decoder& d, const unsigned char* data, unsigned long size) {
 
 enum class PixelsRead { Done, Failed, Unexpected };
 
-PixelsRead readPixels(Decoder& d, uchar* bits, qsizetype bytesPerLine, JDIMENSION width, JDIMENSION height) {
+PixelsRead readPixels(Decoder& d, uchar* bits, qsizetype bytesPerLine, JDIMENSION width,
+                      JDIMENSION height) {
     if (setjmp(d.errors.jump) != 0) {
         return PixelsRead::Failed;
     }
     jpeg_start_decompress(&d.info);
-    if (d.info.output_width != width || d.info.output_height != height || d.info.output_components != 3) {
+    if (d.info.output_width != width || d.info.output_height != height ||
+        d.info.output_components != 3) {
         return PixelsRead::Unexpected;
     }
     JSAMPROW rows[16];
@@ -115,7 +121,8 @@ PixelsRead readPixels(Decoder& d, uchar* bits, qsizetype bytesPerLine, JDIMENSIO
 }
 
 GrafeltoError readError(const QString& name, const QString& reason) {
-    return GrafeltoError(QStringLiteral("Cannot read the JPEG picture \"%1\": %2.").arg(name, reason));
+    return GrafeltoError(
+        QStringLiteral("Cannot read the JPEG picture \"%1\": %2.").arg(name, reason));
 }
 
 GrafeltoError libjpegReadError(const Decoder& d, const QString& name) {
@@ -152,7 +159,9 @@ struct Encoder {
     }
 };
 
-Encoder& encoderOf(j_compress_ptr info) { return *static_cast<Encoder*>(info->client_data); }
+Encoder& encoderOf(j_compress_ptr info) {
+    return *static_cast<Encoder*>(info->client_data);
+}
 
 void startDestination(j_compress_ptr info) {
     Encoder& e = encoderOf(info);
@@ -228,10 +237,12 @@ QImage decode(const QByteArray& bytes, const QString& name) {
     }
     const qint64 width = d.info.image_width;
     const qint64 height = d.info.image_height;
-    if (width > Bitmap::kMaxSide || height > Bitmap::kMaxSide || width * height > Bitmap::kMaxPixels) {
-        throw readError(name, QStringLiteral("its size of %1 x %2 pixels is larger than this program can hold")
-                                  .arg(width)
-                                  .arg(height));
+    if (width > Bitmap::kMaxSide || height > Bitmap::kMaxSide ||
+        width * height > Bitmap::kMaxPixels) {
+        throw readError(
+            name, QStringLiteral("its size of %1 x %2 pixels is larger than this program can hold")
+                      .arg(width)
+                      .arg(height));
     }
     // A Huffman code is at least one bit long, and the first scan of a
     // component codes each of its blocks with at least one code. A file
@@ -246,11 +257,13 @@ QImage decode(const QByteArray& bytes, const QString& name) {
             fewestBlocks = std::min(fewestBlocks, qint64(c.width_in_blocks) * c.height_in_blocks);
         }
         if (fewestBlocks > 8 * qint64(bytes.size())) {
-            throw readError(name, QStringLiteral("its header claims more pixels than the file can hold"));
+            throw readError(name,
+                            QStringLiteral("its header claims more pixels than the file can hold"));
         }
     }
     if (d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK) {
-        throw readError(name, QStringLiteral("it is in CMYK colour, which this program does not read"));
+        throw readError(name,
+                        QStringLiteral("it is in CMYK colour, which this program does not read"));
     }
 
     d.info.out_color_space = JCS_EXT_BGR;
@@ -268,7 +281,8 @@ QImage decode(const QByteArray& bytes, const QString& name) {
                                   .arg(width)
                                   .arg(height));
     }
-    switch (readPixels(d, image.bits(), image.bytesPerLine(), JDIMENSION(width), JDIMENSION(height))) {
+    switch (
+        readPixels(d, image.bits(), image.bytesPerLine(), JDIMENSION(width), JDIMENSION(height))) {
     case PixelsRead::Done:
         return image;
     case PixelsRead::Failed:
@@ -276,7 +290,8 @@ QImage decode(const QByteArray& bytes, const QString& name) {
     case PixelsRead::Unexpected:
         break;
     }
-    throw readError(name, QStringLiteral("libjpeg did not decode it to 24-bit colour at full size"));
+    throw readError(name,
+                    QStringLiteral("libjpeg did not decode it to 24-bit colour at full size"));
 }
 
 QByteArray encode(const QImage& image, int quality) {
@@ -290,7 +305,8 @@ QByteArray encode(const QImage& image, int quality) {
         return GrafeltoError(QStringLiteral("Cannot encode the picture as JPEG: %1.")
                                  .arg(QString::fromLocal8Bit(e.errors.message)));
     };
-    if (!startCompress(e, JDIMENSION(image.width()), JDIMENSION(image.height()), std::clamp(quality, 1, 100))) {
+    if (!startCompress(e, JDIMENSION(image.width()), JDIMENSION(image.height()),
+                       std::clamp(quality, 1, 100))) {
         throw failed();
     }
     // Rows go to libjpeg as they are held when they are BGR already, and a

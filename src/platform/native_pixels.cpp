@@ -5,10 +5,7 @@
 #include <limits>
 
 NativePixels::NativePixels(QImage& image, const std::vector<QRgb>& palette)
-    : image_(image),
-      palette_(palette),
-      depth_(image.depth()),
-      indexed_(isIndexed(image.format())) {
+    : image_(image), palette_(palette), depth_(image.depth()), indexed_(isIndexed(image.format())) {
     if (indexed_ && palette_.empty()) {
         const QList<QRgb> table = image.colorTable();
         palette_.assign(table.begin(), table.end());

@@ -10,7 +10,9 @@
 
 namespace {
 
-QWidget* owner() { return QApplication::activeWindow(); }
+QWidget* owner() {
+    return QApplication::activeWindow();
+}
 
 QMessageBox::Icon qtIcon(MsgIcon icon) {
     switch (icon) {

@@ -1,7 +1,7 @@
 #include "platform/scripted_dialogs.h"
 
-MsgResult ScriptedDialogs::message(const QString& text, const QString& caption,
-                                   MsgButtons buttons, MsgIcon icon) {
+MsgResult ScriptedDialogs::message(const QString& text, const QString& caption, MsgButtons buttons,
+                                   MsgIcon icon) {
     messages.push_back(Message{text, caption, buttons, icon});
     if (!messageAnswers.empty()) {
         MsgResult r = messageAnswers.front();
@@ -25,9 +25,13 @@ std::optional<FileDialogResult> ScriptedDialogs::runFileDialog(const FileDialogR
     if (fileAnswers.empty()) {
         return std::nullopt;
     }
-    auto r = fileAnswers.front();
+    const bool confirmed = fileAnswers.front().has_value();
+    FileDialogResult answer = confirmed ? *fileAnswers.front() : FileDialogResult{QString(), 0};
     fileAnswers.pop_front();
-    return r;
+    if (!confirmed) {
+        return std::nullopt;
+    }
+    return answer;
 }
 
 std::optional<TColor> ScriptedDialogs::chooseColor(TColor initial) {

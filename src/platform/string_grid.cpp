@@ -92,8 +92,12 @@ void StringGrid::resize(int colCount, int rowCount) {
     emit layoutChanged();
 }
 
-void StringGrid::SetColCount(int count) { resize(count, rowCount_); }
-void StringGrid::SetRowCount(int count) { resize(colCount_, count); }
+void StringGrid::SetColCount(int count) {
+    resize(count, rowCount_);
+}
+void StringGrid::SetRowCount(int count) {
+    resize(colCount_, count);
+}
 
 void StringGrid::SetFixedCols(int count) {
     fixedCols_ = std::clamp(count, 0, colCount_ - 1);
@@ -280,8 +284,8 @@ void StringGrid::setSelection(const GridRect& rect) {
     r.Right = std::clamp(r.Right, 0, colCount_ - 1);
     r.Top = std::clamp(r.Top, 0, rowCount_ - 1);
     r.Bottom = std::clamp(r.Bottom, 0, rowCount_ - 1);
-    const bool focusInside = focusCol_ >= r.Left && focusCol_ <= r.Right &&
-                             focusRow_ >= r.Top && focusRow_ <= r.Bottom;
+    const bool focusInside =
+        focusCol_ >= r.Left && focusCol_ <= r.Right && focusRow_ >= r.Top && focusRow_ <= r.Bottom;
     if (r == selection_ && focusInside) {
         return;
     }

@@ -27,4 +27,6 @@ UserDialogs& dialogs() {
     return *current;
 }
 
-void setDialogs(UserDialogs* dialogs) { current = dialogs; }
+void setDialogs(UserDialogs* dialogs) {
+    current = dialogs;
+}

@@ -23,11 +23,11 @@ enum class MsgIcon { None, Information, Warning, Exclamation, Error, Stop };
 struct FileDialogRequest {
     enum class Kind { Open, Save };
     Kind kind = Kind::Open;
-    QString title;            // empty: the platform's default title
-    QStringList filters;      // pairs of label and patterns: {"Bitmap File", "*.bmp", ...}
-    int filterIndex = 1;      // the filter selected at start, counted from 1
-    QString defaultExt;       // appended to a name typed without an extension
-    bool mustExist = false;   // open: the chosen file must exist
+    QString title;                  // empty: the platform's default title
+    QStringList filters;            // pairs of label and patterns: {"Bitmap File", "*.bmp", ...}
+    int filterIndex = 1;            // the filter selected at start, counted from 1
+    QString defaultExt;             // appended to a name typed without an extension
+    bool mustExist = false;         // open: the chosen file must exist
     bool confirmOverwrite = false;  // save: ask before replacing a file
 };
 

@@ -1,9 +1,8 @@
 // Project files: the main window's handlers.
-#include "app/form1.h"
-
 #include <QAction>
 
 #include "app/error_report.h"
+#include "app/form1.h"
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
 #include "platform/grid_view.h"
@@ -14,9 +13,11 @@
 
 void TForm1::wireProjectCommands() {
     FileProjectOpen->setEnabled(true);
-    connect(FileProjectOpen, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::FileProjectOpenExecute));
+    connect(FileProjectOpen, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::FileProjectOpenExecute));
     ProjectSaveAs->setEnabled(true);
-    connect(ProjectSaveAs, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::ProjectSaveAsExecute));
+    connect(ProjectSaveAs, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::ProjectSaveAsExecute));
 }
 
 void TForm1::ProjectSaveAsExecute() {

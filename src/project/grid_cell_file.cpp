@@ -102,25 +102,25 @@ constexpr NamedColor kNamedColors[] = {
 // Enumeration names in the order of their values.
 constexpr std::string_view kAlignmentNames[] = {"taLeftJustify", "taRightJustify", "taCenter"};
 constexpr std::string_view kVAlignmentNames[] = {"vtaTop", "vtaCenter", "vtaBottom"};
-constexpr std::string_view kBrushStyleNames[] = {
-    "bsSolid", "bsClear", "bsHorizontal", "bsVertical",
-    "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"};
+constexpr std::string_view kBrushStyleNames[] = {"bsSolid",    "bsClear",     "bsHorizontal",
+                                                 "bsVertical", "bsFDiagonal", "bsBDiagonal",
+                                                 "bsCross",    "bsDiagCross"};
 constexpr std::string_view kEditorNames[] = {
-    "edNormal",        "edSpinEdit",       "edComboEdit",     "edComboList",
-    "edEditBtn",       "edCheckBox",       "edDateEdit",      "edDateEditUpDown",
-    "edTimeEdit",      "edButton",         "edDataCheckBox",  "edNumeric",
-    "edPositiveNumeric", "edFloat",        "edCapital",       "edMixedCase",
-    "edPassword",      "edUnitEditBtn",    "edLowerCase",     "edUpperCase",
-    "edFloatSpinEdit", "edTimeSpinEdit",   "edDateSpinEdit",  "edNumericEditBtn",
-    "edFloatEditBtn",  "edCustom",         "edRichEdit"};
+    "edNormal",        "edSpinEdit",     "edComboEdit",       "edComboList",      "edEditBtn",
+    "edCheckBox",      "edDateEdit",     "edDateEditUpDown",  "edTimeEdit",       "edButton",
+    "edDataCheckBox",  "edNumeric",      "edPositiveNumeric", "edFloat",          "edCapital",
+    "edMixedCase",     "edPassword",     "edUnitEditBtn",     "edLowerCase",      "edUpperCase",
+    "edFloatSpinEdit", "edTimeSpinEdit", "edDateSpinEdit",    "edNumericEditBtn", "edFloatEditBtn",
+    "edCustom",        "edRichEdit"};
 // Font style set members in ascending order, with their bits.
 struct StyleMember {
     std::string_view name;
     std::uint8_t bit;
 };
-constexpr StyleMember kFontStyles[] = {
-    {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline},
-    {"fsStrikeOut", fsStrikeOut}};
+constexpr StyleMember kFontStyles[] = {{"fsBold", fsBold},
+                                       {"fsItalic", fsItalic},
+                                       {"fsUnderline", fsUnderline},
+                                       {"fsStrikeOut", fsStrikeOut}};
 
 // ---------------------------------------------------------------------------
 // Writing
@@ -212,8 +212,8 @@ public:
             return;
         }
         if (v.size() > std::numeric_limits<std::int32_t>::max() / 2) {
-            throw GrafeltoError(QStringLiteral("A text of %1 characters is too long to be saved.")
-                                    .arg(v.size()));
+            throw GrafeltoError(
+                QStringLiteral("A text of %1 characters is too long to be saved.").arg(v.size()));
         }
         name(prefix, entry);
         const bool ascii =

@@ -25,8 +25,8 @@ QString projectBaseName(const QString& projectPath) {
 QByteArray ProjectFile::text() const {
     const auto count = std::min<std::size_t>(std::size_t(std::max(pointCount, 0)), points.size());
     QByteArray out;
-    out += names.image.toUtf8() + '\t' + names.data.toUtf8() + '\t' +
-           names.calibration.toUtf8() + '\t' + QByteArray::number(pointCount) + "\r\n";
+    out += names.image.toUtf8() + '\t' + names.data.toUtf8() + '\t' + names.calibration.toUtf8() +
+           '\t' + QByteArray::number(pointCount) + "\r\n";
     out += names.pointStrip.toUtf8() + '\t' + QByteArray::number(markerStripOffset) + "\r\n";
     out += names.calibrationStrip.toUtf8() + '\t' + QByteArray::number(calclickNo) + "\r\n";
     for (std::size_t i = 0; i < count; ++i) {
@@ -239,7 +239,9 @@ std::vector<QByteArrayView> firstValues(QByteArrayView line, std::int32_t count)
     return values;
 }
 
-ProjectFileParse refuse(const QString& problem) { return ProjectFileParse{std::nullopt, problem}; }
+ProjectFileParse refuse(const QString& problem) {
+    return ProjectFileParse{std::nullopt, problem};
+}
 
 QString incomplete(int line) {
     return QStringLiteral("The project file is incomplete: line %1 lacks some of its fields.")

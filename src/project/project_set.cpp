@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
 #include <unistd.h>
 
 #include "app/working_state.h"
@@ -21,7 +20,9 @@ namespace {
 
 using namespace ProjectMessages;
 
-ProjectMessage sorry(const QString& text) { return ProjectMessage{text, kSorry, MsgIcon::Stop}; }
+ProjectMessage sorry(const QString& text) {
+    return ProjectMessage{text, kSorry, MsgIcon::Stop};
+}
 
 [[noreturn]] void cannotCreate(const QString& path, const QString& reason) {
     throw GrafeltoError(QStringLiteral("Cannot Create file ") + path + QStringLiteral(": ") +
@@ -52,10 +53,10 @@ public:
         for (int attempt = 0;; ++attempt) {
             // A short name of its own, so that a target name close to the
             // longest a folder allows still gets a temporary name.
-            file.setFileName(target.absolutePath() +
-                             QStringLiteral("/.grafelto-%1.tmp")
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16,
-                                      QLatin1Char('0')));
+            file.setFileName(
+                target.absolutePath() +
+                QStringLiteral("/.grafelto-%1.tmp")
+                    .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
             if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
                 break;
             }
@@ -138,9 +139,9 @@ std::optional<QString> pictureProblem(const ProjectFile& file, const Bitmap& pic
         }
     }
     if (file.calclickNo > 0) {
-        if (auto p = stripProblem(calibrationStrip, kCalibrationStripWidth,
-                                  file.names.calibrationStrip,
-                                  QStringLiteral("calibration marker strip"))) {
+        if (auto p =
+                stripProblem(calibrationStrip, kCalibrationStripWidth, file.names.calibrationStrip,
+                             QStringLiteral("calibration marker strip"))) {
             return p;
         }
     }
@@ -170,8 +171,7 @@ std::vector<TPoint> ProjectSnapshot::pointsOf(const WorkingState& state) {
                                state.pointPixels.begin() + 1 + count);
 }
 
-std::optional<ProjectMessage> saveProjectSet(const QString& projectPath,
-                                             const ProjectSnapshot& s) {
+std::optional<ProjectMessage> saveProjectSet(const QString& projectPath, const ProjectSnapshot& s) {
     const QString base = projectBaseName(projectPath);
     // A tab or a line break would split the names in the project file, and a
     // backslash would make them names that opening refuses.
@@ -287,8 +287,7 @@ ProjectOpenResult openProjectSet(const QString& projectPath) {
         if (!bytes) {
             return stop(sorry(kNoCalibrationStrip));
         }
-        project.calibrationStrip =
-            Bitmap::decodeBmp(*bytes, folder + file.names.calibrationStrip);
+        project.calibrationStrip = Bitmap::decodeBmp(*bytes, folder + file.names.calibrationStrip);
     }
     {
         const auto bytes = companion(file.names.data, kMaxGridFileSize);
@@ -297,8 +296,7 @@ ProjectOpenResult openProjectSet(const QString& projectPath) {
         }
         project.dataGrid = GridCellFile::decode(*bytes, folder + file.names.data);
         if (auto p = gridProblem(project.dataGrid, DataTable::kColCount, DataTable::kRowCount,
-                                 file.names.data,
-                                 QStringLiteral("data file"))) {
+                                 file.names.data, QStringLiteral("data file"))) {
             return stop(sorry(*p));
         }
     }

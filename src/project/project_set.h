@@ -39,8 +39,8 @@ inline const QString kNoData =
     QStringLiteral("The project's data file could not be opened. Cannot load this project.");
 inline const QString kNoImageFile =
     QStringLiteral("The project's image file could not be opened. Cannot load this project.");
-inline const QString kNoCalibration = QStringLiteral(
-    "The project's calibration file could not be opened. Cannot load this project.");
+inline const QString kNoCalibration =
+    QStringLiteral("The project's calibration file could not be opened. Cannot load this project.");
 inline const QString kInvalidFileType = QStringLiteral("Invalid File Type");
 inline const QString kSorry = QStringLiteral("Sorry");
 inline const QString kError = QStringLiteral("Error");

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +22,9 @@ QString tooLarge(qint64 maxSize) {
     return QStringLiteral("It is larger than the %1 bytes such a file can hold.").arg(maxSize);
 }
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // Closes the descriptor on every way out.
 struct Descriptor {
@@ -49,8 +50,8 @@ QByteArray readWholeFile(const QString& path, qint64 maxSize, SymlinkPolicy syml
     Descriptor file{::open(native.constData(), flags)};
     if (file.fd < 0) {
         const int error = errno;
-        cannotOpen(path, error == ELOOP ? QStringLiteral("It is a symbolic link.")
-                                        : systemError(error));
+        cannotOpen(path,
+                   error == ELOOP ? QStringLiteral("It is a symbolic link.") : systemError(error));
     }
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) {

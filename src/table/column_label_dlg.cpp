@@ -85,7 +85,8 @@ TcolumnLabelDlg::TcolumnLabelDlg(TForm1& form1)
 
     XEdit->installEventFilter(this);
     YEdit->installEventFilter(this);
-    connect(OKBtn, &QPushButton::clicked, this, ErrorReport::guarded(this, &TcolumnLabelDlg::OKBtnClick));
+    connect(OKBtn, &QPushButton::clicked, this,
+            ErrorReport::guarded(this, &TcolumnLabelDlg::OKBtnClick));
     // Esc rejects a dialog by itself; "Close" does the same.
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -26,7 +26,9 @@ constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
 enum ObjectType : std::uint8_t { kUnused = 0, kStream = 2, kRoot = 5 };
 constexpr std::uint8_t kBlack = 1;
 
-qsizetype ceilDiv(qsizetype a, qsizetype b) { return (a + b - 1) / b; }
+qsizetype ceilDiv(qsizetype a, qsizetype b) {
+    return (a + b - 1) / b;
+}
 
 // One 128-byte directory entry. An unused entry has an empty name and no
 // links; the others have no siblings, and the root's only child is entry 1.
@@ -140,8 +142,8 @@ QByteArray build(const QString& name, const QByteArray& data) {
     putDirEntry(out, QStringLiteral("Root Entry"), kRoot, 1,
                 mini && !empty ? dataStart : kEndOfChain,
                 std::uint64_t(miniSectors * kMiniSectorSize));
-    putDirEntry(out, name, kStream, kNoStream,
-                empty ? kEndOfChain : (mini ? 0 : dataStart), std::uint64_t(size));
+    putDirEntry(out, name, kStream, kNoStream, empty ? kEndOfChain : (mini ? 0 : dataStart),
+                std::uint64_t(size));
     putDirEntry(out, QString(), kUnused, kNoStream, 0, 0);
     putDirEntry(out, QString(), kUnused, kNoStream, 0, 0);
 

@@ -1,10 +1,9 @@
 // Data export: the main window's handlers.
-#include "app/error_report.h"
-#include "app/form1.h"
-
 #include <QAction>
 #include <QCursor>
 
+#include "app/error_report.h"
+#include "app/form1.h"
 #include "platform/grid_view.h"
 #include "platform/user_dialogs.h"
 #include "table/ascii_export.h"
@@ -61,9 +60,12 @@ void TForm1::wireExportCommands() {
     setHint(ASCII1, QStringLiteral("Export Data to ASCII File"));
     setHint(FileSaveAsExcel, QStringLiteral("Export Data To Excel File"));
     setHint(FileSaveAsWord, QStringLiteral("Export Data To Word File"));
-    connect(ASCII1, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::ASCIIToolButtonClick));
-    connect(FileSaveAsExcel, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::FileSaveAsExcelExecute));
-    connect(FileSaveAsWord, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::FileSaveAsWordExecute));
+    connect(ASCII1, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::ASCIIToolButtonClick));
+    connect(FileSaveAsExcel, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::FileSaveAsExcelExecute));
+    connect(FileSaveAsWord, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::FileSaveAsWordExecute));
     ASCII1->setEnabled(true);
     FileSaveAsExcel->setEnabled(true);
     FileSaveAsWord->setEnabled(true);
@@ -80,11 +82,9 @@ void TForm1::ASCIIToolButtonClick() {
     if (answer != MsgResult::Yes && answer != MsgResult::No) {
         return;
     }
-    AsciiExport::stage(DataGrid->grid(), state.pointCount, answer == MsgResult::Yes,
-                       ASCIISaveGrid);
-    const auto chosen = dialogs().fileDialog(
-        saveDialog(QStringLiteral("ASCII Files"), QStringLiteral("*.txt"), QStringLiteral("txt"),
-                   true));
+    AsciiExport::stage(DataGrid->grid(), state.pointCount, answer == MsgResult::Yes, ASCIISaveGrid);
+    const auto chosen = dialogs().fileDialog(saveDialog(
+        QStringLiteral("ASCII Files"), QStringLiteral("*.txt"), QStringLiteral("txt"), true));
     if (chosen) {
         FileSaveAsASCIIAccept(chosen->path);
     }
@@ -99,9 +99,8 @@ void TForm1::FileSaveAsASCIIAccept(const QString& path) {
 }
 
 void TForm1::FileSaveAsExcelExecute() {
-    const auto chosen = dialogs().fileDialog(
-        saveDialog(QStringLiteral("Excel Files"), QStringLiteral("*.xls"), QStringLiteral("xls"),
-                   false));
+    const auto chosen = dialogs().fileDialog(saveDialog(
+        QStringLiteral("Excel Files"), QStringLiteral("*.xls"), QStringLiteral("xls"), false));
     if (chosen) {
         FileSaveAsExcelAccept(chosen->path);
     }
@@ -113,9 +112,8 @@ void TForm1::FileSaveAsExcelAccept(const QString& path) {
 }
 
 void TForm1::FileSaveAsWordExecute() {
-    const auto chosen = dialogs().fileDialog(
-        saveDialog(QStringLiteral("MS Word Files"), QStringLiteral("*.doc"), QStringLiteral("doc"),
-                   true));
+    const auto chosen = dialogs().fileDialog(saveDialog(
+        QStringLiteral("MS Word Files"), QStringLiteral("*.doc"), QStringLiteral("doc"), true));
     if (chosen) {
         FileSaveAsWordAccept(chosen->path);
     }

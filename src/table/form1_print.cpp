@@ -1,10 +1,9 @@
 // Printing: the main window's handlers.
-#include "app/error_report.h"
-#include "app/form1.h"
-
 #include <QAction>
 #include <QPrinter>
 
+#include "app/error_report.h"
+#include "app/form1.h"
 #include "platform/errors.h"
 #include "platform/grid_view.h"
 #include "platform/user_dialogs.h"
@@ -43,11 +42,16 @@ void TForm1::wirePrintCommands() {
     AdvGridPrintSettingsDialog1 =
         new PrintSettingsDialog(DataGrid->grid(), DataGridPrintSettings, *Printer, this);
 
-    connect(filePrintData, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::filePrintDataExecute));
-    connect(filePrintigAdv, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::filePrintigAdvExecute));
-    connect(filePrintRows, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::filePrintRowsExecute));
-    connect(printImageAction, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::printImageActionExecute));
-    connect(FilePrintSetup1, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::FilePrintSetup1Execute));
+    connect(filePrintData, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::filePrintDataExecute));
+    connect(filePrintigAdv, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::filePrintigAdvExecute));
+    connect(filePrintRows, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::filePrintRowsExecute));
+    connect(printImageAction, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::printImageActionExecute));
+    connect(FilePrintSetup1, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::FilePrintSetup1Execute));
     for (QAction* action :
          {filePrintData, filePrintigAdv, filePrintRows, printImageAction, FilePrintSetup1}) {
         action->setEnabled(true);
@@ -69,7 +73,9 @@ void TForm1::filePrintDataExecute() {
     grid.SelectRows(0, 1);
 }
 
-void TForm1::filePrintigAdvExecute() { AdvGridPrintSettingsDialog1->Execute(); }
+void TForm1::filePrintigAdvExecute() {
+    AdvGridPrintSettingsDialog1->Execute();
+}
 
 void TForm1::filePrintRowsExecute() {
     printSelectedRows(*Printer, DataGrid->grid(), DataGridPrintSettings);
@@ -88,4 +94,6 @@ void TForm1::printImageActionExecute() {
     printPicture(Image1->Picture().image(), *Printer);
 }
 
-void TForm1::FilePrintSetup1Execute() { dialogs().printerSetup(*Printer); }
+void TForm1::FilePrintSetup1Execute() {
+    dialogs().printerSetup(*Printer);
+}

@@ -1,10 +1,9 @@
 // The data table's commands: the main window's handlers.
-#include "app/error_report.h"
-#include "app/form1.h"
-
 #include <QAction>
 #include <QMenu>
 
+#include "app/error_report.h"
+#include "app/form1.h"
 #include "platform/grid_view.h"
 #include "table/column_label_dlg.h"
 
@@ -13,12 +12,16 @@ void TForm1::editCopyExecute() {
     DataGrid->grid().CopySelectionToClipboard();
 }
 
-void TForm1::columnLabelActionExecute() { columnLabelDlg->exec(); }
+void TForm1::columnLabelActionExecute() {
+    columnLabelDlg->exec();
+}
 
 void TForm1::wireTableCommands() {
-    connect(editCopy, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::editCopyExecute));
+    connect(editCopy, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::editCopyExecute));
     editCopy->setEnabled(true);
-    connect(labelColumnsAction, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::columnLabelActionExecute));
+    connect(labelColumnsAction, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::columnLabelActionExecute));
     labelColumnsAction->setEnabled(true);
 
     DataGrid->setContextMenuPolicy(Qt::CustomContextMenu);

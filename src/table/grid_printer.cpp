@@ -22,7 +22,9 @@ constexpr double kMaxFitScale = 100.0;
 // Sizes are sums of doubles; this much overshoot still counts as fitting.
 constexpr double kFitSlack = 1e-6;
 
-double tenthsToUnits(int tenths, double dpi) { return double(tenths) * dpi / 254.0; }
+double tenthsToUnits(int tenths, double dpi) {
+    return double(tenths) * dpi / 254.0;
+}
 
 bool atTop(PrintPosition p) {
     return p == PrintPosition::TopLeft || p == PrintPosition::TopCenter ||
@@ -207,10 +209,10 @@ GridPrintLayout::GridPrintLayout(const StringGrid& grid, const PrintSettings& se
         repeatCols_.clear();
     }
 
-    const std::vector<Band> colBands = cutIntoBands(
-        bodyCols_, colWidths_, repeatColsUsed_ ? repeatWidth : 0.0, availableWidth);
-    const std::vector<Band> rowBands = cutIntoBands(
-        bodyRows_, rowHeights_, sumOf(headerRows_, rowHeights_), availableHeight);
+    const std::vector<Band> colBands =
+        cutIntoBands(bodyCols_, colWidths_, repeatColsUsed_ ? repeatWidth : 0.0, availableWidth);
+    const std::vector<Band> rowBands =
+        cutIntoBands(bodyRows_, rowHeights_, sumOf(headerRows_, rowHeights_), availableHeight);
     for (const Band& cols : colBands) {
         for (const Band& rows : rowBands) {
             pages_.push_back(Page{cols, rows});
@@ -218,9 +220,10 @@ GridPrintLayout::GridPrintLayout(const StringGrid& grid, const PrintSettings& se
     }
 }
 
-std::vector<GridPrintLayout::Band> GridPrintLayout::cutIntoBands(
-    const std::vector<int>& items, const std::vector<double>& sizes, double repeatedSize,
-    double available) const {
+std::vector<GridPrintLayout::Band> GridPrintLayout::cutIntoBands(const std::vector<int>& items,
+                                                                 const std::vector<double>& sizes,
+                                                                 double repeatedSize,
+                                                                 double available) const {
     std::vector<Band> bands;
     const int count = int(items.size());
     int i = 0;
@@ -279,19 +282,19 @@ QString GridPrintLayout::pageNumberText(int pageIndex) const {
            QString::number(pageCount());
 }
 
-std::vector<GridPrintLayout::HeaderItem> GridPrintLayout::headerItems(
-    int pageIndex, const QDateTime& printedAt) const {
+std::vector<GridPrintLayout::HeaderItem>
+GridPrintLayout::headerItems(int pageIndex, const QDateTime& printedAt) const {
     std::vector<HeaderItem> items;
     if (settings_.titlePosition != PrintPosition::None && !settings_.title.isEmpty()) {
         items.push_back({settings_.titlePosition, settings_.title.split(u'\n')});
     }
     if (settings_.datePosition != PrintPosition::None) {
-        items.push_back({settings_.datePosition,
-                         {formatPrintDate(printedAt.date(), settings_.dateFormat)}});
+        items.push_back(
+            {settings_.datePosition, {formatPrintDate(printedAt.date(), settings_.dateFormat)}});
     }
     if (settings_.timePosition != PrintPosition::None) {
-        items.push_back({settings_.timePosition,
-                         {printedAt.time().toString(QStringLiteral("HH:mm:ss"))}});
+        items.push_back(
+            {settings_.timePosition, {printedAt.time().toString(QStringLiteral("HH:mm:ss"))}});
     }
     if (settings_.pageNumberPosition != PrintPosition::None) {
         items.push_back({settings_.pageNumberPosition, {pageNumberText(pageIndex)}});
@@ -420,11 +423,11 @@ void GridPrintLayout::paintPage(QPainter& painter, int pageIndex,
                 continue;
             }
             // Text sits at the top of its cell and is clipped to it.
-            painter.drawText(cell,
-                             int(cellAlignment(grid_.Alignments(cols[ci], rows[ri])) |
-                                 Qt::AlignTop) |
-                                 Qt::TextSingleLine,
-                             text);
+            painter.drawText(
+                cell,
+                int(cellAlignment(grid_.Alignments(cols[ci], rows[ri])) | Qt::AlignTop) |
+                    Qt::TextSingleLine,
+                text);
         }
     }
     paintBorders(painter, xs, ys);

@@ -39,8 +39,7 @@ struct PageMetrics {
 // preview is drawn.
 class GridPrintLayout final {
 public:
-    GridPrintLayout(const StringGrid& grid, const PrintSettings& settings,
-                    const PageMetrics& page);
+    GridPrintLayout(const StringGrid& grid, const PrintSettings& settings, const PageMetrics& page);
 
     int pageCount() const { return int(pages_.size()); }
 
@@ -90,9 +89,9 @@ private:
     PrintSettings settings_;
     PageMetrics page_;
 
-    double unitX_ = 1.0;   // device units per screen pixel
+    double unitX_ = 1.0;  // device units per screen pixel
     double unitY_ = 1.0;
-    QRectF content_;       // the printable area inside the margins
+    QRectF content_;  // the printable area inside the margins
     double tableTop_ = 0.0;
     double tableBottom_ = 0.0;
     double fitScale_ = 1.0;
@@ -101,7 +100,7 @@ private:
     std::vector<int> bodyRows_;
     std::vector<int> repeatCols_;  // repeated on every page
     std::vector<int> bodyCols_;
-    std::vector<double> colWidths_;  // by grid column
+    std::vector<double> colWidths_;   // by grid column
     std::vector<double> rowHeights_;  // by grid row; only printed rows are set
     bool repeatColsUsed_ = false;
     std::vector<Page> pages_;

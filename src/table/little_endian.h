@@ -9,7 +9,9 @@
 // buffer, as the binary export formats store them.
 namespace LittleEndian {
 
-inline void put8(QByteArray& out, std::uint8_t v) { out.append(char(v)); }
+inline void put8(QByteArray& out, std::uint8_t v) {
+    out.append(char(v));
+}
 
 inline void put16(QByteArray& out, std::uint16_t v) {
     out.append(char(v & 0xFF));
@@ -28,7 +30,9 @@ inline void put64(QByteArray& out, std::uint64_t v) {
     }
 }
 
-inline void putDouble(QByteArray& out, double v) { put64(out, std::bit_cast<std::uint64_t>(v)); }
+inline void putDouble(QByteArray& out, double v) {
+    put64(out, std::bit_cast<std::uint64_t>(v));
+}
 
 // Overwrites four bytes at `pos`, which must already exist.
 inline void patch32(QByteArray& out, qsizetype pos, std::uint32_t v) {

@@ -30,8 +30,8 @@ PicturePlacement placePictureOnPage(int pictureWidth, int pictureHeight, int pag
     const double visible = std::ceil(double(pageHeight) / rowScale);
     const int rows = visible >= double(pictureHeight) ? pictureHeight : int(visible);
     out.source = QRect(0, 0, pictureWidth, rows);
-    out.target = QRectF(0.0, 0.0, double(pageWidth),
-                        rows == pictureHeight ? q : double(rows) * rowScale);
+    out.target =
+        QRectF(0.0, 0.0, double(pageWidth), rows == pictureHeight ? q : double(rows) * rowScale);
     return out;
 }
 

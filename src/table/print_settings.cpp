@@ -63,8 +63,7 @@ namespace {
 
 const QString kSection = QStringLiteral("[Grafelto Print Settings]");
 
-template <typename E>
-struct Names {
+template <typename E> struct Names {
     std::span<const char* const> words;
     QString word(E value) const { return QString::fromLatin1(words[std::size_t(value)]); }
     std::optional<E> parse(const QString& text) const {
@@ -209,7 +208,9 @@ std::optional<QString> unescapeText(const QString& text) {
     return out;
 }
 
-int styleOf(const PrintFont& font) { return (font.bold ? 1 : 0) + (font.italic ? 2 : 0); }
+int styleOf(const PrintFont& font) {
+    return (font.bold ? 1 : 0) + (font.italic ? 2 : 0);
+}
 
 // One key of the file: how it is written and how a value is read into the
 // settings. A reader returns the reason when the value is refused.
@@ -260,41 +261,39 @@ Key textKey(const char* name, QString PrintSettings::*member) {
 
 void fontKeys(std::vector<Key>& keys, const char* name, const char* height, const char* style,
               PrintFont PrintSettings::*member) {
-    keys.push_back(Key{name, [member](const PrintSettings& s) { return (s.*member).family; },
-                       [member](PrintSettings& s, const QString& v) -> std::optional<QString> {
-                           if (v.isEmpty() || v.size() > PrintLimits::kMaxFamilyLength ||
-                               std::any_of(v.begin(), v.end(),
-                                           [](QChar c) { return c.unicode() < 0x20; })) {
-                               return QStringLiteral("expected a font name of 1 to 100 "
-                                                     "characters");
-                           }
-                           (s.*member).family = v;
-                           return std::nullopt;
-                       }});
-    keys.push_back(Key{
-        height,
-        [member](const PrintSettings& s) { return QString::number((s.*member).pixelHeight); },
-        [member](PrintSettings& s, const QString& v) -> std::optional<QString> {
-            const auto value = parseFontHeight(v);
-            if (!value) {
-                return QStringLiteral("expected a height in pixels from 1 to 200");
-            }
-            (s.*member).pixelHeight = *value;
-            return std::nullopt;
-        }});
-    keys.push_back(Key{style,
-                       [member](const PrintSettings& s) {
-                           return kStyles.word(styleOf(s.*member));
-                       },
-                       [member](PrintSettings& s, const QString& v) -> std::optional<QString> {
-                           const auto value = kStyles.parse(v);
-                           if (!value) {
-                               return QStringLiteral("expected one of ") + kStyles.choices();
-                           }
-                           (s.*member).bold = (*value & 1) != 0;
-                           (s.*member).italic = (*value & 2) != 0;
-                           return std::nullopt;
-                       }});
+    keys.push_back(
+        Key{name, [member](const PrintSettings& s) { return (s.*member).family; },
+            [member](PrintSettings& s, const QString& v) -> std::optional<QString> {
+                if (v.isEmpty() || v.size() > PrintLimits::kMaxFamilyLength ||
+                    std::any_of(v.begin(), v.end(), [](QChar c) { return c.unicode() < 0x20; })) {
+                    return QStringLiteral("expected a font name of 1 to 100 "
+                                          "characters");
+                }
+                (s.*member).family = v;
+                return std::nullopt;
+            }});
+    keys.push_back(
+        Key{height,
+            [member](const PrintSettings& s) { return QString::number((s.*member).pixelHeight); },
+            [member](PrintSettings& s, const QString& v) -> std::optional<QString> {
+                const auto value = parseFontHeight(v);
+                if (!value) {
+                    return QStringLiteral("expected a height in pixels from 1 to 200");
+                }
+                (s.*member).pixelHeight = *value;
+                return std::nullopt;
+            }});
+    keys.push_back(
+        Key{style, [member](const PrintSettings& s) { return kStyles.word(styleOf(s.*member)); },
+            [member](PrintSettings& s, const QString& v) -> std::optional<QString> {
+                const auto value = kStyles.parse(v);
+                if (!value) {
+                    return QStringLiteral("expected one of ") + kStyles.choices();
+                }
+                (s.*member).bold = (*value & 1) != 0;
+                (s.*member).italic = (*value & 2) != 0;
+                return std::nullopt;
+            }});
 }
 
 // Every key in the order it is written.
@@ -339,8 +338,8 @@ const std::vector<Key>& keys() {
     if (line > 0) {
         where += QStringLiteral(", line ") + QString::number(line);
     }
-    throw GrafeltoError(QStringLiteral("Cannot load the print settings from %1: %2.")
-                            .arg(where, reason));
+    throw GrafeltoError(
+        QStringLiteral("Cannot load the print settings from %1: %2.").arg(where, reason));
 }
 
 }  // namespace
@@ -405,9 +404,8 @@ PrintSettings fromText(const QByteArray& bytes, const QString& nameForErrors) {
             continue;
         }
         const auto& list = keys();
-        const auto key = std::find_if(list.begin(), list.end(), [&](const Key& k) {
-            return name == QLatin1String(k.name);
-        });
+        const auto key = std::find_if(list.begin(), list.end(),
+                                      [&](const Key& k) { return name == QLatin1String(k.name); });
         if (key == list.end()) {
             refuse(nameForErrors, lineNo,
                    QStringLiteral("\"%1\" is not a known setting").arg(name));

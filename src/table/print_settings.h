@@ -93,9 +93,9 @@ struct PrintSettings {
     int rowSpacing = 0;     // added to the height of every row
     int titleSpacing = 0;   // between the page header or footer and the table
 
-    bool centered = false;          // the table centred across the page
-    bool repeatFixedRows = false;   // the fixed rows on top of every page
-    bool repeatFixedCols = false;   // the fixed columns left on every page
+    bool centered = false;         // the table centred across the page
+    bool repeatFixedRows = false;  // the fixed rows on top of every page
+    bool repeatFixedCols = false;  // the fixed columns left on every page
     PrintOrientation orientation = PrintOrientation::Portrait;
     FitToPage fitToPage = FitToPage::Never;
     // Column widths fitted to the printed texts and row heights to the
@@ -107,10 +107,10 @@ struct PrintSettings {
 
 // The limits a settings file and the dialog keep to.
 namespace PrintLimits {
-constexpr int kMaxLength = 1000;       // 100 mm, for margins and spacings
+constexpr int kMaxLength = 1000;  // 100 mm, for margins and spacings
 constexpr int kMinFontHeight = 1;
 constexpr int kMaxFontHeight = 200;
-constexpr int kMaxTextLength = 1000;   // title, date format, separator
+constexpr int kMaxTextLength = 1000;  // title, date format, separator
 constexpr int kMaxFamilyLength = 100;
 constexpr qint64 kMaxFileSize = 64 * 1024;
 }  // namespace PrintLimits

@@ -28,8 +28,7 @@
 
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name) {
+template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setAccessibleName(QString::fromLatin1(name));
     return widget;
@@ -41,7 +40,9 @@ const QStringList& settingsFileFilters() {
     return filters;
 }
 
-int tenthsOf(const QDoubleSpinBox* spin) { return int(std::lround(spin->value() * 10.0)); }
+int tenthsOf(const QDoubleSpinBox* spin) {
+    return int(std::lround(spin->value() * 10.0));
+}
 
 // Keeps a title within what a settings file holds, and free of control
 // characters other than line breaks.
@@ -140,8 +141,10 @@ PrintSettingsDialog::PrintSettingsDialog(const StringGrid& grid, PrintSettings& 
     cancelButton = named(buttons->addButton(QDialogButtonBox::Cancel), "cancelButton");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(saveButton, &QPushButton::clicked, this, ErrorReport::guarded(this, &PrintSettingsDialog::saveSettingsClick));
-    connect(loadButton, &QPushButton::clicked, this, ErrorReport::guarded(this, &PrintSettingsDialog::loadSettingsClick));
+    connect(saveButton, &QPushButton::clicked, this,
+            ErrorReport::guarded(this, &PrintSettingsDialog::saveSettingsClick));
+    connect(loadButton, &QPushButton::clicked, this,
+            ErrorReport::guarded(this, &PrintSettingsDialog::loadSettingsClick));
 
     auto* top = new QHBoxLayout;
     top->addWidget(tabs, 1);

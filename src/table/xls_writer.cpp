@@ -89,8 +89,8 @@ QByteArray bof(std::uint16_t substreamType) {
     QByteArray b;
     put16(b, 0x0600);  // BIFF8
     put16(b, substreamType);
-    put16(b, 0x0DBB);  // build
-    put16(b, 0x07CC);  // year
+    put16(b, 0x0DBB);      // build
+    put16(b, 0x07CC);      // year
     put32(b, 0x00000009);  // written on Windows, by a Windows version
     put32(b, 0x00000006);  // lowest BIFF version that can read it: BIFF8
     return b;

@@ -1,9 +1,8 @@
 // Point capture, undo and markers: the main window's handlers.
-#include "app/error_report.h"
-#include "app/form1.h"
-
 #include <QAction>
 
+#include "app/error_report.h"
+#include "app/form1.h"
 #include "app/number_text.h"
 #include "calibration/calibrate_form.h"
 #include "calibration/calibration_model.h"
@@ -54,7 +53,8 @@ bool mapPress(TForm1& form, int x, int y) {
 }  // namespace
 
 void TForm1::wireCaptureCommands() {
-    connect(Image1, &ImageView::mousePressed, this, ErrorReport::guarded(this, &TForm1::Image1MouseDown));
+    connect(Image1, &ImageView::mousePressed, this,
+            ErrorReport::guarded(this, &TForm1::Image1MouseDown));
     connectToggle(*this, ViewPointMarkers, &TForm1::ViewPointMarkersClick);
     connectToggle(*this, viewCalPointsAction, &TForm1::viewCalPointsActionExecute);
 }
@@ -139,9 +139,13 @@ void TForm1::eraseCalMarker(int x, int y, int s) {
     markerPainter(*this).eraseCalMarker(x, y, s);
 }
 
-void TForm1::hidePointMarkers() { markerPainter(*this).hideAllPointMarkers(); }
+void TForm1::hidePointMarkers() {
+    markerPainter(*this).hideAllPointMarkers();
+}
 
-void TForm1::showPointMarkers() { markerPainter(*this).showAllPointMarkers(); }
+void TForm1::showPointMarkers() {
+    markerPainter(*this).showAllPointMarkers();
+}
 
 void TForm1::hideCalibrationMarkers(std::span<const CalMarkerEntry> entries) {
     markerPainter(*this).hideAllCalMarkers(entries);

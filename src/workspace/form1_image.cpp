@@ -1,9 +1,8 @@
 // Opening and saving the picture: the main window's handlers.
-#include "app/error_report.h"
-#include "app/form1.h"
-
 #include <QAction>
 
+#include "app/error_report.h"
+#include "app/form1.h"
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
 #include "platform/grid_view.h"
@@ -14,9 +13,11 @@
 
 void TForm1::wireImageCommands() {
     FileOpen1->setEnabled(true);
-    connect(FileOpen1, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::FileOpen1Execute));
+    connect(FileOpen1, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::FileOpen1Execute));
     ImageFileSaveAs->setEnabled(true);
-    connect(ImageFileSaveAs, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::ImageFileSaveAsExecute));
+    connect(ImageFileSaveAs, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::ImageFileSaveAsExecute));
 }
 
 void TForm1::FileOpen1Execute() {
@@ -24,10 +25,14 @@ void TForm1::FileOpen1Execute() {
     request.kind = FileDialogRequest::Kind::Open;
     request.title = QStringLiteral("Open Image File");
     request.filters = {
-        QStringLiteral("Images (*.bmp,*.jpg, *.jpeg)"), QStringLiteral("*.bmp;*.jpg;*.jpeg"),
-        QStringLiteral("Bitmap Images (*.bmp)"),        QStringLiteral("*.bmp"),
-        QStringLiteral("Jpeg Images (*.jpg, *.jpeg)"),  QStringLiteral("*.jpg;*.jpeg"),
-        QStringLiteral("All Files"),                    QStringLiteral("*.*"),
+        QStringLiteral("Images (*.bmp,*.jpg, *.jpeg)"),
+        QStringLiteral("*.bmp;*.jpg;*.jpeg"),
+        QStringLiteral("Bitmap Images (*.bmp)"),
+        QStringLiteral("*.bmp"),
+        QStringLiteral("Jpeg Images (*.jpg, *.jpeg)"),
+        QStringLiteral("*.jpg;*.jpeg"),
+        QStringLiteral("All Files"),
+        QStringLiteral("*.*"),
     };
     request.mustExist = true;
     if (const auto chosen = dialogs().fileDialog(request)) {
@@ -97,8 +102,10 @@ void TForm1::ImageFileSaveAsExecute() {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Save;
     request.filters = {
-        QStringLiteral("Bitmap File"), QStringLiteral("*.bmp"),
-        QStringLiteral("Jpeg File"),   QStringLiteral("*.jpg;*.jpeg"),
+        QStringLiteral("Bitmap File"),
+        QStringLiteral("*.bmp"),
+        QStringLiteral("Jpeg File"),
+        QStringLiteral("*.jpg;*.jpeg"),
     };
     request.defaultExt = imageSaveDefaultExt;
     if (const auto chosen = dialogs().fileDialog(request)) {

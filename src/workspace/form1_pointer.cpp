@@ -51,10 +51,12 @@ void updateMagnifier(TForm1& form, int x, int y) {
 }  // namespace
 
 void TForm1::wirePointerTracking() {
-    connect(Image1, &ImageView::mouseMoved, this, ErrorReport::guarded(this, &TForm1::Image1MouseMove));
+    connect(Image1, &ImageView::mouseMoved, this,
+            ErrorReport::guarded(this, &TForm1::Image1MouseMove));
 
     ViewZoom1->setEnabled(true);
-    connect(ViewZoom1, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::ViewZoom1Click));
+    connect(ViewZoom1, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::ViewZoom1Click));
     // The close box hides the magnifier, like the menu item.
     connect(ZoomForm, &TZoomForm::closedByUser, this, [this] { ViewZoom1->setChecked(false); });
 }

@@ -14,7 +14,9 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) {
     picture_.onChanged = [this](const QRect& r) { update(r); };
 }
 
-void ImageView::setControlSize(int width, int height) { setFixedSize(width, height); }
+void ImageView::setControlSize(int width, int height) {
+    setFixedSize(width, height);
+}
 
 void ImageView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
@@ -34,7 +36,9 @@ void ImageView::paintEvent(QPaintEvent* event) {
 }
 
 namespace {
-int pixelOf(double coordinate) { return int(std::floor(coordinate)); }
+int pixelOf(double coordinate) {
+    return int(std::floor(coordinate));
+}
 }  // namespace
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {

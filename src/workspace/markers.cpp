@@ -17,11 +17,11 @@ PatchCopy markerPatchCopy(std::int64_t x, std::int64_t y, std::int64_t s, QSize 
     // inside the picture at (left + u, top + v) and inside the strip at
     // (s + u, v).
     const std::int64_t u0 = std::max({std::int64_t(0), -left, -s});
-    const std::int64_t u1 = std::min({std::int64_t(kPatchSize), picture.width() - left,
-                                      strip.width() - s});
+    const std::int64_t u1 =
+        std::min({std::int64_t(kPatchSize), picture.width() - left, strip.width() - s});
     const std::int64_t v0 = std::max(std::int64_t(0), -top);
-    const std::int64_t v1 = std::min({std::int64_t(kPatchSize), picture.height() - top,
-                                      std::int64_t(strip.height())});
+    const std::int64_t v1 =
+        std::min({std::int64_t(kPatchSize), picture.height() - top, std::int64_t(strip.height())});
     if (u0 >= u1 || v0 >= v1) {
         return {};
     }
@@ -52,12 +52,8 @@ private:
 
 MarkerPainter::MarkerPainter(Bitmap& picture, Bitmap& pointStrip, Bitmap& calStrip,
                              WorkingState& state, bool pointMarkersShown, bool calMarkersShown)
-    : picture_(picture),
-      pointStrip_(pointStrip),
-      calStrip_(calStrip),
-      state_(state),
-      pointMarkersShown_(pointMarkersShown),
-      calMarkersShown_(calMarkersShown) {}
+    : picture_(picture), pointStrip_(pointStrip), calStrip_(calStrip), state_(state),
+      pointMarkersShown_(pointMarkersShown), calMarkersShown_(calMarkersShown) {}
 
 PatchCopy MarkerPainter::save(Bitmap& strip, QSize fullStripSize, int x, int y, int s) {
     const QSize stripSize = strip.Empty() ? fullStripSize : QSize(strip.Width(), strip.Height());

@@ -27,7 +27,9 @@ TZoomForm::TZoomForm(TForm1& form1)
 
 TZoomForm::~TZoomForm() = default;
 
-TColor TZoomForm::backgroundColor() const { return fromQColor(palette().window().color()); }
+TColor TZoomForm::backgroundColor() const {
+    return fromQColor(palette().window().color());
+}
 
 void TZoomForm::clearSurface() {
     const int w = std::max(width(), 1);

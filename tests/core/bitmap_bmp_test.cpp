@@ -46,12 +46,21 @@ const Fixture kFixtures[] = {
     {"rgb565.bmp", 16, 124, QImage::Format_RGB16, {0xF800, 0x7E0, 0x1F, 0}, 0, false, false},
     {"argb1555.bmp", 16, 124, QImage::Format_ARGB32, {0x7C00, 0x3E0, 0x1F, 0x8000}, 0, false, true},
     {"argb4444.bmp", 16, 124, QImage::Format_ARGB32, {0xF00, 0xF0, 0xF, 0xF000}, 0, false, true},
-    {"argb8888.bmp", 32, 124, QImage::Format_ARGB32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0, false, true},
+    {"argb8888.bmp",
+     32,
+     124,
+     QImage::Format_ARGB32,
+     {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+     0,
+     false,
+     true},
     // Uncompressed 32 bits with alpha kept in the unused fourth byte.
     {"rgb32-alpha.bmp", 32, 40, QImage::Format_ARGB32, {}, 0, false, true},
 };
 
-QString fixturePath(const Fixture& f) { return testDataPath(QStringLiteral("bmp/") + QString::fromLatin1(f.file)); }
+QString fixturePath(const Fixture& f) {
+    return testDataPath(QStringLiteral("bmp/") + QString::fromLatin1(f.file));
+}
 
 // A channel value reduced to the precision the file stores it in, so that
 // decoders that widen 4 or 5 bits to 8 in different ways (ImageMagick shifts,
@@ -61,7 +70,9 @@ int reduced(int value8, std::uint32_t mask) {
     return value8 >> (8 - bits);
 }
 
-std::int64_t strideOf(std::int64_t width, int bitCount) { return (width * bitCount + 31) / 32 * 4; }
+std::int64_t strideOf(std::int64_t width, int bitCount) {
+    return (width * bitCount + 31) / 32 * 4;
+}
 
 TEST(BmpFixtures, DecodeToWhatImageMagickReadsAndKeepTheLayout) {
     for (const Fixture& f : kFixtures) {
@@ -83,26 +94,31 @@ TEST(BmpFixtures, DecodeToWhatImageMagickReadsAndKeepTheLayout) {
         EXPECT_EQ(int(layout.palette.size()), f.paletteSize);
 
         // The reference pixels, as ImageMagick reads the same file.
-        const QByteArray rgba = readFile(fixturePath(f).replace(QStringLiteral(".bmp"), QStringLiteral(".rgba")));
+        const QByteArray rgba =
+            readFile(fixturePath(f).replace(QStringLiteral(".bmp"), QStringLiteral(".rgba")));
         ASSERT_EQ(rgba.size(), 13 * 7 * 4);
         int mismatches = 0;
         for (int y = 0; y < 7; ++y) {
             for (int x = 0; x < 13; ++x) {
-                const auto* ref = reinterpret_cast<const uchar*>(rgba.constData()) + (y * 13 + x) * 4;
+                const auto* ref =
+                    reinterpret_cast<const uchar*>(rgba.constData()) + (y * 13 + x) * 4;
                 const QRgb ours = b.image().pixel(x, y);
-                const bool same = reduced(qRed(ours), f.masks[0]) == reduced(ref[0], f.masks[0]) &&
-                                  reduced(qGreen(ours), f.masks[1]) == reduced(ref[1], f.masks[1]) &&
-                                  reduced(qBlue(ours), f.masks[2]) == reduced(ref[2], f.masks[2]) &&
-                                  (!f.alpha || reduced(qAlpha(ours), f.masks[3]) == reduced(ref[3], f.masks[3]));
+                const bool same =
+                    reduced(qRed(ours), f.masks[0]) == reduced(ref[0], f.masks[0]) &&
+                    reduced(qGreen(ours), f.masks[1]) == reduced(ref[1], f.masks[1]) &&
+                    reduced(qBlue(ours), f.masks[2]) == reduced(ref[2], f.masks[2]) &&
+                    (!f.alpha || reduced(qAlpha(ours), f.masks[3]) == reduced(ref[3], f.masks[3]));
                 if (!same && mismatches++ < 3) {
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << ours << ", expected rgba "
-                                  << int(ref[0]) << " " << int(ref[1]) << " " << int(ref[2]) << " " << int(ref[3]);
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << ours
+                                  << ", expected rgba " << int(ref[0]) << " " << int(ref[1]) << " "
+                                  << int(ref[2]) << " " << int(ref[3]);
                 }
             }
         }
 
         // Decoding the same bytes in memory gives the same picture.
-        const Bitmap fromBytes = Bitmap::decodeBmp(readFile(fixturePath(f)), QStringLiteral("same"));
+        const Bitmap fromBytes =
+            Bitmap::decodeBmp(readFile(fixturePath(f)), QStringLiteral("same"));
         EXPECT_EQ(fromBytes.image(), b.image());
         EXPECT_EQ(fromBytes.layout(), b.layout());
     }
@@ -135,7 +151,8 @@ TEST(BmpFixtures, SaveWritesTheSameLayoutAndPixelBytes) {
         const qsizetype paletteStart = 14 + headerSize;
         const int entry = core ? 3 : 4;
         for (int i = 0; i < f.paletteSize; ++i) {
-            EXPECT_EQ(saved.mid(paletteStart + i * entry, 3), original.mid(paletteStart + i * entry, 3))
+            EXPECT_EQ(saved.mid(paletteStart + i * entry, 3),
+                      original.mid(paletteStart + i * entry, 3))
                 << "palette entry " << i;
         }
 
@@ -146,9 +163,11 @@ TEST(BmpFixtures, SaveWritesTheSameLayoutAndPixelBytes) {
         EXPECT_EQ(saved.size(), savedOffset + stride * 7);
         for (int row = 0; row < 7; ++row) {
             const QByteArray ours = saved.mid(savedOffset + row * stride, stride);
-            EXPECT_EQ(ours.mid(rowBytes), QByteArray(int(stride - rowBytes), '\0')) << "padding of row " << row;
+            EXPECT_EQ(ours.mid(rowBytes), QByteArray(int(stride - rowBytes), '\0'))
+                << "padding of row " << row;
             if (!f.rle) {
-                EXPECT_EQ(ours.left(rowBytes), original.mid(le32(original, 10) + row * stride, rowBytes))
+                EXPECT_EQ(ours.left(rowBytes),
+                          original.mid(le32(original, 10) + row * stride, rowBytes))
                     << "row " << row;
             }
         }
@@ -161,30 +180,33 @@ TEST(BmpFixtures, SaveWritesTheSameLayoutAndPixelBytes) {
 }
 
 // The file header and a 40-byte information header, field by field.
-Bytes infoHeader(int pixelOffset, int width, int height, int bitCount, int compression, int colorsUsed) {
+Bytes infoHeader(int pixelOffset, int width, int height, int bitCount, int compression,
+                 int colorsUsed) {
     Bytes b;
-    b.raw({'B', 'M'});      // signature
-    b.u32(0);               // file size: readers go by the other fields
-    b.u32(0);               // reserved
-    b.u32(pixelOffset);     // where the pixel rows start
-    b.u32(40);              // information header size
-    b.u32(width);           // width
-    b.u32(height);          // height; negative for rows from the top down
-    b.u16(1);               // planes
-    b.u16(bitCount);        // bits per pixel
-    b.u32(compression);     // compression method
-    b.u32(0);               // image size: may be 0 when uncompressed
-    b.u32(2835);            // horizontal resolution, pixels per metre
-    b.u32(2835);            // vertical resolution
-    b.u32(colorsUsed);      // palette entries, 0 for all
-    b.u32(0);               // important colours
+    b.raw({'B', 'M'});   // signature
+    b.u32(0);            // file size: readers go by the other fields
+    b.u32(0);            // reserved
+    b.u32(pixelOffset);  // where the pixel rows start
+    b.u32(40);           // information header size
+    b.u32(width);        // width
+    b.u32(height);       // height; negative for rows from the top down
+    b.u16(1);            // planes
+    b.u16(bitCount);     // bits per pixel
+    b.u32(compression);  // compression method
+    b.u32(0);            // image size: may be 0 when uncompressed
+    b.u32(2835);         // horizontal resolution, pixels per metre
+    b.u32(2835);         // vertical resolution
+    b.u32(colorsUsed);   // palette entries, 0 for all
+    b.u32(0);            // important colours
     return b;
 }
 
 TEST(BmpCrafted, TopDownRowsAreReadAndWrittenBackTopDown) {
     Bytes file = infoHeader(54, 2, -2, 24, 0, 0);
     file.raw({0x00, 0x00, 0xFF}).raw({0x00, 0xFF, 0x00}).zeros(2);  // top row: red, green, padding
-    file.raw({0xFF, 0x00, 0x00}).raw({0xFF, 0xFF, 0xFF}).zeros(2);  // bottom row: blue, white, padding
+    file.raw({0xFF, 0x00, 0x00})
+        .raw({0xFF, 0xFF, 0xFF})
+        .zeros(2);  // bottom row: blue, white, padding
     // The sizes that the header may leave 0 are written in full when saved.
     QByteArray bytes = file.bytes();
     bytes.replace(2, 4, Bytes().u32(bytes.size()).bytes());
@@ -202,19 +224,22 @@ TEST(BmpCrafted, TopDownRowsAreReadAndWrittenBackTopDown) {
 TEST(BmpCrafted, Version4HeaderWithMasksInAnUnusualOrder) {
     // 32 bits as R, G, B, A from the high byte down: no Qt format has it.
     Bytes file;
-    file.raw({'B', 'M'}).u32(122 + 4).u32(0).u32(122);  // signature, file size, reserved, pixel offset
-    file.u32(108);                                      // information header size: version 4
-    file.u32(1).u32(1);                                 // width, height
-    file.u16(1).u16(32);                                // planes, bits per pixel
-    file.u32(3);                                        // compression: bit fields
-    file.u32(4);                                        // image size
-    file.u32(2835).u32(2835);                           // resolution
-    file.u32(0).u32(0);                                 // colours used, important
-    file.u32(0xFF000000).u32(0x00FF0000);               // red mask, green mask
-    file.u32(0x0000FF00).u32(0x000000FF);               // blue mask, alpha mask
-    file.u32(0x73524742);                               // colour space "sRGB"
-    file.zeros(36 + 12);                                // end points, gamma
-    file.raw({0x80, 0x30, 0x20, 0x10});                 // the pixel: alpha 0x80, B 0x30, G 0x20, R 0x10
+    file.raw({'B', 'M'})
+        .u32(122 + 4)
+        .u32(0)
+        .u32(122);                         // signature, file size, reserved, pixel offset
+    file.u32(108);                         // information header size: version 4
+    file.u32(1).u32(1);                    // width, height
+    file.u16(1).u16(32);                   // planes, bits per pixel
+    file.u32(3);                           // compression: bit fields
+    file.u32(4);                           // image size
+    file.u32(2835).u32(2835);              // resolution
+    file.u32(0).u32(0);                    // colours used, important
+    file.u32(0xFF000000).u32(0x00FF0000);  // red mask, green mask
+    file.u32(0x0000FF00).u32(0x000000FF);  // blue mask, alpha mask
+    file.u32(0x73524742);                  // colour space "sRGB"
+    file.zeros(36 + 12);                   // end points, gamma
+    file.raw({0x80, 0x30, 0x20, 0x10});    // the pixel: alpha 0x80, B 0x30, G 0x20, R 0x10
 
     const Bitmap b = Bitmap::decodeBmp(file.bytes(), QStringLiteral("v4"));
     EXPECT_EQ(b.layout().headerSize, 108u);
@@ -228,13 +253,13 @@ TEST(BmpCrafted, Rle4RunsLiteralsAndMoves) {
     for (int i = 0; i < 8; ++i) {
         file.raw({i * 30, i * 30, i * 30, 0});  // palette: grays
     }
-    file.raw({6, 0x12});        // bottom row: 1, 2, 1, 2 and two more in the row's padding
-    file.raw({0, 0});           // end of row
+    file.raw({6, 0x12});           // bottom row: 1, 2, 1, 2 and two more in the row's padding
+    file.raw({0, 0});              // end of row
     file.raw({0, 3, 0x34, 0x50});  // literal of 3 indices: 3, 4, 5 (two bytes, even already)
-    file.raw({0, 0});           // end of row
-    file.raw({0, 2, 2, 0});     // move 2 right, 0 down
-    file.raw({2, 0x77});        // a run of 2 sevens
-    file.raw({0, 1});           // end of picture
+    file.raw({0, 0});              // end of row
+    file.raw({0, 2, 2, 0});        // move 2 right, 0 down
+    file.raw({2, 0x77});           // a run of 2 sevens
+    file.raw({0, 1});              // end of picture
 
     const Bitmap b = Bitmap::decodeBmp(file.bytes(), QStringLiteral("rle4"));
     ASSERT_EQ(b.image().format(), QImage::Format_Indexed8);
@@ -251,7 +276,8 @@ TEST(BmpCrafted, Rle4RunsLiteralsAndMoves) {
     const QByteArray saved = b.encodeBmp();
     EXPECT_EQ(le16(saved, 28), 4);
     EXPECT_EQ(le32(saved, 30), 0u);
-    EXPECT_EQ(saved.mid(le32(saved, 10), 12), Bytes().raw({0x12, 0x12, 0, 0, 0x34, 0x50, 0, 0, 0x00, 0x77, 0, 0}).bytes());
+    EXPECT_EQ(saved.mid(le32(saved, 10), 12),
+              Bytes().raw({0x12, 0x12, 0, 0, 0x34, 0x50, 0, 0, 0x00, 0x77, 0, 0}).bytes());
 }
 
 TEST(BmpCrafted, Rle8MovesAndAnEarlyEndLeaveIndexZero) {
@@ -313,24 +339,24 @@ struct Crafted {
 QByteArray build(const Crafted& c) {
     const int headerEnd = 14 + 40 + int(c.masks.size()) * 4 + c.paletteEntries * 4;
     Bytes b;
-    b.raw({c.signature[0], c.signature[1]});                       // signature
-    b.u32(0);                                                      // file size
-    b.u32(0);                                                      // reserved
-    b.u32(c.pixelOffset < 0 ? headerEnd : c.pixelOffset);          // pixel offset
-    b.u32(c.headerSize);                                           // header size
-    b.u32(c.width);                                                // width
-    b.u32(c.height);                                               // height
-    b.u16(1);                                                      // planes
-    b.u16(c.bitCount);                                             // bits per pixel
-    b.u32(c.compression);                                          // compression
-    b.u32(0);                                                      // image size
-    b.u32(0).u32(0);                                               // resolution
-    b.u32(c.colorsUsed);                                           // colours used
-    b.u32(0);                                                      // important colours
+    b.raw({c.signature[0], c.signature[1]});               // signature
+    b.u32(0);                                              // file size
+    b.u32(0);                                              // reserved
+    b.u32(c.pixelOffset < 0 ? headerEnd : c.pixelOffset);  // pixel offset
+    b.u32(c.headerSize);                                   // header size
+    b.u32(c.width);                                        // width
+    b.u32(c.height);                                       // height
+    b.u16(1);                                              // planes
+    b.u16(c.bitCount);                                     // bits per pixel
+    b.u32(c.compression);                                  // compression
+    b.u32(0);                                              // image size
+    b.u32(0).u32(0);                                       // resolution
+    b.u32(c.colorsUsed);                                   // colours used
+    b.u32(0);                                              // important colours
     for (const std::uint32_t m : c.masks) {
-        b.u32(m);                                                  // masks
+        b.u32(m);  // masks
     }
-    b.zeros(c.paletteEntries * 4);                                 // palette
+    b.zeros(c.paletteEntries * 4);  // palette
     QByteArray bytes = b.bytes();
     if (!c.pixels.isEmpty()) {
         bytes += c.pixels;
@@ -351,55 +377,132 @@ struct BadCase {
 
 const BadCase kBadCases[] = {
     {"an empty file", [](Crafted& c) { c.cutTo = 0; }, "the file is too short to be a bitmap"},
-    {"a file header alone", [](Crafted& c) { c.cutTo = 14; }, "the file is too short to be a bitmap"},
+    {"a file header alone", [](Crafted& c) { c.cutTo = 14; },
+     "the file is too short to be a bitmap"},
     {"another signature", [](Crafted& c) { c.signature = "BA"; }, "signature \"BM\""},
-    {"an OS/2 2.x header", [](Crafted& c) { c.headerSize = 64; }, "header of 64 bytes is of a kind"},
-    {"a header longer than the file", [](Crafted& c) { c.headerSize = 124; c.cutTo = 100; },
+    {"an OS/2 2.x header", [](Crafted& c) { c.headerSize = 64; },
+     "header of 64 bytes is of a kind"},
+    {"a header longer than the file",
+     [](Crafted& c) {
+         c.headerSize = 124;
+         c.cutTo = 100;
+     },
      "the file ends inside its header"},
     {"zero width", [](Crafted& c) { c.width = 0; }, "width or height is zero or negative"},
     {"negative width", [](Crafted& c) { c.width = -4; }, "width or height is zero or negative"},
     {"zero height", [](Crafted& c) { c.height = 0; }, "width or height is zero or negative"},
-    {"the most negative height", [](Crafted& c) { c.height = INT32_MIN; }, "larger than this program can hold"},
-    {"a side too long", [](Crafted& c) { c.width = 65536; c.height = 1; }, "65536 x 1 pixels is larger"},
-    {"too many pixels", [](Crafted& c) { c.width = 30000; c.height = 20000; }, "30000 x 20000 pixels is larger"},
-    {"more pixels than the file holds", [](Crafted& c) { c.width = 60000; c.height = 6000; c.pixels = "abcd"; },
+    {"the most negative height", [](Crafted& c) { c.height = INT32_MIN; },
+     "larger than this program can hold"},
+    {"a side too long",
+     [](Crafted& c) {
+         c.width = 65536;
+         c.height = 1;
+     },
+     "65536 x 1 pixels is larger"},
+    {"too many pixels",
+     [](Crafted& c) {
+         c.width = 30000;
+         c.height = 20000;
+     },
+     "30000 x 20000 pixels is larger"},
+    {"more pixels than the file holds",
+     [](Crafted& c) {
+         c.width = 60000;
+         c.height = 6000;
+         c.pixels = "abcd";
+     },
      "the file ends before the last of its pixels"},
-    {"a row short", [](Crafted& c) { c.pixels = QByteArray(12, '\0'); }, "the file ends before the last of its pixels"},
+    {"a row short", [](Crafted& c) { c.pixels = QByteArray(12, '\0'); },
+     "the file ends before the last of its pixels"},
     {"2 bits per pixel", [](Crafted& c) { c.bitCount = 2; }, "bit count of 2 is not supported"},
     {"0 bits per pixel", [](Crafted& c) { c.bitCount = 0; }, "bit count of 0 is not supported"},
     {"a JPEG inside", [](Crafted& c) { c.compression = 4; }, "a JPEG or PNG image inside"},
-    {"an unknown compression", [](Crafted& c) { c.compression = 7; }, "compression method 7 is not supported"},
-    {"RLE8 at 24 bits", [](Crafted& c) { c.compression = 1; }, "compressed for 8 bits per pixel but holds 24"},
-    {"masks at 24 bits", [](Crafted& c) { c.compression = 3; c.masks = {0xFF0000, 0xFF00, 0xFF}; },
+    {"an unknown compression", [](Crafted& c) { c.compression = 7; },
+     "compression method 7 is not supported"},
+    {"RLE8 at 24 bits", [](Crafted& c) { c.compression = 1; },
+     "compressed for 8 bits per pixel but holds 24"},
+    {"masks at 24 bits",
+     [](Crafted& c) {
+         c.compression = 3;
+         c.masks = {0xFF0000, 0xFF00, 0xFF};
+     },
      "colour masks but 24 bits per pixel"},
-    {"masks cut off", [](Crafted& c) { c.bitCount = 16; c.compression = 3; c.cutTo = 60; },
+    {"masks cut off",
+     [](Crafted& c) {
+         c.bitCount = 16;
+         c.compression = 3;
+         c.cutTo = 60;
+     },
      "the file ends inside its colour masks"},
-    {"a mask with a gap", [](Crafted& c) { c.bitCount = 16; c.compression = 3; c.masks = {0x0F0F, 0xF0, 0}; },
+    {"a mask with a gap",
+     [](Crafted& c) {
+         c.bitCount = 16;
+         c.compression = 3;
+         c.masks = {0x0F0F, 0xF0, 0};
+     },
      "its colour masks are invalid"},
-    {"overlapping masks", [](Crafted& c) { c.bitCount = 16; c.compression = 3; c.masks = {0xF800, 0xFFE0, 0x1F}; },
+    {"overlapping masks",
+     [](Crafted& c) {
+         c.bitCount = 16;
+         c.compression = 3;
+         c.masks = {0xF800, 0xFFE0, 0x1F};
+     },
      "its colour masks are invalid"},
-    {"a mask past 16 bits", [](Crafted& c) { c.bitCount = 16; c.compression = 3; c.masks = {0x1F0000, 0x7E0, 0x1F}; },
+    {"a mask past 16 bits",
+     [](Crafted& c) {
+         c.bitCount = 16;
+         c.compression = 3;
+         c.masks = {0x1F0000, 0x7E0, 0x1F};
+     },
      "its colour masks are invalid"},
-    {"no colour masks", [](Crafted& c) { c.bitCount = 32; c.compression = 3; c.masks = {0, 0, 0}; },
+    {"no colour masks",
+     [](Crafted& c) {
+         c.bitCount = 32;
+         c.compression = 3;
+         c.masks = {0, 0, 0};
+     },
      "its colour masks are invalid"},
-    {"too many colours", [](Crafted& c) { c.bitCount = 8; c.colorsUsed = 300; c.paletteEntries = 300; },
+    {"too many colours",
+     [](Crafted& c) {
+         c.bitCount = 8;
+         c.colorsUsed = 300;
+         c.paletteEntries = 300;
+     },
      "palette of 300 colours is larger than 8 bits per pixel allow"},
-    {"a palette past the end", [](Crafted& c) { c.bitCount = 8; c.paletteEntries = 10; c.pixels = "ab"; },
+    {"a palette past the end",
+     [](Crafted& c) {
+         c.bitCount = 8;
+         c.paletteEntries = 10;
+         c.pixels = "ab";
+     },
      "its palette goes past the end of the file"},
-    {"pixels inside the header", [](Crafted& c) { c.pixelOffset = 20; }, "would start inside its header or palette"},
-    {"pixels inside the palette", [](Crafted& c) { c.bitCount = 8; c.colorsUsed = 4; c.paletteEntries = 4; c.pixelOffset = 60; },
+    {"pixels inside the header", [](Crafted& c) { c.pixelOffset = 20; },
      "would start inside its header or palette"},
-    {"pixels past the end", [](Crafted& c) { c.pixelOffset = 100000; }, "the file ends before its pixel data"},
+    {"pixels inside the palette",
+     [](Crafted& c) {
+         c.bitCount = 8;
+         c.colorsUsed = 4;
+         c.paletteEntries = 4;
+         c.pixelOffset = 60;
+     },
+     "would start inside its header or palette"},
+    {"pixels past the end", [](Crafted& c) { c.pixelOffset = 100000; },
+     "the file ends before its pixel data"},
 };
 
 // RLE streams for a 4 x 2 picture, one operation per line. At 8 bits its
 // rows need no padding; at 4 bits they are padded to 8 pixels, and a run may
 // reach into that padding.
 const BadCase kBadRleCases[] = {
-    {"an RLE8 run past its row", [](Crafted& c) { c.pixels = Bytes().raw({5, 1}).bytes(); },
+    {"an RLE8 run past its row",
+     [](Crafted& c) {
+         c.pixels = Bytes().raw({5, 1}).bytes();
+     },
      "a run of compressed pixels goes past the end of a row"},
     {"an RLE8 literal past its row",
-     [](Crafted& c) { c.pixels = Bytes().raw({0, 5, 1, 2, 3, 4, 5, 0}).bytes(); },
+     [](Crafted& c) {
+         c.pixels = Bytes().raw({0, 5, 1, 2, 3, 4, 5, 0}).bytes();
+     },
      "a run of compressed pixels goes past the end of a row"},
     {"an RLE8 move past its row",
      [](Crafted& c) {
@@ -420,16 +523,25 @@ const BadCase kBadRleCases[] = {
     {"an RLE8 move past the picture",
      [](Crafted& c) {
          c.pixels = Bytes()
-                        .raw({0, 2, 0, 5})  // move 5 rows down
+                        .raw({0, 2, 0, 5})        // move 5 rows down
                         .raw({0, 3, 1, 2, 3, 0})  // a literal there
                         .bytes();
      },
      "a run of compressed pixels goes past the end of the picture"},
-    {"an RLE8 stream that stops", [](Crafted& c) { c.pixels = Bytes().raw({4, 1, 0, 0, 2, 1}).bytes(); },
+    {"an RLE8 stream that stops",
+     [](Crafted& c) {
+         c.pixels = Bytes().raw({4, 1, 0, 0, 2, 1}).bytes();
+     },
      "the file ends before the end of its compressed pixels"},
-    {"an RLE8 literal cut off", [](Crafted& c) { c.pixels = Bytes().raw({0, 4, 1, 2}).bytes(); },
+    {"an RLE8 literal cut off",
+     [](Crafted& c) {
+         c.pixels = Bytes().raw({0, 4, 1, 2}).bytes();
+     },
      "the file ends before the end of its compressed pixels"},
-    {"an RLE8 move cut off", [](Crafted& c) { c.pixels = Bytes().raw({0, 2, 1}).bytes(); },
+    {"an RLE8 move cut off",
+     [](Crafted& c) {
+         c.pixels = Bytes().raw({0, 2, 1}).bytes();
+     },
      "the file ends before the end of its compressed pixels"},
     {"an RLE4 run past its padded row",
      [](Crafted& c) {
@@ -451,8 +563,10 @@ void expectRefused(const BadCase& bad, bool rle) {
     }
     bad.change(c);
     const QByteArray bytes = build(c);
-    const QString message = errorOf([&] { Bitmap::decodeBmp(bytes, QStringLiteral("crafted.bmp")); });
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot read the bitmap \"crafted.bmp\": "))) << message.toStdString();
+    const QString message =
+        errorOf([&] { Bitmap::decodeBmp(bytes, QStringLiteral("crafted.bmp")); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot read the bitmap \"crafted.bmp\": ")))
+        << message.toStdString();
     EXPECT_TRUE(message.contains(QString::fromUtf8(bad.reason))) << message.toStdString();
 }
 
@@ -481,7 +595,8 @@ TEST(BmpBadInput, ImageMagicksMasklessBitFieldFileIsRefused) {
     const QString path = testDataPath(QStringLiteral("bmp/bad-missing-masks.bmp"));
     const QString message = errorOf([&] { Bitmap().LoadFromBmp(path); });
     EXPECT_TRUE(message.contains(path)) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("would start inside its header or palette"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("would start inside its header or palette")))
+        << message.toStdString();
 }
 
 TEST(BmpBadInput, TruncatedFixturesAreRefusedAndThePictureIsKept) {
@@ -505,7 +620,8 @@ TEST(BmpBadInput, TruncatedFixturesAreRefusedAndThePictureIsKept) {
             picture.canvas().PenColor = clRed;
             const QImage before = picture.image();
             const QString message = errorOf([&] { picture.LoadFromBmp(path); });
-            EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot read the bitmap \"%1\": ").arg(path)))
+            EXPECT_TRUE(
+                message.startsWith(QStringLiteral("Cannot read the bitmap \"%1\": ").arg(path)))
                 << message.toStdString();
             EXPECT_EQ(picture.image(), before);
             EXPECT_EQ(picture.layout(), BmpLayout{});
@@ -513,7 +629,8 @@ TEST(BmpBadInput, TruncatedFixturesAreRefusedAndThePictureIsKept) {
         }
         // Only the padding of the last row missing: every pixel is there.
         if (!f.rle && padding > 0) {
-            EXPECT_NO_THROW(Bitmap::decodeBmp(whole.left(whole.size() - padding), QStringLiteral("short")));
+            EXPECT_NO_THROW(
+                Bitmap::decodeBmp(whole.left(whole.size() - padding), QStringLiteral("short")));
         }
     }
 }
@@ -521,12 +638,14 @@ TEST(BmpBadInput, TruncatedFixturesAreRefusedAndThePictureIsKept) {
 TEST(BmpFiles, MissingAndUnreadableFilesNameTheFile) {
     ScopedWorkingFolder folder;
     const QString missing = folder.file(QStringLiteral("missing.bmp"));
-    EXPECT_TRUE(errorOf([&] { Bitmap().LoadFromBmp(missing); })
-                    .startsWith(QStringLiteral("Cannot open file \"%1\".").arg(missing)));
+    EXPECT_TRUE(errorOf([&] {
+                    Bitmap().LoadFromBmp(missing);
+                }).startsWith(QStringLiteral("Cannot open file \"%1\".").arg(missing)));
     // A folder is not a picture file, and reading a device or a pipe could
     // block forever.
-    EXPECT_EQ(errorOf([&] { Bitmap().LoadFromBmp(folder.path()); }),
-              QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(folder.path()));
+    EXPECT_EQ(
+        errorOf([&] { Bitmap().LoadFromBmp(folder.path()); }),
+        QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(folder.path()));
     EXPECT_EQ(errorOf([&] { Bitmap().LoadFromFile(QStringLiteral("/dev/zero")); }),
               QStringLiteral("Cannot open file \"/dev/zero\". It is not a regular file."));
 }
@@ -547,18 +666,22 @@ TEST(BmpFiles, FailedSavesNameTheFileAndLeaveTheOldOne) {
     const Bitmap picture = patternPicture(3, 3);
 
     const QString inMissingFolder = folder.file(QStringLiteral("no/such/folder/out.bmp"));
-    EXPECT_TRUE(errorOf([&] { picture.SaveToFile(inMissingFolder); })
-                    .startsWith(QStringLiteral("Cannot create file \"%1\".").arg(inMissingFolder)));
-    EXPECT_TRUE(errorOf([&] { picture.SaveToJpeg(inMissingFolder); })
-                    .startsWith(QStringLiteral("Cannot create file \"%1\".").arg(inMissingFolder)));
+    EXPECT_TRUE(errorOf([&] {
+                    picture.SaveToFile(inMissingFolder);
+                }).startsWith(QStringLiteral("Cannot create file \"%1\".").arg(inMissingFolder)));
+    EXPECT_TRUE(errorOf([&] {
+                    picture.SaveToJpeg(inMissingFolder);
+                }).startsWith(QStringLiteral("Cannot create file \"%1\".").arg(inMissingFolder)));
 
     // An empty picture is not saved over an existing file.
     const QString existing = folder.file(QStringLiteral("old.bmp"));
     writeFile(existing, "old contents");
-    EXPECT_EQ(errorOf([&] { Bitmap().SaveToFile(existing); }),
-              QStringLiteral("Cannot write file \"%1\". There is no picture to save.").arg(existing));
-    EXPECT_EQ(errorOf([&] { Bitmap().SaveToJpeg(existing); }),
-              QStringLiteral("Cannot write file \"%1\". There is no picture to save.").arg(existing));
+    EXPECT_EQ(
+        errorOf([&] { Bitmap().SaveToFile(existing); }),
+        QStringLiteral("Cannot write file \"%1\". There is no picture to save.").arg(existing));
+    EXPECT_EQ(
+        errorOf([&] { Bitmap().SaveToJpeg(existing); }),
+        QStringLiteral("Cannot write file \"%1\". There is no picture to save.").arg(existing));
     EXPECT_EQ(readFile(existing), QByteArray("old contents"));
 }
 

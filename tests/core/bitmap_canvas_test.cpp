@@ -74,7 +74,10 @@ TEST(CanvasLine, CoversItsStartButNotItsEnd) {
         {"a 4-pixel pen, vertical", {15, 10}, {15, 20}, 4, rectPoints(13, 8, 17, 21)},
         {"a pen of width 0 is 1 pixel", {10, 15}, {20, 15}, 0, rectPoints(10, 15, 20, 16)},
         {"far beyond both sides", {-2000000000, 5}, {2000000000, 5}, 1, rectPoints(0, 5, 30, 6)},
-        {"across a corner", {-100, -100}, {100, 100}, 1,
+        {"across a corner",
+         {-100, -100},
+         {100, 100},
+         1,
          [] {
              Points p;
              for (int i = 0; i < 30; ++i) {
@@ -110,9 +113,13 @@ TEST(CanvasLine, IsClippedAndReportsWhatChanged) {
 // A 20 x 16 8-bit picture with a palette of four colours, made from a BMP.
 Bitmap fourColourPicture() {
     Bytes file;
-    file.raw({'B', 'M'}).u32(0).u32(0).u32(14 + 40 + 16);  // signature, size, reserved, pixel offset
-    file.u32(40).u32(20).u32(16).u16(1).u16(8);          // header size, width, height, planes, bits
-    file.u32(0).u32(0).u32(0).u32(0).u32(4).u32(0);      // compression, image size, resolution, colours, important
+    file.raw({'B', 'M'})
+        .u32(0)
+        .u32(0)
+        .u32(14 + 40 + 16);                      // signature, size, reserved, pixel offset
+    file.u32(40).u32(20).u32(16).u16(1).u16(8);  // header size, width, height, planes, bits
+    file.u32(0).u32(0).u32(0).u32(0).u32(4).u32(
+        0);                        // compression, image size, resolution, colours, important
     file.raw({0, 0, 0, 0});        // 0: black
     file.raw({255, 255, 255, 0});  // 1: white
     file.raw({0, 0, 128, 0});      // 2: dark red
@@ -153,11 +160,12 @@ TEST(CanvasPalette, ColoursOnlyThePaddingHoldsSurviveACopyOutAndBack) {
     // Index 200 lies beyond the two colours of the palette and shows black.
     Bytes file;
     file.raw({'B', 'M'}).u32(0).u32(0).u32(14 + 40 + 8);  // signature, size, reserved, pixel offset
-    file.u32(40).u32(2).u32(1).u16(1).u16(8);           // header size, width, height, planes, bits
-    file.u32(0).u32(0).u32(0).u32(0).u32(2).u32(0);     // compression, image size, resolution, colours, important
-    file.raw({255, 255, 255, 0});                       // 0: white
-    file.raw({0, 0, 255, 0});                           // 1: red
-    file.raw({1, 200, 0, 0});                           // the pixels: red, black; padding
+    file.u32(40).u32(2).u32(1).u16(1).u16(8);  // header size, width, height, planes, bits
+    file.u32(0).u32(0).u32(0).u32(0).u32(2).u32(
+        0);                        // compression, image size, resolution, colours, important
+    file.raw({255, 255, 255, 0});  // 0: white
+    file.raw({0, 0, 255, 0});      // 1: red
+    file.raw({1, 200, 0, 0});      // the pixels: red, black; padding
     Bitmap b = Bitmap::decodeBmp(file.bytes(), QStringLiteral("short palette"));
     ASSERT_EQ(b.Pixel(1, 0), clBlack);
     Bitmap strip = white(2, 1);
@@ -170,7 +178,8 @@ TEST(CanvasPalette, ColoursOnlyThePaddingHoldsSurviveACopyOutAndBack) {
 
 TEST(CanvasPalette, EveryFormatShowsTheColourItCanHoldNearest) {
     // Pure red is exact in every direct format.
-    for (const char* name : {"rgb24.bmp", "rgb555.bmp", "rgb565.bmp", "argb4444.bmp", "argb8888.bmp", "rgb32-alpha.bmp"}) {
+    for (const char* name : {"rgb24.bmp", "rgb555.bmp", "rgb565.bmp", "argb4444.bmp",
+                             "argb8888.bmp", "rgb32-alpha.bmp"}) {
         SCOPED_TRACE(name);
         Bitmap b = loadFixture(name);
         const QImage::Format format = b.image().format();
@@ -231,7 +240,8 @@ TEST(CanvasText, StaysInsideTheClipAndThePalette) {
             if (x >= 10) {
                 EXPECT_EQ(index, before.pixelIndex(x, y)) << x << ", " << y;
             } else {
-                EXPECT_TRUE(index == 1 || index == 2) << "white box or dark red text, not " << index;
+                EXPECT_TRUE(index == 1 || index == 2)
+                    << "white box or dark red text, not " << index;
             }
         }
     }
@@ -250,7 +260,8 @@ TEST(CanvasCopy, EqualSizesCopyExactly) {
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 30; ++x) {
             const bool inside = x >= 5 && x < 15 && y >= 5 && y < 15;
-            EXPECT_EQ(b.Pixel(x, y), inside ? source.Pixel(x - 3, y - 2) : clWhite) << x << ", " << y;
+            EXPECT_EQ(b.Pixel(x, y), inside ? source.Pixel(x - 3, y - 2) : clWhite)
+                << x << ", " << y;
         }
     }
 }
@@ -284,7 +295,8 @@ TEST(CanvasCopy, LeavesWhatLiesBeyondTheSourceUntouched) {
     magnifier.canvas().CopyRect(TRect{0, 0, 20, 20}, source, TRect{-5, -5, 5, 5});
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 20; ++x) {
-            const TColor expected = x < 10 || y < 10 ? clSilver : source.Pixel((x - 10) / 2, (y - 10) / 2);
+            const TColor expected =
+                x < 10 || y < 10 ? clSilver : source.Pixel((x - 10) / 2, (y - 10) / 2);
             EXPECT_EQ(magnifier.Pixel(x, y), expected) << x << ", " << y;
         }
     }
@@ -314,8 +326,10 @@ TEST(CanvasCopy, IsClippedToTheDestinationAndTheClipRect) {
     // Rectangles at the ends of the coordinate range neither overflow nor
     // take long.
     clipped.canvas().setClipRect(std::nullopt);
-    clipped.canvas().CopyRect(TRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, source, TRect{0, 0, 10, 10});
-    clipped.canvas().CopyRect(TRect{0, 0, 10, 10}, source, TRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+    clipped.canvas().CopyRect(TRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, source,
+                              TRect{0, 0, 10, 10});
+    clipped.canvas().CopyRect(TRect{0, 0, 10, 10}, source,
+                              TRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX});
     clipped.canvas().FillRect(TRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, clBlue);
     EXPECT_EQ(pixelsOf(clipped, clBlue).size(), 100u);
 }
@@ -331,7 +345,8 @@ TEST(CanvasCopy, APictureCopiesOntoItselfAsIfFromACopy) {
                 EXPECT_EQ(b.Pixel(x, y), original.Pixel(x - 2, y)) << x << ", " << y;
             }
         }
-        EXPECT_EQ(original.image(), loadFixture(name).image()) << "the copy it was taken from is untouched";
+        EXPECT_EQ(original.image(), loadFixture(name).image())
+            << "the copy it was taken from is untouched";
     }
 }
 
@@ -358,8 +373,8 @@ void markAndErase(Bitmap& picture, int x, int y) {
 }
 
 TEST(CanvasCopy, APatchPutBackRestoresEveryFormatExactly) {
-    for (const char* name : {"rgb24.bmp", "rgb24-core.bmp", "pal8.bmp", "pal8-core.bmp", "pal4.bmp", "pal1.bmp",
-                             "rle8.bmp", "rgb555.bmp", "rgb565.bmp"}) {
+    for (const char* name : {"rgb24.bmp", "rgb24-core.bmp", "pal8.bmp", "pal8-core.bmp", "pal4.bmp",
+                             "pal1.bmp", "rle8.bmp", "rgb555.bmp", "rgb565.bmp"}) {
         SCOPED_TRACE(name);
         Bitmap b = loadFixture(name);
         const Bitmap original = b;

@@ -18,7 +18,9 @@ using namespace bitmap_test;
 
 namespace {
 
-QString jpegPath(const char* name) { return testDataPath(QStringLiteral("jpeg/") + QString::fromLatin1(name)); }
+QString jpegPath(const char* name) {
+    return testDataPath(QStringLiteral("jpeg/") + QString::fromLatin1(name));
+}
 
 // What djpeg (the same libjpeg, default settings: accurate DCT, smooth
 // upsampling) makes of a file, as RGB; a null image when it fails.
@@ -51,7 +53,8 @@ QImage djpeg(const QString& path) {
     }
     QImage image(width, height, QImage::Format_RGB888);
     for (int y = 0; y < height; ++y) {
-        std::memcpy(image.scanLine(y), ppm.constData() + at + qsizetype(y) * width * 3, size_t(width) * 3);
+        std::memcpy(image.scanLine(y), ppm.constData() + at + qsizetype(y) * width * 3,
+                    size_t(width) * 3);
     }
     return image;
 }
@@ -71,8 +74,9 @@ int differingPixels(const QImage& a, const QImage& b) {
 }
 
 TEST(JpegDecode, GivesExactlyWhatDjpegGives) {
-    for (const char* name : {"color420.jpg", "color422.jpg", "color444.jpg", "gray.jpg", "progressive.jpg",
-                             "restart.jpg", "arithmetic.jpg", "imagemagick.jpg"}) {
+    for (const char* name :
+         {"color420.jpg", "color422.jpg", "color444.jpg", "gray.jpg", "progressive.jpg",
+          "restart.jpg", "arithmetic.jpg", "imagemagick.jpg"}) {
         SCOPED_TRACE(name);
         Bitmap b;
         b.LoadFromJpeg(jpegPath(name));
@@ -125,7 +129,8 @@ const BadJpeg kBadJpegs[] = {
     {"an empty file", [] { return QByteArray(); }, "Empty input file"},
     {"a bitmap", [] { return readFile(testDataPath(QStringLiteral("bmp/rgb24.bmp"))); },
      "Not a JPEG file: starts with 0x42 0x4d"},
-    {"the start marker alone", [] { return QByteArray("\xFF\xD8", 2); }, "the file ends before all of its pixels"},
+    {"the start marker alone", [] { return QByteArray("\xFF\xD8", 2); },
+     "the file ends before all of its pixels"},
     {"a cut in the tables", [] { return readFile(jpegPath("color420.jpg")).left(300); },
      "the file ends before all of its pixels"},
     {"a cut in the pixels", [] { return readFile(jpegPath("color420.jpg")).left(800); },
@@ -137,7 +142,8 @@ const BadJpeg kBadJpegs[] = {
     {"more pixels than a picture may have",
      [] { return withFrameSize(readFile(jpegPath("color420.jpg")), 30000, 20000); },
      "its size of 30000 x 20000 pixels is larger than this program can hold"},
-    {"a side beyond libjpeg's limit", [] { return withFrameSize(readFile(jpegPath("color420.jpg")), 65535, 100); },
+    {"a side beyond libjpeg's limit",
+     [] { return withFrameSize(readFile(jpegPath("color420.jpg")), 65535, 100); },
      "Maximum supported image dimension is 65500 pixels"},
     {"far more pixels than the file holds",
      [] { return withFrameSize(readFile(jpegPath("color420.jpg")), 60000, 6000); },
@@ -145,7 +151,8 @@ const BadJpeg kBadJpegs[] = {
     {"a few more pixels than the scan holds",
      [] { return withFrameSize(readFile(jpegPath("color420.jpg")), 80, 60); },
      "Corrupt JPEG data: premature end of data segment"},
-    {"a width of zero", [] { return withFrameSize(readFile(jpegPath("color420.jpg")), 0, 23); }, "Empty JPEG image"},
+    {"a width of zero", [] { return withFrameSize(readFile(jpegPath("color420.jpg")), 0, 23); },
+     "Empty JPEG image"},
     {"CMYK colour", [] { return readFile(jpegPath("cmyk.jpg")); },
      "it is in CMYK colour, which this program does not read"},
 };
@@ -153,8 +160,10 @@ const BadJpeg kBadJpegs[] = {
 TEST(JpegDecode, BadFilesAreRefusedWithTheirReason) {
     for (const BadJpeg& bad : kBadJpegs) {
         SCOPED_TRACE(bad.what);
-        const QString message = errorOf([&] { Bitmap::decodeJpeg(bad.bytes(), QStringLiteral("bad.jpg")); });
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot read the JPEG picture \"bad.jpg\": ")))
+        const QString message =
+            errorOf([&] { Bitmap::decodeJpeg(bad.bytes(), QStringLiteral("bad.jpg")); });
+        EXPECT_TRUE(
+            message.startsWith(QStringLiteral("Cannot read the JPEG picture \"bad.jpg\": ")))
             << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromLatin1(bad.reason))) << message.toStdString();
     }
@@ -241,7 +250,8 @@ TEST(JpegEncode, WritesBaselineColourFilesThatDjpegReads) {
         const QImage decoded = djpeg(path);
         ASSERT_FALSE(decoded.isNull());
         EXPECT_EQ(decoded.size(), picture.image().size());
-        EXPECT_EQ(differingPixels(Bitmap::decodeJpeg(jpeg, QStringLiteral("ours")).image(), decoded), 0);
+        EXPECT_EQ(
+            differingPixels(Bitmap::decodeJpeg(jpeg, QStringLiteral("ours")).image(), decoded), 0);
     }
 }
 
@@ -259,13 +269,15 @@ TEST(JpegEncode, KeepsASmoothPictureCloseAndHonoursTheQuality) {
         for (int x = 0; x < smooth.width(); ++x) {
             const QRgb a = smooth.pixel(x, y);
             const QRgb b = decoded.pixel(x, y);
-            total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                     std::abs(qBlue(a) - qBlue(b));
         }
     }
     EXPECT_LT(double(total) / (64 * 48 * 3), 2.0);
 
     const QByteArray q50 = picture.encodeJpeg(50);
-    EXPECT_EQ(uchar(markersOf(q50).find(0xDB)->second[1]), 16) << "quality 50 keeps the standard tables";
+    EXPECT_EQ(uchar(markersOf(q50).find(0xDB)->second[1]), 16)
+        << "quality 50 keeps the standard tables";
     EXPECT_LT(q50.size(), picture.encodeJpeg(90).size());
 }
 

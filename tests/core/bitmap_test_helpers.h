@@ -56,8 +56,7 @@ inline void writeFile(const QString& path, const QByteArray& bytes) {
 
 // The message of the GrafeltoError that `f` throws, or an empty text (and a
 // test failure) when it throws none.
-template <class F>
-QString errorOf(F&& f) {
+template <class F> QString errorOf(F&& f) {
     try {
         f();
     } catch (const GrafeltoError& e) {

@@ -42,8 +42,10 @@ protected:
 
     // A first calibration in force, so that refusals can be seen to keep it.
     void calibrateLinearExample() {
-        ASSERT_EQ(solve({{{"100", "350", "0", "0"}, {"500", "350", "10", "0"}, {"100", "50", "0", "100"}}}),
-                  CalibrationModel::SolveOutcome::Calibrated);
+        ASSERT_EQ(
+            solve(
+                {{{"100", "350", "0", "0"}, {"500", "350", "10", "0"}, {"100", "50", "0", "100"}}}),
+            CalibrationModel::SolveOutcome::Calibrated);
         dialogs->clear();
     }
 
@@ -87,30 +89,45 @@ struct Example {
 };
 
 const Example kExamples[] = {
-    {"linear", PlotType::Linear,
+    {"linear",
+     PlotType::Linear,
      {{{"100", "350", "0", "0"}, {"500", "350", "10", "0"}, {"100", "50", "0", "100"}}},
-     {40, 0, 100, 0, -3, 350}, "q = 0", "f = 90",
+     {40, 0, 100, 0, -3, 350},
+     "q = 0",
+     "f = 90",
      {{{300, 200, 5, 50}, {100, 350, 0, 0}}}},
-    {"semi-log Y", PlotType::SemiLogY,
+    {"semi-log Y",
+     PlotType::SemiLogY,
      {{{"100", "350", "0", "1"}, {"500", "350", "10", "1"}, {"100", "50", "0", "1000"}}},
-     {40, 0, 100, 0, -300 / std::log(1000.0), 350}, "q = 0", "f = 90",
+     {40, 0, 100, 0, -300 / std::log(1000.0), 350},
+     "q = 0",
+     "f = 90",
      {{{300, 200, 5, std::sqrt(1000.0)}, {100, 50, 0, 1000}}}},
-    {"tilted axes", PlotType::Linear,
+    {"tilted axes",
+     PlotType::Linear,
      {{{"100", "300", "0", "0"}, {"300", "200", "10", "0"}, {"50", "200", "0", "10"}}},
-     {20, -5, 100, -10, -10, 300}, "q = 26.6", "f = 90",
+     {20, -5, 100, -10, -10, 300},
+     "q = 26.6",
+     "f = 90",
      {{{300, 200, 10, 0}, {50, 200, 0, 10}}}},
     // Turned by 90°: the data X axis runs straight up, so a is zero and x
     // must come from the second equation of the map.
-    {"turned by 90 degrees", PlotType::Linear,
+    {"turned by 90 degrees",
+     PlotType::Linear,
      {{{"100", "300", "0", "0"}, {"100", "100", "10", "0"}, {"300", "300", "0", "10"}}},
-     {0, 20, 100, -20, 0, 300}, "q = 90", "f = -90",
+     {0, 20, 100, -20, 0, 300},
+     "q = 90",
+     "f = -90",
      {{{300, 100, 10, 10}, {200, 200, 5, 5}}}},
-    {"log-log", PlotType::LogLog,
+    {"log-log",
+     PlotType::LogLog,
      {{{"0", "400", "1", "10"}, {"400", "400", "10000", "10"}, {"0", "0", "1", "1000"}}},
-     {400 / std::log(10000.0), 0, 0, 0, -400 / std::log(100.0), 400 + 400 * std::log(10.0) / std::log(100.0)},
+     {400 / std::log(10000.0), 0, 0, 0, -400 / std::log(100.0),
+      400 + 400 * std::log(10.0) / std::log(100.0)},
      // The logarithms leave d a rounding error away from zero, so θ shows
      // as a tiny number rather than 0; the captions are not checked here.
-     nullptr, nullptr,
+     nullptr,
+     nullptr,
      {{{200, 200, 100, 100}, {300, 400, 1000, 10}}}},
 };
 
@@ -161,18 +178,23 @@ TEST_F(CalibrationModelTest, PointsOnOneLineAreRefused) {
         const char* name;
         std::array<Row, 3> rows;
     } cases[] = {
-        {"diagonal in data", {{{"100", "350", "0", "0"}, {"500", "350", "1", "1"}, {"100", "50", "2", "2"}}}},
-        {"vertical in data", {{{"100", "350", "5", "0"}, {"500", "350", "5", "1"}, {"100", "50", "5", "3"}}}},
-        {"one pixel line", {{{"100", "100", "0", "0"}, {"200", "200", "10", "0"}, {"300", "300", "0", "10"}}}},
-        {"one pixel column", {{{"100", "100", "0", "0"}, {"100", "200", "10", "0"}, {"100", "300", "0", "10"}}}},
+        {"diagonal in data",
+         {{{"100", "350", "0", "0"}, {"500", "350", "1", "1"}, {"100", "50", "2", "2"}}}},
+        {"vertical in data",
+         {{{"100", "350", "5", "0"}, {"500", "350", "5", "1"}, {"100", "50", "5", "3"}}}},
+        {"one pixel line",
+         {{{"100", "100", "0", "0"}, {"200", "200", "10", "0"}, {"300", "300", "0", "10"}}}},
+        {"one pixel column",
+         {{{"100", "100", "0", "0"}, {"100", "200", "10", "0"}, {"100", "300", "0", "10"}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         model = CalibrationModel();
         calibrateLinearExample();
         EXPECT_EQ(solve(c.rows), CalibrationModel::SolveOutcome::Refused);
-        expectOneMessage(QStringLiteral("You cannot calibrate with all 3 points along the same line."),
-                         QStringLiteral("Calibration Error"), MsgIcon::Exclamation);
+        expectOneMessage(
+            QStringLiteral("You cannot calibrate with all 3 points along the same line."),
+            QStringLiteral("Calibration Error"), MsgIcon::Exclamation);
         EXPECT_TRUE(model.collinear);
         expectLinearExampleInForce();
         dialogs->clear();
@@ -181,8 +203,9 @@ TEST_F(CalibrationModelTest, PointsOnOneLineAreRefused) {
 
 TEST_F(CalibrationModelTest, TwoPointsSharingDataXPassTheLineTest) {
     // 5, 5, 7: only points 1 and 2 lie on a vertical line.
-    EXPECT_EQ(solve({{{"100", "350", "5", "0"}, {"100", "50", "5", "1"}, {"500", "350", "7", "0"}}}),
-              CalibrationModel::SolveOutcome::Calibrated);
+    EXPECT_EQ(
+        solve({{{"100", "350", "5", "0"}, {"100", "50", "5", "1"}, {"500", "350", "7", "0"}}}),
+        CalibrationModel::SolveOutcome::Calibrated);
     EXPECT_FALSE(model.collinear);
     EXPECT_TRUE(dialogs->messages.empty());
 }
@@ -197,9 +220,12 @@ TEST_F(CalibrationModelTest, IncompleteGridIsRefused) {
 }
 
 TEST_F(CalibrationModelTest, LogAxesRefuseValuesThatAreNotPositive) {
-    const QString xMessage = QStringLiteral("X-axis data must be positive for a semi-log X-Axis plot!");
-    const QString yMessage = QStringLiteral("Y axis data must be positive for a semi-log Y-Axis plot!");
-    const QString xyMessage = QStringLiteral("X & Y axis data must be positive for a log-log plot!");
+    const QString xMessage =
+        QStringLiteral("X-axis data must be positive for a semi-log X-Axis plot!");
+    const QString yMessage =
+        QStringLiteral("Y axis data must be positive for a semi-log Y-Axis plot!");
+    const QString xyMessage =
+        QStringLiteral("X & Y axis data must be positive for a log-log plot!");
     const struct {
         const char* name;
         PlotType type;
@@ -208,16 +234,26 @@ TEST_F(CalibrationModelTest, LogAxesRefuseValuesThatAreNotPositive) {
     } cases[] = {
         // Rows are checked as they are read: an incomplete row 1 does not
         // turn the bad row 2 into an incomplete-grid message.
-        {"semi-log X, incomplete row 1 then -1", PlotType::SemiLogX,
-         {{{"100", "350", "", "1"}, {"500", "350", "-1", "1"}, {"100", "50", "1", "100"}}}, xMessage},
-        {"semi-log X, zero", PlotType::SemiLogX,
-         {{{"100", "350", "1", "0"}, {"500", "350", "10", "0"}, {"100", "50", "0", "100"}}}, xMessage},
-        {"semi-log Y, zero", PlotType::SemiLogY,
-         {{{"100", "350", "0", "1"}, {"500", "350", "10", "0"}, {"100", "50", "0", "100"}}}, yMessage},
-        {"log-log, data Y negative", PlotType::LogLog,
-         {{{"100", "350", "1", "1"}, {"500", "350", "10", "1"}, {"100", "50", "1", "-100"}}}, xyMessage},
-        {"log-log, data X zero", PlotType::LogLog,
-         {{{"100", "350", "0", "1"}, {"500", "350", "10", "1"}, {"100", "50", "1", "100"}}}, xyMessage},
+        {"semi-log X, incomplete row 1 then -1",
+         PlotType::SemiLogX,
+         {{{"100", "350", "", "1"}, {"500", "350", "-1", "1"}, {"100", "50", "1", "100"}}},
+         xMessage},
+        {"semi-log X, zero",
+         PlotType::SemiLogX,
+         {{{"100", "350", "1", "0"}, {"500", "350", "10", "0"}, {"100", "50", "0", "100"}}},
+         xMessage},
+        {"semi-log Y, zero",
+         PlotType::SemiLogY,
+         {{{"100", "350", "0", "1"}, {"500", "350", "10", "0"}, {"100", "50", "0", "100"}}},
+         yMessage},
+        {"log-log, data Y negative",
+         PlotType::LogLog,
+         {{{"100", "350", "1", "1"}, {"500", "350", "10", "1"}, {"100", "50", "1", "-100"}}},
+         xyMessage},
+        {"log-log, data X zero",
+         PlotType::LogLog,
+         {{{"100", "350", "0", "1"}, {"500", "350", "10", "1"}, {"100", "50", "1", "100"}}},
+         xyMessage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,10 +290,12 @@ TEST_F(CalibrationModelTest, AZeroDeterminantFailsWithTheArithmeticError) {
         std::array<Row, 3> rows;
         QString error;
     } cases[] = {
-        {"numerator not zero", {{{"100", "100", "0", "0"}, {"200", "100", "0", "0"}, {"300", "50", "1", "1"}}},
+        {"numerator not zero",
+         {{{"100", "100", "0", "0"}, {"200", "100", "0", "0"}, {"300", "50", "1", "1"}}},
          kFloatDivisionByZero},
         // P1 = P2 makes the numerator of a zero as well.
-        {"numerator zero", {{{"100", "100", "0", "0"}, {"100", "200", "0", "0"}, {"300", "50", "1", "1"}}},
+        {"numerator zero",
+         {{{"100", "100", "0", "0"}, {"100", "200", "0", "0"}, {"300", "50", "1", "1"}}},
          kFloatInvalidOperation},
     };
     for (const auto& c : cases) {
@@ -278,9 +316,10 @@ TEST_F(CalibrationModelTest, AZeroDeterminantFailsWithTheArithmeticError) {
 }
 
 TEST_F(CalibrationModelTest, MapsThatCannotBeInvertedOrAreNotFiniteAreRefused) {
-    const QString samePixel = QStringLiteral(
-        "These reference points cannot be used: two of them lie on the same pixel, or all three lie "
-        "almost on one line. Please place the points apart from each other.");
+    const QString samePixel =
+        QStringLiteral("These reference points cannot be used: two of them lie on the same pixel, "
+                       "or all three lie "
+                       "almost on one line. Please place the points apart from each other.");
     const QString notFinite = QStringLiteral(
         "The calibration cannot be solved with these values: the numbers are too large or too "
         "small. Please check the values in the calibration grid.");
@@ -292,17 +331,26 @@ TEST_F(CalibrationModelTest, MapsThatCannotBeInvertedOrAreNotFiniteAreRefused) {
     } cases[] = {
         // The pixel test sees points 1 and 2 as a vertical line with point 3
         // off it, yet the map sends two data points to one pixel.
-        {"points 1 and 2 on one pixel", PlotType::Linear,
-         {{{"100", "100", "0", "0"}, {"100", "100", "10", "0"}, {"300", "50", "0", "10"}}}, samePixel},
-        {"1e200 overflows D to infinity", PlotType::Linear,
-         {{{"100", "350", "0", "0"}, {"500", "350", "1e200", "0"}, {"100", "50", "0", "1e200"}}}, notFinite},
+        {"points 1 and 2 on one pixel",
+         PlotType::Linear,
+         {{{"100", "100", "0", "0"}, {"100", "100", "10", "0"}, {"300", "50", "0", "10"}}},
+         samePixel},
+        {"1e200 overflows D to infinity",
+         PlotType::Linear,
+         {{{"100", "350", "0", "0"}, {"500", "350", "1e200", "0"}, {"100", "50", "0", "1e200"}}},
+         notFinite},
         // inf − inf: a NaN that an equality test with zero lets through.
-        {"1e200 makes D not a number", PlotType::Linear,
-         {{{"100", "350", "1e200", "1e200"}, {"500", "350", "2e200", "1e200"}, {"100", "50", "1e200", "2e200"}}},
+        {"1e200 makes D not a number",
+         PlotType::Linear,
+         {{{"100", "350", "1e200", "1e200"},
+           {"500", "350", "2e200", "1e200"},
+           {"100", "50", "1e200", "2e200"}}},
          notFinite},
         // a is about 4e-168: its square underflows and the angle becomes 0/0.
-        {"a data range so wide the angle underflows", PlotType::Linear,
-         {{{"100", "350", "0", "0"}, {"500", "350", "1e170", "0"}, {"100", "50", "0", "100"}}}, notFinite},
+        {"a data range so wide the angle underflows",
+         PlotType::Linear,
+         {{{"100", "350", "0", "0"}, {"500", "350", "1e170", "0"}, {"100", "50", "0", "100"}}},
+         notFinite},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,12 +367,14 @@ TEST_F(CalibrationModelTest, MapsThatCannotBeInvertedOrAreNotFiniteAreRefused) {
 
 TEST_F(CalibrationModelTest, ASecondFailingSolveKeepsTheFirst) {
     calibrateLinearExample();
-    EXPECT_EQ(solve({{{"100", "350", "0", "0"}, {"500", "350", "1", "1"}, {"100", "50", "2", "2"}}}),
-              CalibrationModel::SolveOutcome::Refused);
+    EXPECT_EQ(
+        solve({{{"100", "350", "0", "0"}, {"500", "350", "1", "1"}, {"100", "50", "2", "2"}}}),
+        CalibrationModel::SolveOutcome::Refused);
     expectLinearExampleInForce();
     // The table is solved again from what it holds now.
-    EXPECT_EQ(solve({{{"100", "300", "0", "0"}, {"300", "200", "10", "0"}, {"50", "200", "0", "10"}}}),
-              CalibrationModel::SolveOutcome::Calibrated);
+    EXPECT_EQ(
+        solve({{{"100", "300", "0", "0"}, {"300", "200", "10", "0"}, {"50", "200", "0", "10"}}}),
+        CalibrationModel::SolveOutcome::Calibrated);
     EXPECT_EQ(model.thetaCaption(), QStringLiteral("q = 26.6"));
 }
 
@@ -350,9 +400,10 @@ TEST_F(CalibrationModelTest, AccessorsRefuseOtherNames) {
     for (const char* name : {"A", "g", "", "theta", "calibrated"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(model.getDouble(QString::fromLatin1(name)), -1.0);
-        expectOneMessage(QStringLiteral("Invalid request of function getDouble()! Variable requested "
-                                        "must be 'a-f' -1.0 returned by default."),
-                         QStringLiteral("Error"), MsgIcon::Stop);
+        expectOneMessage(
+            QStringLiteral("Invalid request of function getDouble()! Variable requested "
+                           "must be 'a-f' -1.0 returned by default."),
+            QStringLiteral("Error"), MsgIcon::Stop);
         dialogs->clear();
     }
     for (const char* name : {"Calibrated", "a", ""}) {
@@ -365,9 +416,10 @@ TEST_F(CalibrationModelTest, AccessorsRefuseOtherNames) {
         dialogs->clear();
     }
     model.setBool(QStringLiteral("Collinear"), true);
-    expectOneMessage(QStringLiteral("Invalid request of function setBool()! 'Collinear' is invalid. "
-                                    "Must request 'calibrated' or 'collinear'."),
-                     QStringLiteral("Error"), MsgIcon::Stop);
+    expectOneMessage(
+        QStringLiteral("Invalid request of function setBool()! 'Collinear' is invalid. "
+                       "Must request 'calibrated' or 'collinear'."),
+        QStringLiteral("Error"), MsgIcon::Stop);
     EXPECT_FALSE(model.collinear);
     EXPECT_TRUE(model.calibrated);
 }

@@ -6,7 +6,6 @@
 
 #include <initializer_list>
 #include <string>
-
 #include <sys/stat.h>
 
 #include "calibration/calibration_table.h"
@@ -107,14 +106,14 @@ QString loadError(const QByteArray& file, StringGrid& grid) {
 // The example record of one cell in column 1, row 3, with the text 12.5 and
 // no properties.
 const QByteArray kCellRecord = bytes({
-    0x54, 0x50, 0x46, 0x30,                                      // "TPF0"
-    0x0B, 'T', 'G', 'r', 'i', 'd', 'C', 'e', 'l', 'l', 'I', 'O', // class name
-    0x00,                                                        // object name
-    0x03, 'C', 'o', 'l', 0x02, 0x01,                             // Col = 1
-    0x03, 'R', 'o', 'w', 0x02, 0x03,                             // Row = 3
-    0x04, 'C', 'e', 'l', 'l', 0x06, 0x04, '1', '2', '.', '5',    // Cell = "12.5"
-    0x07, 'H', 'a', 's', 'P', 'r', 'o', 'p', 0x08,               // HasProp False
-    0x00, 0x00,                                                  // end, no children
+    0x54, 0x50, 0x46, 0x30,                                              // "TPF0"
+    0x0B, 'T',  'G',  'r',  'i',  'd',  'C',  'e', 'l',  'l', 'I', 'O',  // class name
+    0x00,                                                                // object name
+    0x03, 'C',  'o',  'l',  0x02, 0x01,                                  // Col = 1
+    0x03, 'R',  'o',  'w',  0x02, 0x03,                                  // Row = 3
+    0x04, 'C',  'e',  'l',  'l',  0x06, 0x04, '1', '2',  '.', '5',       // Cell = "12.5"
+    0x07, 'H',  'a',  's',  'P',  'r',  'o',  'p', 0x08,                 // HasProp False
+    0x00, 0x00,                                                          // end, no children
 });
 
 TEST(GridCellFile, WritesTheExampleCellRecord) {
@@ -213,13 +212,12 @@ TEST(GridCellFile, WritesColoursByNameWhereTheyHaveOneAndSetsAsNames) {
     const QByteArray file = GridCellFile::encode(grid);
     EXPECT_EQ(valueOf(file, "CellProperties.BorderColor", 10),
               bytes({0x07, 8, 'c', 'l', 'W', 'i', 'n', 'd', 'o', 'w'}));
-    EXPECT_EQ(valueOf(file, "CellProperties.BrushColor", 5),
-              bytes({0x04, 0x56, 0x34, 0x12, 0x00}));
+    EXPECT_EQ(valueOf(file, "CellProperties.BrushColor", 5), bytes({0x04, 0x56, 0x34, 0x12, 0x00}));
     EXPECT_EQ(valueOf(file, "CellProperties.FontColor", 8),
               bytes({0x07, 6, 'c', 'l', 'N', 'o', 'n', 'e'}));
     EXPECT_EQ(valueOf(file, "CellProperties.FontStyle", 21),
-              bytes({0x0B, 6, 'f', 's', 'B', 'o', 'l', 'd', 11, 'f', 's', 'U', 'n', 'd', 'e', 'r',
-                     'l', 'i', 'n', 'e', 0x00}));
+              bytes({0x0B, 6,   'f', 's', 'B', 'o', 'l', 'd', 11,  'f', 's',
+                     'U',  'n', 'd', 'e', 'r', 'l', 'i', 'n', 'e', 0x00}));
 
     StringGrid back(1, 1);
     GridCellFile::decodeInto(back, file, QStringLiteral("x.dat"));
@@ -269,48 +267,201 @@ TEST(GridCellFile, WritesTheCalibrationTableExactly) {
 
     const auto id = quint32(grid.handleId());
     QByteArray expected = bytes({
-        'T', 'P', 'F', '0', 11, 'T', 'G', 'r', 'i', 'd', 'P', 'r', 'o', 'p', 'I', 'O', 0,
-        8, 'C', 'o', 'l', 'C', 'o', 'u', 'n', 't', 0x02, 5,
-        8, 'R', 'o', 'w', 'C', 'o', 'u', 'n', 't', 0x02, 4,
-        9, 'C', 'o', 'l', 'W', 'i', 'd', 't', 'h', 's', 0x06, 15,
-        '1', '0', '0', ',', '6', '0', ',', '6', '0', ',', '6', '0', ',', '6', '0',
-        10, 'R', 'o', 'w', 'H', 'e', 'i', 'g', 'h', 't', 's', 0x06, 11,
-        '2', '1', ',', '2', '1', ',', '2', '1', ',', '2', '1',
-        8, 'F', 'u', 'l', 'l', 'G', 'r', 'i', 'd', 0x09,
-        2, 'I', 'D', 0x04, int(id & 0xFF), int((id >> 8) & 0xFF), int((id >> 16) & 0xFF),
+        'T',
+        'P',
+        'F',
+        '0',
+        11,
+        'T',
+        'G',
+        'r',
+        'i',
+        'd',
+        'P',
+        'r',
+        'o',
+        'p',
+        'I',
+        'O',
+        0,
+        8,
+        'C',
+        'o',
+        'l',
+        'C',
+        'o',
+        'u',
+        'n',
+        't',
+        0x02,
+        5,
+        8,
+        'R',
+        'o',
+        'w',
+        'C',
+        'o',
+        'u',
+        'n',
+        't',
+        0x02,
+        4,
+        9,
+        'C',
+        'o',
+        'l',
+        'W',
+        'i',
+        'd',
+        't',
+        'h',
+        's',
+        0x06,
+        15,
+        '1',
+        '0',
+        '0',
+        ',',
+        '6',
+        '0',
+        ',',
+        '6',
+        '0',
+        ',',
+        '6',
+        '0',
+        ',',
+        '6',
+        '0',
+        10,
+        'R',
+        'o',
+        'w',
+        'H',
+        'e',
+        'i',
+        'g',
+        'h',
+        't',
+        's',
+        0x06,
+        11,
+        '2',
+        '1',
+        ',',
+        '2',
+        '1',
+        ',',
+        '2',
+        '1',
+        ',',
+        '2',
+        '1',
+        8,
+        'F',
+        'u',
+        'l',
+        'l',
+        'G',
+        'r',
+        'i',
+        'd',
+        0x09,
+        2,
+        'I',
+        'D',
+        0x04,
+        int(id & 0xFF),
+        int((id >> 8) & 0xFF),
+        int((id >> 16) & 0xFF),
         int(id >> 24),
-        0, 0,
+        0,
+        0,
     });
     // The properties record of a header cell at (col, row).
     auto props = [](int col, int row) -> QByteArray {
-        return bytes({'T', 'P', 'F', '0', 15, 'T', 'G', 'r', 'i', 'd', 'C', 'e', 'l', 'l', 'P',
-                      'r', 'o', 'p', 'I', 'O', 0}) +
-               QByteArray("\x19" "CellProperties.IsBaseCell" "\x09") +
-               QByteArray("\x18" "CellProperties.CellSpanX" "\x02\xFF") +
-               QByteArray("\x18" "CellProperties.CellSpanY" "\x02\xFF") +
-               QByteArray("\x17" "CellProperties.OwnerCol" "\x02") + char(col) +
-               QByteArray("\x17" "CellProperties.OwnerRow" "\x02") + char(row) +
-               QByteArray("\x18" "CellProperties.Alignment" "\x07\x08" "taCenter") +
-               QByteArray("\x1A" "CellProperties.BorderColor" "\x07\x07" "clBlack") +
-               QByteArray("\x1A" "CellProperties.BorderWidth" "\x02") + char(0) +
-               QByteArray("\x19" "CellProperties.BrushColor" "\x07\x06" "clNone") +
-               QByteArray("\x19" "CellProperties.BrushStyle" "\x07\x07" "bsSolid") +
-               QByteArray("\x18" "CellProperties.FontColor" "\x07\x06" "clNone") +
-               QByteArray("\x17" "CellProperties.FontSize" "\x02") + char(0) +
-               QByteArray("\x18" "CellProperties.FontStyle" "\x0B") + char(0) +
-               QByteArray("\x15" "CellProperties.Editor" "\x07\x08" "edNormal") +
-               QByteArray("\x17" "CellProperties.ReadOnly" "\x08") +
-               QByteArray("\x19" "CellProperties.VAlignment" "\x07\x06" "vtaTop") +
-               QByteArray("\x17" "CellProperties.WordWrap" "\x08") +
-               QByteArray("\x18" "CellProperties.NodeLevel" "\x02") + char(0) +
-               QByteArray("\x0A" "HasGraphic" "\x08") + QByteArray(2, '\0');
+        return bytes({'T', 'P', 'F', '0', 15,  'T', 'G', 'r', 'i', 'd', 'C',
+                      'e', 'l', 'l', 'P', 'r', 'o', 'p', 'I', 'O', 0}) +
+               QByteArray("\x19"
+                          "CellProperties.IsBaseCell"
+                          "\x09") +
+               QByteArray("\x18"
+                          "CellProperties.CellSpanX"
+                          "\x02\xFF") +
+               QByteArray("\x18"
+                          "CellProperties.CellSpanY"
+                          "\x02\xFF") +
+               QByteArray("\x17"
+                          "CellProperties.OwnerCol"
+                          "\x02") +
+               char(col) +
+               QByteArray("\x17"
+                          "CellProperties.OwnerRow"
+                          "\x02") +
+               char(row) +
+               QByteArray("\x18"
+                          "CellProperties.Alignment"
+                          "\x07\x08"
+                          "taCenter") +
+               QByteArray("\x1A"
+                          "CellProperties.BorderColor"
+                          "\x07\x07"
+                          "clBlack") +
+               QByteArray("\x1A"
+                          "CellProperties.BorderWidth"
+                          "\x02") +
+               char(0) +
+               QByteArray("\x19"
+                          "CellProperties.BrushColor"
+                          "\x07\x06"
+                          "clNone") +
+               QByteArray("\x19"
+                          "CellProperties.BrushStyle"
+                          "\x07\x07"
+                          "bsSolid") +
+               QByteArray("\x18"
+                          "CellProperties.FontColor"
+                          "\x07\x06"
+                          "clNone") +
+               QByteArray("\x17"
+                          "CellProperties.FontSize"
+                          "\x02") +
+               char(0) +
+               QByteArray("\x18"
+                          "CellProperties.FontStyle"
+                          "\x0B") +
+               char(0) +
+               QByteArray("\x15"
+                          "CellProperties.Editor"
+                          "\x07\x08"
+                          "edNormal") +
+               QByteArray("\x17"
+                          "CellProperties.ReadOnly"
+                          "\x08") +
+               QByteArray("\x19"
+                          "CellProperties.VAlignment"
+                          "\x07\x06"
+                          "vtaTop") +
+               QByteArray("\x17"
+                          "CellProperties.WordWrap"
+                          "\x08") +
+               QByteArray("\x18"
+                          "CellProperties.NodeLevel"
+                          "\x02") +
+               char(0) +
+               QByteArray("\x0A"
+                          "HasGraphic"
+                          "\x08") +
+               QByteArray(2, '\0');
     };
     auto cell = [](int col, int row, const QByteArray& text, bool hasProp) -> QByteArray {
-        return bytes({'T', 'P', 'F', '0', 11, 'T', 'G', 'r', 'i', 'd', 'C', 'e', 'l', 'l', 'I',
-                      'O', 0, 3, 'C', 'o', 'l', 0x02, col, 3, 'R', 'o', 'w', 0x02, row, 4, 'C',
-                      'e', 'l', 'l', 0x06, int(text.size())}) +
-               text + QByteArray("\x07" "HasProp") + char(hasProp ? 0x09 : 0x08) +
-               QByteArray(2, '\0');
+        return bytes({'T', 'P', 'F', '0',  11,  'T', 'G', 'r', 'i', 'd',  'C',  'e',
+                      'l', 'l', 'I', 'O',  0,   3,   'C', 'o', 'l', 0x02, col,  3,
+                      'R', 'o', 'w', 0x02, row, 4,   'C', 'e', 'l', 'l',  0x06, int(text.size())}) +
+               text +
+               QByteArray("\x07"
+                          "HasProp") +
+               char(hasProp ? 0x09 : 0x08) + QByteArray(2, '\0');
     };
     expected += cell(0, 1, "1st Point", true) + props(0, 1);
     expected += cell(0, 2, "2nd Point", true) + props(0, 2);
@@ -339,7 +490,8 @@ TEST(GridCellFile, WritesTheDataTableRowNumbersFirstAndHeightsAsALongString) {
 
     EXPECT_EQ(valueOf(file, "ColCount", 2), bytes({0x02, 3}));
     EXPECT_EQ(valueOf(file, "RowCount", 2), bytes({0x02, 101}));
-    EXPECT_EQ(valueOf(file, "ColWidths", 10), QByteArray("\x06\x08" "50,70,70"));
+    EXPECT_EQ(valueOf(file, "ColWidths", 10), QByteArray("\x06\x08"
+                                                         "50,70,70"));
     QByteArray heights = "21";
     for (int i = 1; i < 101; ++i) {
         heights += ",21";
@@ -366,9 +518,12 @@ TEST(GridCellFile, WritesTheDataTableRowNumbersFirstAndHeightsAsALongString) {
         QString text;
         bool props;
     } rest[] = {
-        {1, 0, QStringLiteral("Temp. \u00B0C"), true}, {1, 1, QStringLiteral("1.5"), false},
-        {1, 2, QStringLiteral("2"), false},            {2, 0, QStringLiteral("Y"), true},
-        {2, 1, QStringLiteral("-3"), false},           {2, 2, QStringLiteral("4E-6"), false},
+        {1, 0, QStringLiteral("Temp. \u00B0C"), true},
+        {1, 1, QStringLiteral("1.5"), false},
+        {1, 2, QStringLiteral("2"), false},
+        {2, 0, QStringLiteral("Y"), true},
+        {2, 1, QStringLiteral("-3"), false},
+        {2, 2, QStringLiteral("4E-6"), false},
     };
     for (std::size_t i = 0; i < std::size(rest); ++i) {
         const GridCellFile::StoredCell& cell = c.cells[100 + i];
@@ -469,11 +624,14 @@ TEST(GridCellFile, ReadsAPartialGridRelativeToItsFirstCell) {
 TEST(GridCellFile, DecodesEightBitTextAsWindows1252) {
     const QByteArray file = Bytes{}
                                 .header(1, 1)
-                                .cell(0, 0, QByteArray("\x80\x93\xE9\x81\x9F\xFF" "A"))
+                                .cell(0, 0,
+                                      QByteArray("\x80\x93\xE9\x81\x9F\xFF"
+                                                 "A"))
                                 .b;
     StringGrid grid(1, 1);
     GridCellFile::decodeInto(grid, file, QStringLiteral("x.dat"));
-    EXPECT_EQ(grid.Cells(0, 0), QStringLiteral("\u20AC\u201C\u00E9\u0081\u0178\u00FF" "A"));
+    EXPECT_EQ(grid.Cells(0, 0), QStringLiteral("\u20AC\u201C\u00E9\u0081\u0178\u00FF"
+                                               "A"));
 }
 
 TEST(GridCellFile, IgnoresOneTrailingByteButNotTwo) {
@@ -521,16 +679,37 @@ TEST(GridCellFile, RefusesMalformedFiles) {
              .b,
          "4096 columns and 1048576 rows"},
         {"fewer widths",
-         Bytes{}.record("TGridPropIO").int8("ColCount", 3).int8("RowCount", 1)
-             .str("ColWidths", "1,2").str("RowHeights", "5").boolean("FullGrid", true).end().b,
+         Bytes{}
+             .record("TGridPropIO")
+             .int8("ColCount", 3)
+             .int8("RowCount", 1)
+             .str("ColWidths", "1,2")
+             .str("RowHeights", "5")
+             .boolean("FullGrid", true)
+             .end()
+             .b,
          "column widths list has fewer entries than its count of 3"},
         {"more heights",
-         Bytes{}.record("TGridPropIO").int8("ColCount", 1).int8("RowCount", 1)
-             .str("ColWidths", "1").str("RowHeights", "5,5").boolean("FullGrid", true).end().b,
+         Bytes{}
+             .record("TGridPropIO")
+             .int8("ColCount", 1)
+             .int8("RowCount", 1)
+             .str("ColWidths", "1")
+             .str("RowHeights", "5,5")
+             .boolean("FullGrid", true)
+             .end()
+             .b,
          "row heights list has more entries than its count of 1"},
         {"width not a number",
-         Bytes{}.record("TGridPropIO").int8("ColCount", 2).int8("RowCount", 1)
-             .str("ColWidths", "1,x").str("RowHeights", "5").boolean("FullGrid", true).end().b,
+         Bytes{}
+             .record("TGridPropIO")
+             .int8("ColCount", 2)
+             .int8("RowCount", 1)
+             .str("ColWidths", "1,x")
+             .str("RowHeights", "5")
+             .boolean("FullGrid", true)
+             .end()
+             .b,
          "column widths list holds something that is not a number"},
         {"cell outside", header + Bytes{}.cell(2, 0, "x").b, "the cell (2, 0) lies outside"},
         {"negative cell", header + Bytes{}.cell(-1, 0, "x").b, "the cell (-1, 0) lies outside"},
@@ -552,32 +731,50 @@ TEST(GridCellFile, RefusesMalformedFiles) {
         {"boolean as integer", withCell(Bytes{}.int8("HasProp", 1).b),
          "\"HasProp\" holds a value of the wrong type"},
         {"properties missing", header + Bytes{}.cell(1, 1, "x", true).b, "ends inside a record"},
-        {"properties record of a cell",
-         header + Bytes{}.cell(1, 1, "x", true).cell(1, 0, "y").b,
+        {"properties record of a cell", header + Bytes{}.cell(1, 1, "x", true).cell(1, 0, "y").b,
          "\"Col\" is not one this record has"},
         {"unknown alignment",
-         header + Bytes{}.cell(1, 1, "x", true).record("TGridCellPropIO")
-                      .ident("CellProperties.Alignment", "taJustify").end().b,
+         header + Bytes{}
+                      .cell(1, 1, "x", true)
+                      .record("TGridCellPropIO")
+                      .ident("CellProperties.Alignment", "taJustify")
+                      .end()
+                      .b,
          "\"taJustify\" is not a value of the entry \"CellProperties.Alignment\""},
         {"unknown colour",
-         header + Bytes{}.cell(1, 1, "x", true).record("TGridCellPropIO")
-                      .ident("CellProperties.BrushColor", "clPink").end().b,
+         header + Bytes{}
+                      .cell(1, 1, "x", true)
+                      .record("TGridCellPropIO")
+                      .ident("CellProperties.BrushColor", "clPink")
+                      .end()
+                      .b,
          "\"clPink\" is not a value"},
         {"unknown style",
-         header + Bytes{}.cell(1, 1, "x", true).record("TGridCellPropIO")
-                      .name("CellProperties.FontStyle").u8(0x0B).name("fsShadow").u8(0).end().b,
+         header + Bytes{}
+                      .cell(1, 1, "x", true)
+                      .record("TGridCellPropIO")
+                      .name("CellProperties.FontStyle")
+                      .u8(0x0B)
+                      .name("fsShadow")
+                      .u8(0)
+                      .end()
+                      .b,
          "\"fsShadow\" is not a value"},
         {"graphic",
-         header + Bytes{}.cell(1, 1, "x", true).record("TGridCellPropIO")
-                      .boolean("HasGraphic", true).end().b,
+         header + Bytes{}
+                      .cell(1, 1, "x", true)
+                      .record("TGridCellPropIO")
+                      .boolean("HasGraphic", true)
+                      .end()
+                      .b,
          "holds cell graphics"},
     };
     for (const Case& c : cases) {
         StringGrid grid(3, 3);
         grid.SetCells(1, 1, QStringLiteral("before"));
         const QString message = loadError(c.file, grid);
-        EXPECT_NE(message.indexOf(QString::fromUtf8(c.message)), -1) << c.what << ": "
-                                                                     << message.toStdString();
+        EXPECT_NE(message.indexOf(QString::fromUtf8(c.message)), -1)
+            << c.what << ": " << message.toStdString();
         EXPECT_NE(message.indexOf(QStringLiteral("\"test.dat\"")), -1) << c.what;
         EXPECT_EQ(grid.ColCount(), 3) << c.what;
         EXPECT_EQ(grid.Cells(1, 1), QStringLiteral("before")) << c.what;

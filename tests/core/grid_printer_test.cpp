@@ -105,7 +105,8 @@ TEST_F(GridPrinterTest, CutsRowsIntoPagesThatFit) {
         }
         EXPECT_EQ(printed, repeat ? range(1, 100) : range(0, 100));
         EXPECT_EQ(layout.pageCount(), repeat ? 12 : 11);  // 100 / 9 and 101 / 10, rounded up
-        EXPECT_EQ(layout.pageNumberText(0), repeat ? QStringLiteral("1/12") : QStringLiteral("1/11"));
+        EXPECT_EQ(layout.pageNumberText(0),
+                  repeat ? QStringLiteral("1/12") : QStringLiteral("1/11"));
     }
 }
 
@@ -167,7 +168,7 @@ TEST_F(GridPrinterTest, FitsTheTableToThePage) {
 TEST_F(GridPrinterTest, MarginsSpacingCentringAndPageHeaderPlaceTheTable) {
     grid.SelectRows(0, 2);
     PrintSettings s = bare();
-    s.leftMargin = 254;   // one inch: 96 pixels
+    s.leftMargin = 254;  // one inch: 96 pixels
     s.rightMargin = 254;
     s.columnSpacing = 127;  // half an inch
     s.rowSpacing = 254;

@@ -31,9 +31,11 @@ struct LookupCase {
 const LookupCase kLookupCases[] = {
     {"the working folder's copy wins", Copy::Plain, Copy::Plain, Copy::Plain, Expect::Working},
     {"without one, the first shipped copy", Copy::None, Copy::Plain, Copy::Plain, Expect::First},
-    {"a later shipped folder when the first lacks it", Copy::None, Copy::None, Copy::Plain, Expect::Second},
+    {"a later shipped folder when the first lacks it", Copy::None, Copy::None, Copy::Plain,
+     Expect::Second},
     {"nothing anywhere", Copy::None, Copy::None, Copy::None, Expect::Nothing},
-    {"a folder bearing the name is passed over", Copy::Folder, Copy::Folder, Copy::Plain, Expect::Second},
+    {"a folder bearing the name is passed over", Copy::Folder, Copy::Folder, Copy::Plain,
+     Expect::Second},
     {"only folders bearing the name", Copy::Folder, Copy::None, Copy::Folder, Expect::Nothing},
 };
 
@@ -57,10 +59,17 @@ TEST(HelpDocuments, WorkingFolderFirstThenShippedFolders) {
 
         QString expected;
         switch (c.expect) {
-            case Expect::Nothing: break;
-            case Expect::Working: expected = working.file(name); break;
-            case Expect::First: expected = first.filePath(name); break;
-            case Expect::Second: expected = second.filePath(name); break;
+        case Expect::Nothing:
+            break;
+        case Expect::Working:
+            expected = working.file(name);
+            break;
+        case Expect::First:
+            expected = first.filePath(name);
+            break;
+        case Expect::Second:
+            expected = second.filePath(name);
+            break;
         }
         const QString found = locateHelpDocument(name, {first.path(), second.path()});
         EXPECT_EQ(QDir::cleanPath(found), QDir::cleanPath(expected));
@@ -87,15 +96,18 @@ TEST(HelpDocuments, ShippedFolderIsTheInstalledDocFolder) {
     const QStringList folders =
         docFoldersBeside(prefix + QStringLiteral("/" GRAFELTO_INSTALL_BINDIR));
     ASSERT_FALSE(folders.isEmpty());
-    EXPECT_EQ(folders.first(), QDir::cleanPath(prefix + QStringLiteral("/" GRAFELTO_INSTALL_DOCDIR)));
+    EXPECT_EQ(folders.first(),
+              QDir::cleanPath(prefix + QStringLiteral("/" GRAFELTO_INSTALL_DOCDIR)));
 }
 
 // A program run from the build tree finds the documents the build typeset.
 TEST(HelpDocuments, BuildTreeProgramsFindTheTypesetDocuments) {
     const QStringList folders = docFoldersBeside(QCoreApplication::applicationDirPath());
     for (const char* name : {kUserGuideFile, kHowItWorksFile}) {
-        const QString built = QDir(QStringLiteral(GRAFELTO_DOC_OUTPUT_DIR)).filePath(QString::fromLatin1(name));
-        EXPECT_EQ(findInFolders(QString::fromLatin1(name), folders), QDir::cleanPath(built)) << name;
+        const QString built =
+            QDir(QStringLiteral(GRAFELTO_DOC_OUTPUT_DIR)).filePath(QString::fromLatin1(name));
+        EXPECT_EQ(findInFolders(QString::fromLatin1(name), folders), QDir::cleanPath(built))
+            << name;
     }
 }
 

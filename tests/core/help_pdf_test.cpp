@@ -43,8 +43,9 @@ int pageCount(const QString& pdf) {
 const QRegularExpression kBreaks(QStringLiteral("[\\s\\-]+"));
 
 QString squeezedText(const QString& pdf) {
-    QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                                         QStringLiteral("-")});
+    QString text =
+        runTool(QStringLiteral("pdftotext"),
+                {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     text = text.normalized(QString::NormalizationForm_KC);
     text.remove(kBreaks);
     return text;
@@ -63,57 +64,76 @@ TEST(HelpPdf, UserGuideCoversTheCommandsAndTheMessages) {
     EXPECT_GT(pageCount(pdf), 1);
     const QString text = squeezedText(pdf);
     expectContains(text, {
-        QStringLiteral("Grafelto User Guide"), QStringLiteral("Opening a chart"),
-        QStringLiteral("Calibrating the picture"), QStringLiteral("Plot types"),
-        QStringLiteral("Capturing points"), QStringLiteral("The magnifier"),
-        QStringLiteral("The data table"), QStringLiteral("Exporting the data"),
-        QStringLiteral("Printing"), QStringLiteral("Saving the picture"),
-        QStringLiteral("Projects"), QStringLiteral("Keyboard shortcuts"),
-        QStringLiteral("Messages"),
-    });
+                             QStringLiteral("Grafelto User Guide"),
+                             QStringLiteral("Opening a chart"),
+                             QStringLiteral("Calibrating the picture"),
+                             QStringLiteral("Plot types"),
+                             QStringLiteral("Capturing points"),
+                             QStringLiteral("The magnifier"),
+                             QStringLiteral("The data table"),
+                             QStringLiteral("Exporting the data"),
+                             QStringLiteral("Printing"),
+                             QStringLiteral("Saving the picture"),
+                             QStringLiteral("Projects"),
+                             QStringLiteral("Keyboard shortcuts"),
+                             QStringLiteral("Messages"),
+                         });
     // The messages a user can meet, each quoted as the program shows it.
-    expectContains(text, {
-        QStringLiteral("Must open a bitmap or JPEG image."),
-        QStringLiteral("Do you wish to use the current calibration on the image you are about to open?"),
-        QStringLiteral("No image is currently open to save."),
-        QStringLiteral("This image must 1st be calibrated!"),
-        QStringLiteral("Data Grid if Full!"),
-        QStringLiteral("There's No Room At The Inn."),
-        QStringLiteral("Calibration grid is incomplete"),
-        QStringLiteral("X-axis data must be positive for a semi-log X-Axis plot!"),
-        QStringLiteral("Y axis data must be positive for a semi-log Y-Axis plot!"),
-        QStringLiteral("X & Y axis data must be positive for a log-log plot!"),
-        QStringLiteral("You cannot calibrate with all 3 points along the same line."),
-        QStringLiteral("You have switched plot types. You must now recalibrate your plot."),
-        QStringLiteral("is not a valid floating point value"),
-        QStringLiteral("is not a valid integer value"),
-        QStringLiteral("Floating point division by zero"),
-        QStringLiteral("Invalid floating point operation"),
-        QStringLiteral("Do you want to include the row and column headers in the exported ASCII File?."),
-        QStringLiteral("Cannot Create file"),
-        QStringLiteral("There is no data to print!"),
-        QStringLiteral("There is currently no image open."),
-        QStringLiteral("This file is not a project file."),
-        QStringLiteral("Project file could not be opened."),
-        QStringLiteral("The 'copyImage' file could not be opened. Cannot load this project."),
-        QStringLiteral("The 'calibrationImage' file could not be opened. Cannot load this project."),
-        QStringLiteral("The project's data file could not be opened. Cannot load this project."),
-        QStringLiteral("The project's image file could not be opened. Cannot load this project."),
-        QStringLiteral("The project's calibration file could not be opened. Cannot load this project."),
-    });
+    expectContains(
+        text,
+        {
+            QStringLiteral("Must open a bitmap or JPEG image."),
+            QStringLiteral(
+                "Do you wish to use the current calibration on the image you are about to open?"),
+            QStringLiteral("No image is currently open to save."),
+            QStringLiteral("This image must 1st be calibrated!"),
+            QStringLiteral("Data Grid if Full!"),
+            QStringLiteral("There's No Room At The Inn."),
+            QStringLiteral("Calibration grid is incomplete"),
+            QStringLiteral("X-axis data must be positive for a semi-log X-Axis plot!"),
+            QStringLiteral("Y axis data must be positive for a semi-log Y-Axis plot!"),
+            QStringLiteral("X & Y axis data must be positive for a log-log plot!"),
+            QStringLiteral("You cannot calibrate with all 3 points along the same line."),
+            QStringLiteral("You have switched plot types. You must now recalibrate your plot."),
+            QStringLiteral("is not a valid floating point value"),
+            QStringLiteral("is not a valid integer value"),
+            QStringLiteral("Floating point division by zero"),
+            QStringLiteral("Invalid floating point operation"),
+            QStringLiteral(
+                "Do you want to include the row and column headers in the exported ASCII File?."),
+            QStringLiteral("Cannot Create file"),
+            QStringLiteral("There is no data to print!"),
+            QStringLiteral("There is currently no image open."),
+            QStringLiteral("This file is not a project file."),
+            QStringLiteral("Project file could not be opened."),
+            QStringLiteral("The 'copyImage' file could not be opened. Cannot load this project."),
+            QStringLiteral(
+                "The 'calibrationImage' file could not be opened. Cannot load this project."),
+            QStringLiteral(
+                "The project's data file could not be opened. Cannot load this project."),
+            QStringLiteral(
+                "The project's image file could not be opened. Cannot load this project."),
+            QStringLiteral(
+                "The project's calibration file could not be opened. Cannot load this project."),
+        });
 }
 
 TEST(HelpPdf, HowItWorksCoversTheMapsTheMarkersAndTheFiles) {
     const QString pdf = builtDocument("How_Grafelto_Works.pdf");
     EXPECT_GT(pageCount(pdf), 1);
     expectContains(squeezedText(pdf), {
-        QStringLiteral("How Grafelto Works"), QStringLiteral("The affine map"),
-        QStringLiteral("Logarithmic axes"), QStringLiteral("The calibration solve"),
-        QStringLiteral("The angles θ and φ"), QStringLiteral("From a pixel back to data values"),
-        QStringLiteral("Markers and their strips"), QStringLiteral("The project file"),
-        QStringLiteral("The table files"), QStringLiteral("The picture companions"),
-        QStringLiteral("The exports"),
-    });
+                                          QStringLiteral("How Grafelto Works"),
+                                          QStringLiteral("The affine map"),
+                                          QStringLiteral("Logarithmic axes"),
+                                          QStringLiteral("The calibration solve"),
+                                          QStringLiteral("The angles θ and φ"),
+                                          QStringLiteral("From a pixel back to data values"),
+                                          QStringLiteral("Markers and their strips"),
+                                          QStringLiteral("The project file"),
+                                          QStringLiteral("The table files"),
+                                          QStringLiteral("The picture companions"),
+                                          QStringLiteral("The exports"),
+                                      });
 }
 
 TEST(HelpPdf, DocumentsAreA4PagesWithTheirTitles) {
@@ -127,8 +147,8 @@ TEST(HelpPdf, DocumentsAreA4PagesWithTheirTitles) {
     for (const auto& d : documents) {
         const QString info = runTool(QStringLiteral("pdfinfo"), {builtDocument(d.file)});
         const QRegularExpression title(
-            QStringLiteral("^Title:\\s+") + QRegularExpression::escape(QString::fromLatin1(d.title)) +
-                QStringLiteral("$"),
+            QStringLiteral("^Title:\\s+") +
+                QRegularExpression::escape(QString::fromLatin1(d.title)) + QStringLiteral("$"),
             QRegularExpression::MultilineOption);
         EXPECT_TRUE(title.match(info).hasMatch()) << d.file;
         EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << d.file;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 #include "platform/bitmap.h"
 #include "workspace/magnifier.h"
@@ -18,8 +18,28 @@ TEST(MagnifierPlan, CentresTheSquareOnTheNextPixelAndFlagsTheEdges) {
         TRect source;
     } cases[] = {
         {"inside at 2X", 199, 149, 201, 201, 2, 50, 50, true, false, {150, 100, 250, 200}},
-        {"inside at 16X, truncated", 199, 149, 201, 201, 16, 6.25, 6.25, true, false, {193, 143, 206, 156}},
-        {"odd client halves round down", 199, 149, 193, 174, 2, 48, 43.5, true, false, {152, 106, 248, 193}},
+        {"inside at 16X, truncated",
+         199,
+         149,
+         201,
+         201,
+         16,
+         6.25,
+         6.25,
+         true,
+         false,
+         {193, 143, 206, 156}},
+        {"odd client halves round down",
+         199,
+         149,
+         193,
+         174,
+         2,
+         48,
+         43.5,
+         true,
+         false,
+         {152, 106, 248, 193}},
         // Truncation is toward zero, so negative edges move right.
         {"corner (0, 0) at 2X", 0, 0, 201, 201, 2, 50, 50, true, true, {-49, -49, 51, 51}},
         {"near the right edge", 380, 150, 201, 201, 2, 50, 50, true, true, {331, 101, 431, 201}},
@@ -75,7 +95,8 @@ protected:
             for (int x = 0; x < surface.Width(); ++x) {
                 const bool inside = x >= firstX && y >= firstY && x < endX && y < endY;
                 if ((surface.Pixel(x, y) == kBackground) == inside && ++wrong <= 5) {
-                    ADD_FAILURE() << "pixel " << x << "," << y << (inside ? " not copied" : " copied");
+                    ADD_FAILURE() << "pixel " << x << "," << y
+                                  << (inside ? " not copied" : " copied");
                 }
             }
         }

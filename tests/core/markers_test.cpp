@@ -1,5 +1,3 @@
-#include "workspace/markers.h"
-
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "app/working_state.h"
+#include "workspace/markers.h"
 
 namespace {
 
@@ -39,15 +38,15 @@ QByteArray bmpBytes(int width, int height, const PixelFn& pixel,
     putLe(b, std::uint32_t(offset), 4);                    // pixel data offset
     putLe(b, 40, 4);                                       // info header size
     putLe(b, std::uint32_t(width), 4);
-    putLe(b, std::uint32_t(height), 4);                    // positive: bottom-up
-    putLe(b, 1, 2);                                        // planes
-    putLe(b, indexed ? 8 : 24, 2);                         // bits per pixel
-    putLe(b, 0, 4);                                        // no compression
+    putLe(b, std::uint32_t(height), 4);  // positive: bottom-up
+    putLe(b, 1, 2);                      // planes
+    putLe(b, indexed ? 8 : 24, 2);       // bits per pixel
+    putLe(b, 0, 4);                      // no compression
     putLe(b, std::uint32_t(stride * height), 4);
-    putLe(b, 2835, 4);                                     // 72 dpi
+    putLe(b, 2835, 4);  // 72 dpi
     putLe(b, 2835, 4);
-    putLe(b, std::uint32_t(palette.size()), 4);            // colours used
-    putLe(b, 0, 4);                                        // important colours
+    putLe(b, std::uint32_t(palette.size()), 4);  // colours used
+    putLe(b, 0, 4);                              // important colours
     for (TColor c : palette) {
         b.append(char(colorBlue(c)));
         b.append(char(colorGreen(c)));
@@ -98,7 +97,9 @@ Bitmap whitePicture(int width, int height) {
     return b;
 }
 
-QImage whole(const Bitmap& b) { return b.copyRegion(TRect{0, 0, b.Width(), b.Height()}); }
+QImage whole(const Bitmap& b) {
+    return b.copyRegion(TRect{0, 0, b.Width(), b.Height()});
+}
 
 ::testing::AssertionResult samePixels(const QImage& expected, const QImage& actual) {
     if (expected.size() != actual.size()) {
@@ -115,7 +116,9 @@ QImage whole(const Bitmap& b) { return b.copyRegion(TRect{0, 0, b.Width(), b.Hei
     return ::testing::AssertionSuccess();
 }
 
-TRect patchOf(int x, int y) { return TRect{x - 10, y - 10, x + 15, y + 15}; }
+TRect patchOf(int x, int y) {
+    return TRect{x - 10, y - 10, x + 15, y + 15};
+}
 
 constexpr TColor kPointColor = clBlue;
 constexpr TColor kCalColor = clRed;
@@ -350,8 +353,8 @@ TEST_F(MarkersTest, HiddenMarkersSaveTheirPatchesAndDrawNothing) {
     EXPECT_TRUE(samePixels(before, whole(picture)));
     EXPECT_TRUE(samePixels(picture.copyRegion(patchOf(40, 30)),
                            pointStrip.copyRegion(TRect{25, 0, 50, 25})));
-    EXPECT_TRUE(samePixels(picture.copyRegion(patchOf(20, 20)),
-                           calStrip.copyRegion(TRect{50, 0, 75, 25})));
+    EXPECT_TRUE(
+        samePixels(picture.copyRegion(patchOf(20, 20)), calStrip.copyRegion(TRect{50, 0, 75, 25})));
 
     // Erasing does not look at the switches: a marker drawn while shown comes
     // off while hidden.

@@ -85,9 +85,10 @@ struct RealCase {
 
 TEST(TextToReal, AcceptsDecimalNumbers) {
     const RealCase cases[] = {
-        {"0", 0.0},        {"12.5", 12.5},       {"  1.5e3  ", 1500.0}, {"-2", -2.0},
-        {"+3.25", 3.25},   {".5", 0.5},          {"5.", 5.0},           {"1E-2", 0.01},
-        {"1e+2", 100.0},   {"007", 7.0},         {"-0", -0.0},          {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"0", 0.0},   {"12.5", 12.5},  {"  1.5e3  ", 1500.0},
+        {"-2", -2.0}, {"+3.25", 3.25}, {".5", 0.5},
+        {"5.", 5.0},  {"1E-2", 0.01},  {"1e+2", 100.0},
+        {"007", 7.0}, {"-0", -0.0},    {"1.7976931348623157e308", 1.7976931348623157e308},
     };
     for (const RealCase& c : cases) {
         EXPECT_EQ(textToReal(QString::fromLatin1(c.text)), c.value) << c.text;
@@ -95,23 +96,28 @@ TEST(TextToReal, AcceptsDecimalNumbers) {
 }
 
 TEST(TextToReal, RefusesEverythingElseWithTheConversionMessage) {
-    const char* bad[] = {"", " ", "1,5", "abc", "1.2.3", "1e", "1e+", "e5", "inf", "nan",
-                         "0x10", "1 2", "--1", "+", ".", "1e400", "1.5x", "\t1"};
+    const char* bad[] = {"",    " ",    "1,5", "abc", "1.2.3", "1e", "1e+",   "e5",   "inf",
+                         "nan", "0x10", "1 2", "--1", "+",     ".",  "1e400", "1.5x", "\t1"};
     for (const char* text : bad) {
         try {
             textToReal(QString::fromLatin1(text));
             ADD_FAILURE() << "accepted '" << text << "'";
         } catch (const GrafeltoError& e) {
-            EXPECT_EQ(e.message(),
-                      QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromLatin1(text)));
+            EXPECT_EQ(e.message(), QStringLiteral("'%1' is not a valid floating point value")
+                                       .arg(QString::fromLatin1(text)));
         }
     }
 }
 
 TEST(TextToInt, AcceptsDecimalIntegersIn32Bits) {
     const std::pair<const char*, int> cases[] = {
-        {"0", 0}, {"42", 42}, {"  -17", -17}, {"+5", 5},
-        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"0007", 7},
+        {"0", 0},
+        {"42", 42},
+        {"  -17", -17},
+        {"+5", 5},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"0007", 7},
     };
     for (const auto& [text, value] : cases) {
         EXPECT_EQ(textToInt(QString::fromLatin1(text)), value) << text;
@@ -119,15 +125,16 @@ TEST(TextToInt, AcceptsDecimalIntegersIn32Bits) {
 }
 
 TEST(TextToInt, RefusesEverythingElseWithTheConversionMessage) {
-    const char* bad[] = {"", "12.0", "1e3", "2147483648", "-2147483649", "99999999999999999999",
-                         "12 ", "abc", "-", "0x1F", "$1F", "1,000"};
+    const char* bad[] = {"",    "12.0", "1e3", "2147483648", "-2147483649", "99999999999999999999",
+                         "12 ", "abc",  "-",   "0x1F",       "$1F",         "1,000"};
     for (const char* text : bad) {
         try {
             textToInt(QString::fromLatin1(text));
             ADD_FAILURE() << "accepted '" << text << "'";
         } catch (const GrafeltoError& e) {
-            EXPECT_EQ(e.message(),
-                      QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(text)));
+            EXPECT_EQ(
+                e.message(),
+                QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(text)));
         }
     }
 }

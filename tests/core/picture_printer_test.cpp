@@ -18,7 +18,7 @@ struct PlacementCase {
     int width, height;          // the picture
     int pageWidth, pageHeight;  // the printable area
     std::int64_t printedHeight;
-    int sourceRows;             // picture rows that reach the page
+    int sourceRows;  // picture rows that reach the page
     double targetHeight;
 };
 
@@ -59,8 +59,9 @@ TEST(PicturePlacement, NoAreaPlacesNothing) {
 // The PDF may store the picture lossily; a colour within a few steps counts.
 ::testing::AssertionResult near(QRgb actual, QColor expected) {
     const QColor a(actual);
-    const int d = std::max({std::abs(a.red() - expected.red()), std::abs(a.green() - expected.green()),
-                            std::abs(a.blue() - expected.blue())});
+    const int d =
+        std::max({std::abs(a.red() - expected.red()), std::abs(a.green() - expected.green()),
+                  std::abs(a.blue() - expected.blue())});
     if (d <= 24) {
         return ::testing::AssertionSuccess();
     }

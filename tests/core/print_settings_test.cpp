@@ -40,7 +40,9 @@ PrintSettings everythingChanged() {
     return s;
 }
 
-QByteArray header() { return QByteArrayLiteral("[Grafelto Print Settings]\r\nVersion=1\r\n"); }
+QByteArray header() {
+    return QByteArrayLiteral("[Grafelto Print Settings]\r\nVersion=1\r\n");
+}
 
 TEST(PrintSettings, StartValues) {
     const PrintSettings s;
@@ -141,7 +143,8 @@ TEST(PrintSettingsFile, RefusesBadText) {
         {"no version", "[Grafelto Print Settings]\r\nBorders=None\r\n", "Version line is missing"},
         {"newer version", "[Grafelto Print Settings]\r\nVersion=2\r\n", "line 2: version 2"},
         {"unknown key", header() + "Colour=Red\r\n", "line 3: \"Colour\" is not a known setting"},
-        {"repeated key", header() + "Borders=None\r\nBorders=Single\r\n", "line 4: \"Borders\" is given twice"},
+        {"repeated key", header() + "Borders=None\r\nBorders=Single\r\n",
+         "line 4: \"Borders\" is given twice"},
         {"no equals sign", header() + "Borders\r\n", "line 3: expected Key=Value"},
         {"space before equals", header() + "Borders =None\r\n", "\"Borders \" is not a known"},
         {"bad enum word", header() + "Borders=single\r\n", "Borders: expected one of None, Single"},
@@ -152,14 +155,18 @@ TEST(PrintSettingsFile, RefusesBadText) {
         {"exponent", header() + "RowSpacing=1e1\r\n", "RowSpacing: expected"},
         {"not a number", header() + "RowSpacing=nan\r\n", "RowSpacing: expected"},
         {"trailing point", header() + "RowSpacing=1.\r\n", "RowSpacing: expected"},
-        {"font height zero", header() + "TableFontHeight=0\r\n", "TableFontHeight: expected a height"},
+        {"font height zero", header() + "TableFontHeight=0\r\n",
+         "TableFontHeight: expected a height"},
         {"font height too big", header() + "TableFontHeight=201\r\n", "TableFontHeight: expected"},
-        {"empty font name", header() + "FooterFontName=\r\n", "FooterFontName: expected a font name"},
-        {"bad style", header() + "HeaderFontStyle=Bold Italic\r\n", "HeaderFontStyle: expected one of"},
+        {"empty font name", header() + "FooterFontName=\r\n",
+         "FooterFontName: expected a font name"},
+        {"bad style", header() + "HeaderFontStyle=Bold Italic\r\n",
+         "HeaderFontStyle: expected one of"},
         {"bad escape", header() + "Title=C:\\temp\r\n", "Title: expected text"},
         {"escape at the end", header() + "Title=abc\\\r\n", "Title: expected text"},
         {"control character", header() + "Title=a\tb\r\n", "Title: expected text"},
-        {"too long a title", header() + "Title=" + QByteArray(1001, 'a') + "\r\n", "Title: expected text"},
+        {"too long a title", header() + "Title=" + QByteArray(1001, 'a') + "\r\n",
+         "Title: expected text"},
         {"not UTF-8", header() + "Title=\xff\xfe\r\n", "not UTF-8 text"},
         {"too large", header() + QByteArray(70000, ';'), "larger than 64 KiB"},
     };
@@ -169,9 +176,11 @@ TEST(PrintSettingsFile, RefusesBadText) {
             PrintSettingsFile::fromText(c.text, QStringLiteral("bad.ini"));
             ADD_FAILURE() << "accepted";
         } catch (const GrafeltoError& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot load the print settings from bad.ini")))
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("Cannot load the print settings from bad.ini")))
                 << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason)))
+                << e.message().toStdString();
         }
     }
 }
@@ -186,7 +195,8 @@ TEST(PrintSettingsFile, SavesAndLoadsFiles) {
     const QString missing = dir.filePath(QStringLiteral("no/such/folder/s.ini"));
     EXPECT_THROW(PrintSettingsFile::save(PrintSettings(), missing), GrafeltoError);
     // A missing file and a folder are refused before anything is read.
-    EXPECT_THROW(PrintSettingsFile::load(dir.filePath(QStringLiteral("missing.ini"))), GrafeltoError);
+    EXPECT_THROW(PrintSettingsFile::load(dir.filePath(QStringLiteral("missing.ini"))),
+                 GrafeltoError);
     EXPECT_THROW(PrintSettingsFile::load(dir.path()), GrafeltoError);
 }
 

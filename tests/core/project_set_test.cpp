@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,12 +238,10 @@ TEST(ProjectSet, ReportsMissingCompanionsInOrder) {
 
     // Each companion put back in turn uncovers the message of the next.
     const char* order[][2] = {
-        {"run_copy.bmp",
-         "The 'copyImage' file could not be opened. Cannot load this project."},
+        {"run_copy.bmp", "The 'copyImage' file could not be opened. Cannot load this project."},
         {"run_cal.bmp",
          "The 'calibrationImage' file could not be opened. Cannot load this project."},
-        {"run_data.dat",
-         "The project's data file could not be opened. Cannot load this project."},
+        {"run_data.dat", "The project's data file could not be opened. Cannot load this project."},
         {"run_image.bmp",
          "The project's image file could not be opened. Cannot load this project."},
         {"run_cal.dat",
@@ -280,8 +277,10 @@ TEST(ProjectSet, ReadsOnlyRegularFilesInTheProjectFolder) {
         QStringLiteral("The project's data file could not be opened. Cannot load this project.");
     const QString good = QString::fromLatin1(readAll(path));
     const QString names[] = {
-        QStringLiteral("../outside_data.dat"), folder.file(QStringLiteral("outside_data.dat")),
-        QStringLiteral("sub\\run_data.dat"),   QStringLiteral("."),
+        QStringLiteral("../outside_data.dat"),
+        folder.file(QStringLiteral("outside_data.dat")),
+        QStringLiteral("sub\\run_data.dat"),
+        QStringLiteral("."),
         QStringLiteral(".."),
     };
     for (const QString& name : names) {
@@ -323,8 +322,8 @@ TEST(ProjectSet, RefusesCompanionsOfTheWrongShape) {
         c.change(work);
         work.save(path);
         const ProjectMessage m = openRefused(path);
-        EXPECT_NE(m.text.indexOf(QString::fromUtf8(c.message)), -1) << c.what << ": "
-                                                                  << m.text.toStdString();
+        EXPECT_NE(m.text.indexOf(QString::fromUtf8(c.message)), -1)
+            << c.what << ": " << m.text.toStdString();
         EXPECT_EQ(m.caption, QStringLiteral("Sorry"));
     }
 

@@ -19,12 +19,12 @@ TEST(RtfWriterTest, EscapesWhatRtfGivesAMeaningAndEverythingOutsideAscii) {
         {QStringLiteral("a\\b{c}d"), "a\\\\b\\{c\\}d"},
         {QStringLiteral("a\tb"), "a\\tab b"},
         {QStringLiteral("a\r\nb\nc\rd"), "a\\line b\\line c\\line d"},
-        {QStringLiteral("20 \u00B0C"), "20 \\u176\\'b0C"},        // in code page 1252
-        {QStringLiteral("\u20AC"), "\\u8364\\'80"},               // code page 1252's extra
-        {QStringLiteral("\u0394t"), "\\u916?t"},                  // not in code page 1252
-        {QStringLiteral("\u007F\u0085"), "\\u127?\\u133?"},       // controls
-        {QStringLiteral("\uFF21"), "\\u-223?"},                   // above 32767: negative
-        {QStringLiteral("\U0001F600"), "\\u-10179?\\u-8704?"},    // each surrogate on its own
+        {QStringLiteral("20 \u00B0C"), "20 \\u176\\'b0C"},      // in code page 1252
+        {QStringLiteral("\u20AC"), "\\u8364\\'80"},             // code page 1252's extra
+        {QStringLiteral("\u0394t"), "\\u916?t"},                // not in code page 1252
+        {QStringLiteral("\u007F\u0085"), "\\u127?\\u133?"},     // controls
+        {QStringLiteral("\uFF21"), "\\u-223?"},                 // above 32767: negative
+        {QStringLiteral("\U0001F600"), "\\u-10179?\\u-8704?"},  // each surrogate on its own
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RtfWriter::escaped(c.text), c.rtf) << c.text.toStdString();
@@ -56,7 +56,8 @@ TEST(RtfWriterTest, IndependentReaderShowsTheWholeTableInOrder) {
         }
     }
     ASSERT_EQ(rows.size(), 101);
-    EXPECT_EQ(rows[0], QByteArray("T {\xB0" "C} \\ x\tY"));
+    EXPECT_EQ(rows[0], QByteArray("T {\xB0"
+                                  "C} \\ x\tY"));
     EXPECT_EQ(rows[1], QByteArray("1\t0.5\t12.25"));
     EXPECT_EQ(rows[2], QByteArray("2\t1.75\t3"));
     for (int r = 3; r <= 100; ++r) {

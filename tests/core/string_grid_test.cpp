@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "support/qt_printers.h"
 #include "platform/string_grid.h"
+#include "support/qt_printers.h"
 #include "table/data_table.h"
 
 namespace {
@@ -240,7 +240,11 @@ const AsciiCase kAsciiCases[] = {
      {"0.5  12.25 ", "1.75 3     "}},
     {"headers and no points", 3, 1, {"", "X", "Y"}, {" X Y "}},
     {"no headers and no points", 2, 1, {"", ""}, {"  "}},
-    {"a long header sets its column's width", 2, 2, {"Temp", "Y", "1", "2"}, {"Temp Y ", "1    2 "}},
+    {"a long header sets its column's width",
+     2,
+     2,
+     {"Temp", "Y", "1", "2"},
+     {"Temp Y ", "1    2 "}},
     {"text is cut at its first line break",
      2,
      3,

@@ -41,7 +41,8 @@ void markAndErase(Bitmap& picture, int x, int y) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     Bitmap picture;
     try {
         picture = Bitmap::decodeBmp(bytes, QStringLiteral("fuzz.bmp"));

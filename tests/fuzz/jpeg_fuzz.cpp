@@ -10,7 +10,8 @@
 #include "platform/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     Bitmap picture;
     try {
         picture = Bitmap::decodeJpeg(bytes, QStringLiteral("fuzz.jpg"));

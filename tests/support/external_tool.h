@@ -33,8 +33,8 @@ inline ToolOutput runTool(const QString& program, const QStringList& args, const
     QProcess process;
     process.start(program, args);
     if (!process.waitForFinished(120000)) {
-        ADD_FAILURE() << qPrintable(program) << " did not run: "
-                      << qPrintable(process.errorString());
+        ADD_FAILURE() << qPrintable(program)
+                      << " did not run: " << qPrintable(process.errorString());
         return result;
     }
     result.out = process.readAllStandardOutput();

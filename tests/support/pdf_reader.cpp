@@ -13,8 +13,9 @@ QByteArray run(const QString& program, const QStringList& arguments) {
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed on " << arguments.join(u' ').toStdString()
-                      << ": " << process.readAllStandardError().toStdString();
+        ADD_FAILURE() << program.toStdString() << " failed on "
+                      << arguments.join(u' ').toStdString() << ": "
+                      << process.readAllStandardError().toStdString();
         return {};
     }
     return process.readAllStandardOutput();
@@ -23,17 +24,17 @@ QByteArray run(const QString& program, const QStringList& arguments) {
 }  // namespace
 
 QString text(const QString& path) {
-    return QString::fromUtf8(run(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-layout"), QStringLiteral("-enc"),
-                                  QStringLiteral("UTF-8"), path, QStringLiteral("-")}));
+    return QString::fromUtf8(
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                          QStringLiteral("UTF-8"), path, QStringLiteral("-")}));
 }
 
 QString pageText(const QString& path, int page) {
     const QString n = QString::number(page);
-    return QString::fromUtf8(run(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-layout"), QStringLiteral("-enc"),
-                                  QStringLiteral("UTF-8"), QStringLiteral("-f"), n,
-                                  QStringLiteral("-l"), n, path, QStringLiteral("-")}));
+    return QString::fromUtf8(
+        run(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+             QStringLiteral("-f"), n, QStringLiteral("-l"), n, path, QStringLiteral("-")}));
 }
 
 QMap<QString, QString> info(const QString& path) {
@@ -48,15 +49,17 @@ QMap<QString, QString> info(const QString& path) {
     return fields;
 }
 
-int pageCount(const QString& path) { return info(path).value(QStringLiteral("Pages")).toInt(); }
+int pageCount(const QString& path) {
+    return info(path).value(QStringLiteral("Pages")).toInt();
+}
 
 QImage renderPage(const QString& path, int page, int dpi) {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("page"));
     const QString n = QString::number(page);
     run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), n,
-         QStringLiteral("-l"), n, QStringLiteral("-singlefile"), path, prefix});
+        {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+         n, QStringLiteral("-l"), n, QStringLiteral("-singlefile"), path, prefix});
     return QImage(prefix + QStringLiteral(".png"));
 }
 

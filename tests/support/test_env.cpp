@@ -9,13 +9,19 @@ QString testDataPath(const QString& name) {
     return QStringLiteral(GRAFELTO_TEST_DATA_DIR "/") + name;
 }
 
-ScopedDialogs::ScopedDialogs() : previous_(&dialogs()) { setDialogs(&dialogs_); }
-ScopedDialogs::~ScopedDialogs() { setDialogs(previous_); }
+ScopedDialogs::ScopedDialogs() : previous_(&dialogs()) {
+    setDialogs(&dialogs_);
+}
+ScopedDialogs::~ScopedDialogs() {
+    setDialogs(previous_);
+}
 
 ScopedWorkingFolder::ScopedWorkingFolder() : previous_(QDir::currentPath()) {
     QDir::setCurrent(dir_.path());
 }
-ScopedWorkingFolder::~ScopedWorkingFolder() { QDir::setCurrent(previous_); }
+ScopedWorkingFolder::~ScopedWorkingFolder() {
+    QDir::setCurrent(previous_);
+}
 
 ScriptedDialogs& processDialogs() {
     static ScriptedDialogs dialogs;

@@ -14,17 +14,25 @@ QImage chartImage(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            image.setPixel(x, y,
-                           qRgb((x * 7 + y * 3) & 0xFF, (x * 13 ^ y * 5) & 0xFF, (x + y * 11) & 0xFF));
+            image.setPixel(
+                x, y, qRgb((x * 7 + y * 3) & 0xFF, (x * 13 ^ y * 5) & 0xFF, (x + y * 11) & 0xFF));
         }
     }
     return image;
 }
 
-TCalibrateForm& WorkTest::dialog() { return *windows.CalibrateForm; }
-StringGrid& WorkTest::calTable() { return dialog().CalibrateGrid->grid(); }
-StringGrid& WorkTest::dataTable() { return form().DataGrid->grid(); }
-Bitmap& WorkTest::picture() { return form().Image1->Picture(); }
+TCalibrateForm& WorkTest::dialog() {
+    return *windows.CalibrateForm;
+}
+StringGrid& WorkTest::calTable() {
+    return dialog().CalibrateGrid->grid();
+}
+StringGrid& WorkTest::dataTable() {
+    return form().DataGrid->grid();
+}
+Bitmap& WorkTest::picture() {
+    return form().Image1->Picture();
+}
 
 QString WorkTest::writeChart(const QString& name, const QImage& image) {
     const QString path = folder.file(name);
@@ -69,6 +77,10 @@ void WorkTest::calibrateByClicks() {
     QTest::mouseClick(dialog().CalibrateButton, Qt::LeftButton);
 }
 
-QStringList WorkTest::row(int r) { return {dataTable().Cells(1, r), dataTable().Cells(2, r)}; }
+QStringList WorkTest::row(int r) {
+    return {dataTable().Cells(1, r), dataTable().Cells(2, r)};
+}
 
-QImage WorkTest::pixels() { return picture().copyRegion(TRect{0, 0, picture().Width(), picture().Height()}); }
+QImage WorkTest::pixels() {
+    return picture().copyRegion(TRect{0, 0, picture().Width(), picture().Height()});
+}

@@ -15,8 +15,10 @@ namespace {
 
 using Rows = std::array<std::array<const char*, 4>, 3>;
 
-const Rows kLinear = {{{"100", "350", "0", "0"}, {"500", "350", "10", "0"}, {"100", "50", "0", "100"}}};
-const Rows kTilted = {{{"100", "300", "0", "0"}, {"300", "200", "10", "0"}, {"50", "200", "0", "10"}}};
+const Rows kLinear = {
+    {{"100", "350", "0", "0"}, {"500", "350", "10", "0"}, {"100", "50", "0", "100"}}};
+const Rows kTilted = {
+    {{"100", "300", "0", "0"}, {"300", "200", "10", "0"}, {"50", "200", "0", "10"}}};
 
 class CalibrationCommandsTest : public AppTest {
 protected:
@@ -26,7 +28,8 @@ protected:
     void fill(const Rows& rows) {
         for (int r = 1; r <= 3; ++r) {
             for (int c = 1; c <= 4; ++c) {
-                table().SetCells(c, r, QString::fromLatin1(rows[std::size_t(r - 1)][std::size_t(c - 1)]));
+                table().SetCells(c, r,
+                                 QString::fromLatin1(rows[std::size_t(r - 1)][std::size_t(c - 1)]));
             }
         }
     }
@@ -87,7 +90,8 @@ TEST_F(CalibrationCommandsTest, ARefusedSolveKeepsTheDialogOpenAndTheAngles) {
     form().toolsCalibrate->trigger();
     table().SetCells(CalibrationTable::kDataYCol, 2, QString());
     pressCalibrate();
-    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("Calibration grid is incomplete")});
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{QStringLiteral("Calibration grid is incomplete")});
     EXPECT_TRUE(dialog().isVisible());
     EXPECT_TRUE(dialog().getBool(QStringLiteral("calibrated")));
     EXPECT_EQ(form().ThetaLabel->caption(), QStringLiteral("q = 26.6"));
@@ -100,9 +104,11 @@ TEST_F(CalibrationCommandsTest, FaultsOfTheSolveReachTheErrorReport) {
         Rows rows;
         QString text;
     } cases[] = {
-        {"not a number", {{{"100", "350", "0", "0"}, {"500", "350", "abc", "0"}, {"100", "50", "0", "100"}}},
+        {"not a number",
+         {{{"100", "350", "0", "0"}, {"500", "350", "abc", "0"}, {"100", "50", "0", "100"}}},
          QStringLiteral("'abc' is not a valid floating point value")},
-        {"zero determinant", {{{"100", "100", "0", "0"}, {"200", "100", "0", "0"}, {"300", "50", "1", "1"}}},
+        {"zero determinant",
+         {{{"100", "100", "0", "0"}, {"200", "100", "0", "0"}, {"300", "50", "1", "1"}}},
          kFloatDivisionByZero},
     };
     calibrate(kTilted);
@@ -166,8 +172,9 @@ TEST_F(CalibrationCommandsTest, SwitchingPlotTypeWhileCalibratedAsksForANewCalib
     // Calibrate now solves the same points under the new plot type.
     dialogs->clear();
     pressCalibrate();
-    EXPECT_EQ(dialogs->messageTexts(),
-              QStringList{QStringLiteral("Y axis data must be positive for a semi-log Y-Axis plot!")});
+    EXPECT_EQ(
+        dialogs->messageTexts(),
+        QStringList{QStringLiteral("Y axis data must be positive for a semi-log Y-Axis plot!")});
 }
 
 TEST_F(CalibrationCommandsTest, ClickingTheTickedPlotTypeChangesNothing) {
@@ -180,7 +187,8 @@ TEST_F(CalibrationCommandsTest, ClickingTheTickedPlotTypeChangesNothing) {
 }
 
 TEST_F(CalibrationCommandsTest, SwitchingPlotTypeUncalibratedShowsNothing) {
-    for (QAction* item : {form().SemiLogXAxis, form().LogLog1, form().SemiLogYAxis, form().Linear1}) {
+    for (QAction* item :
+         {form().SemiLogXAxis, form().LogLog1, form().SemiLogYAxis, form().Linear1}) {
         item->trigger();
         EXPECT_TRUE(item->isChecked());
     }

@@ -51,7 +51,8 @@ TEST_F(DigitizingTest, ATypicalPieceOfWorkFromOpenToUndo) {
     EXPECT_EQ(st().pointCount, 2);
     EXPECT_EQ(st().markerStripOffset, 50);
     EXPECT_EQ(row(3), QStringList({QString(), QString()}));
-    EXPECT_EQ(picture().copyRegion(TRect{220, 141, 245, 166}), beforeCapture.copy(220, 141, 25, 25));
+    EXPECT_EQ(picture().copyRegion(TRect{220, 141, 245, 166}),
+              beforeCapture.copy(220, 141, 25, 25));
     // The next point continues the numbering and the strip.
     click(140, 130);
     EXPECT_EQ(st().pointCount, 3);
@@ -280,8 +281,10 @@ TEST_F(DigitizingTest, OpeningAPictureWhileCalibratedAsksWhetherToKeepIt) {
     dialogs->answer(MsgResult::Yes);
     openChart(second);
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].text,
-              QStringLiteral("Do you wish to use the current calibration on the image you are about to open?"));
+    EXPECT_EQ(
+        dialogs->messages[0].text,
+        QStringLiteral(
+            "Do you wish to use the current calibration on the image you are about to open?"));
     EXPECT_EQ(dialogs->messages[0].caption, QStringLiteral("Use Current Calibration?"));
     EXPECT_EQ(dialogs->messages[0].buttons, MsgButtons::YesNo);
     EXPECT_TRUE(dialog().getBool(QStringLiteral("calibrated")));

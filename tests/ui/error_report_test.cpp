@@ -56,7 +56,8 @@ TEST_F(ErrorReportTest, AnErrorThatReachesTheEventLoopIsReportedThere) {
 }
 
 TEST(ErrorReportText, ShowsTheErrorsOwnText) {
-    EXPECT_EQ(ErrorReport::textOf(std::make_exception_ptr(GrafeltoError(QStringLiteral("Floating point division by zero")))),
+    EXPECT_EQ(ErrorReport::textOf(std::make_exception_ptr(
+                  GrafeltoError(QStringLiteral("Floating point division by zero")))),
               QStringLiteral("Floating point division by zero"));
     EXPECT_EQ(ErrorReport::textOf(std::make_exception_ptr(42)), QString());
 }

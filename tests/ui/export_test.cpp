@@ -167,15 +167,18 @@ TEST_F(ExportTest, SaveDialogsOfTheThreeExports) {
         {form().ASCII1,
          {QStringLiteral("ASCII Files"), QStringLiteral("*.txt"), QStringLiteral("All Files"),
           QStringLiteral("*.*")},
-         QStringLiteral("txt"), true},
+         QStringLiteral("txt"),
+         true},
         {form().FileSaveAsExcel,
          {QStringLiteral("Excel Files"), QStringLiteral("*.xls"), QStringLiteral("All Files"),
           QStringLiteral("*.*")},
-         QStringLiteral("xls"), false},
+         QStringLiteral("xls"),
+         false},
         {form().FileSaveAsWord,
          {QStringLiteral("MS Word Files"), QStringLiteral("*.doc"), QStringLiteral("All Files"),
           QStringLiteral("*.*")},
-         QStringLiteral("doc"), true},
+         QStringLiteral("doc"),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.defaultExt.toStdString());

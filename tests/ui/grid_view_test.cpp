@@ -239,7 +239,8 @@ TEST_F(GridViewTest, DrawsHeadersGridLinesAndTheSelection) {
     EXPECT_EQ(pixel({number.right(), number.center().y()}), QColor(192, 192, 192));
     EXPECT_NE(pixel({normal.right() - 1, normal.center().y()}), QColor(192, 192, 192));
     // The number column on the button face, a normal cell on the base colour.
-    EXPECT_EQ(pixel(number.topLeft() + QPoint(1, 1)), pal.color(QPalette::Active, QPalette::Button));
+    EXPECT_EQ(pixel(number.topLeft() + QPoint(1, 1)),
+              pal.color(QPalette::Active, QPalette::Button));
     EXPECT_EQ(pixel(normal.topLeft() + QPoint(1, 1)), pal.color(QPalette::Active, QPalette::Base));
     // Row numbers in the button text colour, not greyed out like disabled
     // text: the darkest pixel of the number is as dark as that colour.

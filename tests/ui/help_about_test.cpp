@@ -224,7 +224,8 @@ TEST_F(AboutBoxTest, MailLinkWritesToTheAddressOrToNoOne) {
         const char* hint;
     };
     const Case cases[] = {
-        {"grafelto@example.org", "mailto:grafelto@example.org", "Click to send e-mail: grafelto@example.org"},
+        {"grafelto@example.org", "mailto:grafelto@example.org",
+         "Click to send e-mail: grafelto@example.org"},
         {"", "mailto:", "Click to send e-mail: (no address set)"},
     };
     for (const Case& c : cases) {

@@ -47,7 +47,8 @@ protected:
         StringGrid& grid = windows.CalibrateForm->CalibrateGrid->grid();
         for (int r = 1; r <= 3; ++r) {
             for (int c = 1; c <= 4; ++c) {
-                grid.SetCells(c, r, QString::fromLatin1(rows[std::size_t(r - 1)][std::size_t(c - 1)]));
+                grid.SetCells(c, r,
+                              QString::fromLatin1(rows[std::size_t(r - 1)][std::size_t(c - 1)]));
             }
         }
         windows.CalibrateForm->CalibrateButtonClick();
@@ -91,14 +92,26 @@ TEST_F(PointerTrackingTest, CalibratedMovesShowTheDataValues) {
         const char* x;
         const char* y;
     } cases[] = {
-        {"linear", {{{"100", "350", "0", "0"}, {"500", "350", "10", "0"}, {"100", "50", "0", "100"}}},
-         &TForm1::Linear1, {301, 201}, "X data: 5.025", "Y data: 49.67"},
+        {"linear",
+         {{{"100", "350", "0", "0"}, {"500", "350", "10", "0"}, {"100", "50", "0", "100"}}},
+         &TForm1::Linear1,
+         {301, 201},
+         "X data: 5.025",
+         "Y data: 49.67"},
         // Log axes show the exponential of the linear inverse.
-        {"log-log", {{{"0", "400", "1", "1"}, {"100", "400", "2.5e6", "1"}, {"0", "0", "1", "100"}}},
-         &TForm1::LogLog1, {100, 200}, "X data: 2.5E6", "Y data: 10"},
+        {"log-log",
+         {{{"0", "400", "1", "1"}, {"100", "400", "2.5e6", "1"}, {"0", "0", "1", "100"}}},
+         &TForm1::LogLog1,
+         {100, 200},
+         "X data: 2.5E6",
+         "Y data: 10"},
         // Turned by 90°: a is zero and x comes from the second equation.
-        {"turned by 90 degrees", {{{"100", "300", "0", "0"}, {"100", "100", "10", "0"}, {"300", "300", "0", "10"}}},
-         &TForm1::Linear1, {300, 100}, "X data: 10", "Y data: 10"},
+        {"turned by 90 degrees",
+         {{{"100", "300", "0", "0"}, {"100", "100", "10", "0"}, {"300", "300", "0", "10"}}},
+         &TForm1::Linear1,
+         {300, 100},
+         "X data: 10",
+         "Y data: 10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

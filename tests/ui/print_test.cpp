@@ -1,6 +1,6 @@
 #include <QAction>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -86,7 +86,8 @@ TEST_F(PrintTest, PrintDataPrintsHeaderAndPointsThenSelectsTheHeader) {
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(dialogs->printDialogs, 0);  // straight to the application's printer
     EXPECT_EQ(PdfReader::pageCount(path), 1);
-    EXPECT_EQ(PdfReader::info(path).value(QStringLiteral("Title")), QStringLiteral("Grafelto Data"));
+    EXPECT_EQ(PdfReader::info(path).value(QStringLiteral("Title")),
+              QStringLiteral("Grafelto Data"));
     EXPECT_EQ(lines(PdfReader::text(path)),
               (QStringList{QStringLiteral("X Y"), QStringLiteral("1 1.5 -7E-3"),
                            QStringLiteral("2 2.5 -14E-3"), QStringLiteral("3 3.5 -21E-3")}));
@@ -132,7 +133,8 @@ TEST_F(PrintTest, PrintRowsPrintsTheSelectionUnderTheCurrentJobName) {
     form().DataGridPrintSettings.repeatFixedRows = true;
     const QString second = printToPdf(QStringLiteral("rows2.pdf"));
     form().filePrintRowsExecute();
-    EXPECT_EQ(PdfReader::info(second).value(QStringLiteral("Title")), QStringLiteral("Grafelto Data"));
+    EXPECT_EQ(PdfReader::info(second).value(QStringLiteral("Title")),
+              QStringLiteral("Grafelto Data"));
     EXPECT_EQ(lines(PdfReader::text(second)),
               (QStringList{QStringLiteral("X Y"), QStringLiteral("2 2.5 -14E-3")}));
 }
@@ -161,7 +163,8 @@ TEST_F(PrintTest, WithoutAPrinterTheJobIsRefusedAndSetupStillHelps) {
         form().filePrintDataExecute();
         ADD_FAILURE() << "printed without a printer";
     } catch (const GrafeltoError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Print Setup"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Print Setup")))
+            << e.message().toStdString();
     }
     // Print Setup then chooses a PDF file, and the next print goes there.
     const QString path = folder.file(QStringLiteral("after.pdf"));
@@ -235,7 +238,8 @@ TEST_F(PrintTest, PrintImageFillsThePrintableWidthOnOnePage) {
     form().printImageActionExecute();
 
     EXPECT_EQ(PdfReader::pageCount(path), 1);
-    EXPECT_EQ(PdfReader::info(path).value(QStringLiteral("Title")), QStringLiteral("Grafelto Image"));
+    EXPECT_EQ(PdfReader::info(path).value(QStringLiteral("Title")),
+              QStringLiteral("Grafelto Image"));
     // At 254 dpi a millimetre is ten pixels. The printable area is 80 mm
     // wide from (10 mm, 10 mm): the 400 x 300 picture prints 80 x 60 mm.
     const QImage page = PdfReader::renderPage(path, 1, 254);
@@ -244,7 +248,9 @@ TEST_F(PrintTest, PrintImageFillsThePrintableWidthOnOnePage) {
     const auto at = [&](int xmm, int ymm) { return QColor(page.pixel(xmm * 10, ymm * 10)); };
     const auto reddish = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
     const auto bluish = [](QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
-    const auto whitish = [](QColor c) { return c.red() > 230 && c.green() > 230 && c.blue() > 230; };
+    const auto whitish = [](QColor c) {
+        return c.red() > 230 && c.green() > 230 && c.blue() > 230;
+    };
     EXPECT_TRUE(whitish(at(5, 5)));    // the page margin
     EXPECT_TRUE(reddish(at(11, 11)));  // the picture's top-left corner
     EXPECT_TRUE(reddish(at(49, 39)));  // its red quarter ends at 50 x 40 mm

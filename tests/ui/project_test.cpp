@@ -115,9 +115,10 @@ TEST_F(ProjectTest, ASetCopiedElsewhereOrRenamedStillOpens) {
     saveAs(folder.file(QStringLiteral("run.ppr")));
     const QString elsewhere = folder.file(QStringLiteral("moved"));
     QDir().mkdir(elsewhere);
-    for (const char* name : {"run_image.bmp", "run_data.dat", "run_cal.dat", "run_copy.bmp",
-                             "run_cal.bmp"}) {
-        QFile::copy(folder.file(QString::fromLatin1(name)), elsewhere + u'/' + QString::fromLatin1(name));
+    for (const char* name :
+         {"run_image.bmp", "run_data.dat", "run_cal.dat", "run_copy.bmp", "run_cal.bmp"}) {
+        QFile::copy(folder.file(QString::fromLatin1(name)),
+                    elsewhere + u'/' + QString::fromLatin1(name));
     }
     // The project file itself under another name.
     QFile::copy(folder.file(QStringLiteral("run.ppr")), elsewhere + QStringLiteral("/renamed.ppr"));
@@ -137,11 +138,18 @@ TEST_F(ProjectTest, AMissingCompanionLeavesTheWorkAsItWas) {
     const QStringList before1 = row(1);
 
     const std::pair<const char*, QString> cases[] = {
-        {"run_copy.bmp", QStringLiteral("The 'copyImage' file could not be opened. Cannot load this project.")},
-        {"run_cal.bmp", QStringLiteral("The 'calibrationImage' file could not be opened. Cannot load this project.")},
-        {"run_data.dat", QStringLiteral("The project's data file could not be opened. Cannot load this project.")},
-        {"run_image.bmp", QStringLiteral("The project's image file could not be opened. Cannot load this project.")},
-        {"run_cal.dat", QStringLiteral("The project's calibration file could not be opened. Cannot load this project.")},
+        {"run_copy.bmp",
+         QStringLiteral("The 'copyImage' file could not be opened. Cannot load this project.")},
+        {"run_cal.bmp",
+         QStringLiteral(
+             "The 'calibrationImage' file could not be opened. Cannot load this project.")},
+        {"run_data.dat",
+         QStringLiteral("The project's data file could not be opened. Cannot load this project.")},
+        {"run_image.bmp",
+         QStringLiteral("The project's image file could not be opened. Cannot load this project.")},
+        {"run_cal.dat",
+         QStringLiteral(
+             "The project's calibration file could not be opened. Cannot load this project.")},
     };
     for (const auto& [name, message] : cases) {
         const QString file = folder.file(QString::fromLatin1(name));
@@ -180,7 +188,8 @@ TEST_F(ProjectTest, OpenedUnderAnotherPlotTypeItIsSolvedAgain) {
     dialogs->clear();
     openProject(folder.file(QStringLiteral("run.ppr")));
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("X & Y axis data must be positive for a log-log plot!"));
+    EXPECT_EQ(dialogs->messages[0].text,
+              QStringLiteral("X & Y axis data must be positive for a log-log plot!"));
     // The project is still loaded, with no calibration in force.
     EXPECT_EQ(st().pointCount, 3);
     EXPECT_FALSE(dialog().getBool(QStringLiteral("calibrated")));

@@ -88,9 +88,9 @@ TEST_F(StartupTest, MenusShowTheirStartTicks) {
                             f.ViewCalibrationPoints, f.ViewPointMarkers}) {
         EXPECT_TRUE(ticked->isChecked()) << ticked->objectName().toStdString();
     }
-    for (QAction* unticked : {f.SemiLogXAxis, f.SemiLogYAxis, f.LogLog1, f.Mag4X, f.Mag8X,
-                              f.Mag16X, f.pop4X, f.pop8X, f.pop16X, f.CHW2, f.CHW3, f.CHW4,
-                              f.popCHW2, f.popCHW3, f.popCHW4}) {
+    for (QAction* unticked :
+         {f.SemiLogXAxis, f.SemiLogYAxis, f.LogLog1, f.Mag4X, f.Mag8X, f.Mag16X, f.pop4X, f.pop8X,
+          f.pop16X, f.CHW2, f.CHW3, f.CHW4, f.popCHW2, f.popCHW3, f.popCHW4}) {
         EXPECT_FALSE(unticked->isChecked()) << unticked->objectName().toStdString();
     }
     EXPECT_TRUE(f.Mag2X->font().bold());
@@ -108,14 +108,15 @@ TEST_F(StartupTest, MenuBarHoldsTheCommandTable) {
     for (QAction* a : form().File1->actions()) {
         file << (a->isSeparator() ? QStringLiteral("-") : a->text());
     }
-    EXPECT_EQ(file, QStringList({QStringLiteral("&Open Image File"), QStringLiteral("Open &Project File"),
-                                 QStringLiteral("-"), QStringLiteral("Save Project &As..."),
-                                 QStringLiteral("Save &Image As..."), QStringLiteral("&Export Data"),
-                                 QStringLiteral("-"), QStringLiteral("&Print Data"),
-                                 QStringLiteral("&Grid Print Setup"), QStringLiteral("Print Selected &Rows"),
-                                 QStringLiteral("-"), QStringLiteral("Print Image"),
-                                 QStringLiteral("Print Set&up..."), QStringLiteral("-"),
-                                 QStringLiteral("E&xit")}));
+    EXPECT_EQ(file,
+              QStringList({QStringLiteral("&Open Image File"), QStringLiteral("Open &Project File"),
+                           QStringLiteral("-"), QStringLiteral("Save Project &As..."),
+                           QStringLiteral("Save &Image As..."), QStringLiteral("&Export Data"),
+                           QStringLiteral("-"), QStringLiteral("&Print Data"),
+                           QStringLiteral("&Grid Print Setup"),
+                           QStringLiteral("Print Selected &Rows"), QStringLiteral("-"),
+                           QStringLiteral("Print Image"), QStringLiteral("Print Set&up..."),
+                           QStringLiteral("-"), QStringLiteral("E&xit")}));
     EXPECT_EQ(form().FileOpen1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     EXPECT_EQ(form().FileProjectOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
     EXPECT_EQ(form().ProjectSaveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
