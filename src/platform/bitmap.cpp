@@ -170,6 +170,11 @@ QByteArray Bitmap::encodeBmp() const {
     return bytes;
 }
 
+void Bitmap::writeBmp(QIODevice& device, const QString& nameForErrors) const {
+    DeviceSink sink(device, nameForErrors);
+    bmp::encode(image_, layout_, sink);
+}
+
 Bitmap Bitmap::decodeJpeg(const QByteArray& bytes, const QString& nameForErrors) {
     Bitmap b;
     b.image_ = jpeg::decode(bytes, nameForErrors);

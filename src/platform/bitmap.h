@@ -59,6 +59,8 @@ public:
     // GrafeltoError naming `nameForErrors`.
     static Bitmap decodeBmp(const QByteArray& bytes, const QString& nameForErrors);
     QByteArray encodeBmp() const;
+    // Writes the BMP straight into an open device, with no copy in memory.
+    void writeBmp(QIODevice& device, const QString& nameForErrors) const;
     static Bitmap decodeJpeg(const QByteArray& bytes, const QString& nameForErrors);
     QByteArray encodeJpeg(int quality = 90) const;
 

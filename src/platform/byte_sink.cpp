@@ -16,6 +16,13 @@ void SaveFileSink::write(const uchar* data, qint64 length) {
     }
 }
 
+void DeviceSink::write(const uchar* data, qint64 length) {
+    if (device_.write(reinterpret_cast<const char*>(data), length) != length) {
+        throw GrafeltoError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(name_, device_.errorString()));
+    }
+}
+
 void SaveFileSink::commit() {
     if (!file_.commit()) {
         throw GrafeltoError(

@@ -24,6 +24,17 @@ private:
     QByteArray& bytes_;
 };
 
+// Writes into an open device (a file the caller manages).
+class DeviceSink final : public ByteSink {
+public:
+    DeviceSink(QIODevice& device, const QString& name) : device_(device), name_(name) {}
+    void write(const uchar* data, qint64 length) override;
+
+private:
+    QIODevice& device_;
+    QString name_;
+};
+
 // Writes into a file that is kept only when every byte got there: the bytes
 // go to a temporary file beside it, which commit() puts in its place.
 class SaveFileSink final : public ByteSink {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <unistd.h>
 
 #include "app/working_state.h"
@@ -47,6 +48,15 @@ public:
     }
 
     void stage(const QString& path, const QByteArray& bytes) {
+        stage(path, [&](QIODevice& out) {
+            if (out.write(bytes) != bytes.size()) {
+                throw GrafeltoError(out.errorString());
+            }
+        });
+    }
+
+    // Stages a file whose bytes `write` puts into the open temporary file.
+    void stage(const QString& path, const std::function<void(QIODevice&)>& write) {
         const QFileInfo target(path);
         QFile file;
         // A fresh name each time: NewOnly never opens a file that is there.
@@ -66,9 +76,15 @@ public:
         }
         entries_.push_back(Entry{path, file.fileName(), false});
         QString failure;
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            failure = file.errorString();
-        } else if (::fsync(file.handle()) != 0) {
+        try {
+            write(file);
+            if (!file.flush()) {
+                failure = file.errorString();
+            }
+        } catch (const GrafeltoError& e) {
+            failure = e.message();
+        }
+        if (failure.isEmpty() && ::fsync(file.handle()) != 0) {
             // On the disk before it replaces anything, so that a crash right
             // after the move cannot leave an empty file in place of a good one.
             failure = QString::fromLocal8Bit(std::strerror(errno));
@@ -204,7 +220,10 @@ std::optional<ProjectMessage> saveProjectSet(const QString& projectPath, const P
 
     const QString folder = QFileInfo(projectPath).absolutePath() + u'/';
     StagedFiles files;
-    files.stage(folder + file.names.image, s.picture.encodeBmp());
+    // The picture goes straight from its pixels into the file.
+    files.stage(folder + file.names.image, [&](QIODevice& out) {
+        s.picture.writeBmp(out, folder + file.names.image);
+    });
     if (!s.pointStrip.Empty()) {
         files.stage(folder + file.names.pointStrip, s.pointStrip.encodeBmp());
     }
@@ -301,11 +320,14 @@ ProjectOpenResult openProjectSet(const QString& projectPath) {
         }
     }
     {
-        const auto bytes = companion(file.names.image, kMaxImageFileSize);
-        if (!bytes) {
+        // The picture is read from the file straight into its rows.
+        const QString path = folder + file.names.image;
+        const QFileInfo info(path);
+        if (!isBareName(file.names.image) || info.isSymLink() || !info.isFile() ||
+            info.size() > kMaxImageFileSize) {
             return stop(sorry(kNoImageFile));
         }
-        project.picture = Bitmap::decodeBmp(*bytes, folder + file.names.image);
+        project.picture.LoadFromBmp(path);
     }
     {
         const auto bytes = companion(file.names.calibration, kMaxGridFileSize);
