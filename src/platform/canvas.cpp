@@ -273,9 +273,48 @@ void Canvas::CopyRect(const TRect& dest, const Bitmap& source, const TRect& sour
                         size_t(written.width()) * size_t(bytesPerPixel));
             continue;
         }
-        for (size_t i = 0; i < columns.size(); ++i) {
-            NativePixels::write(out, written.left() + int(i), depth,
-                                NativePixels::read(in, columns[i] - origin.x(), depth));
+        // A stretch runs on every pointer move (the magnifier): whole-byte
+        // pixels are copied directly, the rest through their bit packing.
+        const int ox = origin.x();
+        switch (depth) {
+        case 32: {
+            auto* o = reinterpret_cast<quint32*>(out) + written.left();
+            const auto* p = reinterpret_cast<const quint32*>(in);
+            for (size_t i = 0; i < columns.size(); ++i) {
+                o[i] = p[columns[i] - ox];
+            }
+            break;
+        }
+        case 24: {
+            uchar* o = out + qsizetype(written.left()) * 3;
+            for (size_t i = 0; i < columns.size(); ++i, o += 3) {
+                const uchar* p = in + qsizetype(columns[i] - ox) * 3;
+                o[0] = p[0];
+                o[1] = p[1];
+                o[2] = p[2];
+            }
+            break;
+        }
+        case 16: {
+            auto* o = reinterpret_cast<quint16*>(out) + written.left();
+            const auto* p = reinterpret_cast<const quint16*>(in);
+            for (size_t i = 0; i < columns.size(); ++i) {
+                o[i] = p[columns[i] - ox];
+            }
+            break;
+        }
+        case 8: {
+            uchar* o = out + written.left();
+            for (size_t i = 0; i < columns.size(); ++i) {
+                o[i] = in[columns[i] - ox];
+            }
+            break;
+        }
+        default:
+            for (size_t i = 0; i < columns.size(); ++i) {
+                NativePixels::write(out, written.left() + int(i), depth,
+                                    NativePixels::read(in, columns[i] - ox, depth));
+            }
         }
     }
     owner_->changed(written);
