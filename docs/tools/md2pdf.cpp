@@ -19,12 +19,14 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -181,6 +183,78 @@ void keepHeadingsWithText(QTextDocument& doc, const QSizeF& pageSize) {
     }
 }
 
+// The extent of a table row in the document, from the top of its highest
+// cell's first line to the bottom of its lowest cell's last line.
+std::pair<qreal, qreal> rowExtent(QTextTable& table, int row, QAbstractTextDocumentLayout* layout) {
+    qreal top = std::numeric_limits<qreal>::max();
+    qreal bottom = std::numeric_limits<qreal>::lowest();
+    for (int c = 0; c < table.columns(); ++c) {
+        const QTextTableCell cell = table.cellAt(row, c);
+        top = std::min(top, layout->blockBoundingRect(cell.firstCursorPosition().block()).top());
+        bottom =
+            std::max(bottom, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
+    }
+    return {top, bottom};
+}
+
+// Moves rows `from`..end of `table` into a new table that starts a page, with
+// the same format and the same header row.
+void moveRowsToNextPage(QTextTable& table, int from) {
+    const int columns = table.columns();
+    const int moved = table.rows() - from;
+    QTextCursor after(table.lastCursorPosition());
+    after.movePosition(QTextCursor::NextBlock);
+    QTextTableFormat format = table.format();
+    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    QTextTable* next = after.insertTable(moved + 1, columns, format);
+    auto copyCell = [&](int fromRow, int toRow, int c) {
+        const QTextTableCell source = table.cellAt(fromRow, c);
+        QTextCursor select(source.firstCursorPosition());
+        select.setPosition(source.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        next->cellAt(toRow, c).firstCursorPosition().insertFragment(select.selection());
+    };
+    for (int c = 0; c < columns; ++c) {
+        copyCell(0, 0, c);
+        for (int r = 0; r < moved; ++r) {
+            copyCell(from + r, r + 1, c);
+        }
+    }
+    table.removeRows(from, moved);
+}
+
+// A table row that would be cut by the end of a page goes to the next page
+// whole, with the table's header row above it again, so that no cell's text
+// is split between two pages. Rows taller than half a page may still be cut.
+void keepTableRowsTogether(QTextDocument& doc, const QSizeF& pageSize) {
+    const qreal pageHeight = pageSize.height();
+    for (bool moved = true; moved;) {
+        moved = false;
+        doc.setPageSize(QSizeF());
+        doc.setPageSize(pageSize);
+        doc.pageCount();  // completes the layout
+        QAbstractTextDocumentLayout* layout = doc.documentLayout();
+        QList<QTextFrame*> frames{doc.rootFrame()};
+        while (!frames.isEmpty() && !moved) {
+            QTextFrame* frame = frames.takeFirst();
+            frames.append(frame->childFrames());
+            auto* table = qobject_cast<QTextTable*>(frame);
+            if (table == nullptr) {
+                continue;
+            }
+            for (int r = 1; r < table->rows() && !moved; ++r) {
+                const auto [top, bottom] = rowExtent(*table, r, layout);
+                if (bottom - top > pageHeight / 2) {
+                    continue;
+                }
+                if (std::floor(top / pageHeight) != std::floor((bottom - 0.5) / pageHeight)) {
+                    moveRowsToNextPage(*table, r);
+                    moved = true;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,6 +310,7 @@ int main(int argc, char** argv) {
     polish(doc, width, &writer);
 
     const qreal bodyHeight = writer.height() - pixelsForMm(kFooterMm);
+    keepTableRowsTogether(doc, QSizeF(width, bodyHeight));
     keepHeadingsWithText(doc, QSizeF(width, bodyHeight));
     const int pages = doc.pageCount();
     QPainter painter;
