@@ -156,16 +156,21 @@ void polish(QTextDocument& doc, qreal width, QPaintDevice* device) {
     }
 }
 
+// Lays the whole document out again for pages of `pageSize`.
+QAbstractTextDocumentLayout* layOut(QTextDocument& doc, const QSizeF& pageSize) {
+    doc.setPageSize(QSizeF());
+    doc.setPageSize(pageSize);
+    doc.pageCount();  // completes the layout
+    return doc.documentLayout();
+}
+
 // A heading that would stand in the last lines of a page, cut off from the
 // text it introduces, moves to the top of the next page. Each move shifts
 // what follows, so the whole document is laid out again after each one.
 void keepHeadingsWithText(QTextDocument& doc, const QSizeF& pageSize) {
     for (bool moved = true; moved;) {
         moved = false;
-        doc.setPageSize(QSizeF());
-        doc.setPageSize(pageSize);
-        doc.pageCount();  // completes the layout
-        QAbstractTextDocumentLayout* layout = doc.documentLayout();
+        QAbstractTextDocumentLayout* layout = layOut(doc, pageSize);
         for (QTextBlock block = doc.begin(); block.isValid() && !moved; block = block.next()) {
             QTextBlockFormat format = block.blockFormat();
             if (format.headingLevel() == 0 ||
@@ -229,10 +234,7 @@ void keepTableRowsTogether(QTextDocument& doc, const QSizeF& pageSize) {
     const qreal pageHeight = pageSize.height();
     for (bool moved = true; moved;) {
         moved = false;
-        doc.setPageSize(QSizeF());
-        doc.setPageSize(pageSize);
-        doc.pageCount();  // completes the layout
-        QAbstractTextDocumentLayout* layout = doc.documentLayout();
+        QAbstractTextDocumentLayout* layout = layOut(doc, pageSize);
         QList<QTextFrame*> frames{doc.rootFrame()};
         while (!frames.isEmpty() && !moved) {
             QTextFrame* frame = frames.takeFirst();

@@ -44,8 +44,7 @@ std::optional<TColor> ScriptedDialogs::chooseColor(TColor initial) {
     return r;
 }
 
-bool ScriptedDialogs::printDialog(QPrinter& printer) {
-    ++printDialogs;
+bool ScriptedDialogs::answerPrint(QPrinter& printer) {
     bool accept = false;
     if (!printAnswers.empty()) {
         accept = printAnswers.front();
@@ -57,17 +56,14 @@ bool ScriptedDialogs::printDialog(QPrinter& printer) {
     return accept;
 }
 
+bool ScriptedDialogs::printDialog(QPrinter& printer) {
+    ++printDialogs;
+    return answerPrint(printer);
+}
+
 bool ScriptedDialogs::printerSetup(QPrinter& printer) {
     ++printerSetups;
-    bool accept = false;
-    if (!printAnswers.empty()) {
-        accept = printAnswers.front();
-        printAnswers.pop_front();
-    }
-    if (accept && configurePrinter) {
-        configurePrinter(printer);
-    }
-    return accept;
+    return answerPrint(printer);
 }
 
 QStringList ScriptedDialogs::messageTexts() const {

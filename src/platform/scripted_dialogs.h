@@ -59,4 +59,8 @@ public:
 
 protected:
     std::optional<FileDialogResult> runFileDialog(const FileDialogRequest& request) override;
+
+private:
+    // The next queued print answer, with the printer configured when accepted.
+    bool answerPrint(QPrinter& printer);
 };
