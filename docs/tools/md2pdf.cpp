@@ -165,27 +165,23 @@ QAbstractTextDocumentLayout* layOut(QTextDocument& doc, const QSizeF& pageSize) 
 }
 
 // A heading that would stand in the last lines of a page, cut off from the
-// text it introduces, moves to the top of the next page. Each move shifts
-// what follows, so the whole document is laid out again after each one.
-void keepHeadingsWithText(QTextDocument& doc, const QSizeF& pageSize) {
-    for (bool moved = true; moved;) {
-        moved = false;
-        QAbstractTextDocumentLayout* layout = layOut(doc, pageSize);
-        for (QTextBlock block = doc.begin(); block.isValid() && !moved; block = block.next()) {
-            QTextBlockFormat format = block.blockFormat();
-            if (format.headingLevel() == 0 ||
-                format.pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore) {
-                continue;
-            }
-            const qreal top = layout->blockBoundingRect(block).top();
-            const qreal onPage = top - std::floor(top / pageSize.height()) * pageSize.height();
-            if (onPage > 0.85 * pageSize.height()) {
-                format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-                QTextCursor(block).setBlockFormat(format);
-                moved = true;
-            }
+// text it introduces, must move to the top of the next page. Returns the
+// first such heading, or an invalid block.
+QTextBlock headingAtPageEnd(QTextDocument& doc, QAbstractTextDocumentLayout* layout,
+                            qreal pageHeight) {
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.headingLevel() == 0 ||
+            format.pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore) {
+            continue;
+        }
+        const qreal top = layout->blockBoundingRect(block).top();
+        const qreal onPage = top - std::floor(top / pageHeight) * pageHeight;
+        if (onPage > 0.85 * pageHeight) {
+            return block;
         }
     }
+    return {};
 }
 
 // The extent of a table row in the document, from the top of its highest
@@ -227,32 +223,54 @@ void moveRowsToNextPage(QTextTable& table, int from) {
     table.removeRows(from, moved);
 }
 
-// A table row that would be cut by the end of a page goes to the next page
-// whole, with the table's header row above it again, so that no cell's text
-// is split between two pages. Rows taller than half a page may still be cut.
-void keepTableRowsTogether(QTextDocument& doc, const QSizeF& pageSize) {
-    const qreal pageHeight = pageSize.height();
-    for (bool moved = true; moved;) {
-        moved = false;
+// A table row that would be cut by the end of a page must go to the next
+// page whole, with the table's header row above it again, so that no cell's
+// text is split between two pages. Rows taller than half a page may still be
+// cut. Returns the first such row, or no table.
+std::pair<QTextTable*, int> cutTableRow(QTextDocument& doc, QAbstractTextDocumentLayout* layout,
+                                        qreal pageHeight) {
+    QTextTable* first = nullptr;
+    int firstRow = 0;
+    QList<QTextFrame*> frames{doc.rootFrame()};
+    while (!frames.isEmpty()) {
+        QTextFrame* frame = frames.takeFirst();
+        frames.append(frame->childFrames());
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (table == nullptr ||
+            (first != nullptr && table->firstPosition() > first->firstPosition())) {
+            continue;
+        }
+        for (int r = 1; r < table->rows(); ++r) {
+            const auto [top, bottom] = rowExtent(*table, r, layout);
+            if (bottom - top <= pageHeight / 2 &&
+                std::floor(top / pageHeight) != std::floor((bottom - 0.5) / pageHeight)) {
+                first = table;
+                firstRow = r;
+                break;
+            }
+        }
+    }
+    return {first, firstRow};
+}
+
+// Breaks the pages: table rows cut by a page end and headings at a page end
+// move down to the next page. A move shifts everything after it, so the
+// document is laid out again after every move and the earliest fault in the
+// document is mended first, until nothing is left to move.
+void breakPages(QTextDocument& doc, const QSizeF& pageSize) {
+    for (;;) {
         QAbstractTextDocumentLayout* layout = layOut(doc, pageSize);
-        QList<QTextFrame*> frames{doc.rootFrame()};
-        while (!frames.isEmpty() && !moved) {
-            QTextFrame* frame = frames.takeFirst();
-            frames.append(frame->childFrames());
-            auto* table = qobject_cast<QTextTable*>(frame);
-            if (table == nullptr) {
-                continue;
-            }
-            for (int r = 1; r < table->rows() && !moved; ++r) {
-                const auto [top, bottom] = rowExtent(*table, r, layout);
-                if (bottom - top > pageHeight / 2) {
-                    continue;
-                }
-                if (std::floor(top / pageHeight) != std::floor((bottom - 0.5) / pageHeight)) {
-                    moveRowsToNextPage(*table, r);
-                    moved = true;
-                }
-            }
+        const auto [table, row] = cutTableRow(doc, layout, pageSize.height());
+        QTextBlock heading = headingAtPageEnd(doc, layout, pageSize.height());
+        if (heading.isValid() &&
+            (table == nullptr || heading.position() < table->firstPosition())) {
+            QTextBlockFormat format = heading.blockFormat();
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(heading).setBlockFormat(format);
+        } else if (table != nullptr) {
+            moveRowsToNextPage(*table, row);
+        } else {
+            return;
         }
     }
 }
@@ -312,8 +330,7 @@ int main(int argc, char** argv) {
     polish(doc, width, &writer);
 
     const qreal bodyHeight = writer.height() - pixelsForMm(kFooterMm);
-    keepTableRowsTogether(doc, QSizeF(width, bodyHeight));
-    keepHeadingsWithText(doc, QSizeF(width, bodyHeight));
+    breakPages(doc, QSizeF(width, bodyHeight));
     const int pages = doc.pageCount();
     QPainter painter;
     if (!painter.begin(&writer)) {
