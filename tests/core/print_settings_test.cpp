@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,35 @@ TEST(PrintSettingsFile, ReadsAHandWrittenFile) {
     expected.title = QStringLiteral("Ünïcode");
     expected.pageNumberPosition = PrintPosition::BottomCenter;
     EXPECT_EQ(s, expected);
+}
+
+// The user guide describes the file for people who edit it by hand: its
+// example must load, and its key table must name every key we write.
+TEST(PrintSettingsFile, TheUserGuideDescribesTheFormatWeRead) {
+    QFile guide(QStringLiteral(GRAFELTO_DOC_SOURCE_DIR "/user-guide.md"));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(guide.readAll());
+    const qsizetype section = text.indexOf(QStringLiteral("### The print settings file"));
+    ASSERT_GE(section, 0);
+    const qsizetype open = text.indexOf(QStringLiteral("```\n"), section);
+    const qsizetype close = text.indexOf(QStringLiteral("```\n"), open + 4);
+    ASSERT_GT(close, open);
+    const QByteArray example = text.mid(open + 4, close - open - 4).toUtf8();
+    const PrintSettings loaded = PrintSettingsFile::fromText(example, QStringLiteral("guide"));
+    EXPECT_EQ(loaded.orientation, PrintOrientation::Landscape);
+    EXPECT_EQ(loaded.topMargin, 250);
+    EXPECT_EQ(loaded.title, QStringLiteral("Run 4\nSecond line"));
+
+    const QString keyTable = text.mid(close, text.indexOf(QStringLiteral("\n## "), close) - close);
+    for (const QByteArray& line : PrintSettingsFile::toText(PrintSettings{}).split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0 || line.startsWith("Version")) {
+            continue;
+        }
+        const QString key = QString::fromLatin1(line.left(equals));
+        EXPECT_TRUE(keyTable.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(key))))
+            << key.toStdString() << " is not described in the user guide";
+    }
 }
 
 TEST(PrintSettingsFile, RefusesBadText) {
