@@ -2,6 +2,10 @@
 
 #include "platform/errors.h"
 
+#ifdef __linux__
+#include <fcntl.h>
+#endif
+
 SaveFileSink::SaveFileSink(const QString& path) : file_(path), name_(path) {
     if (!file_.open(QIODevice::WriteOnly)) {
         throw GrafeltoError(
@@ -14,6 +18,29 @@ void SaveFileSink::write(const uchar* data, qint64 length) {
         throw GrafeltoError(
             QStringLiteral("Cannot write file \"%1\". %2").arg(name_, file_.errorString()));
     }
+    written_ += length;
+    startWriteback();
+}
+
+// commit() makes the file durable before it takes the old one's place, and
+// waiting there for a large picture's worth of bytes would double the time of
+// a save. So once a few megabytes are waiting, ask the kernel to start putting
+// them on the disk while the encoder goes on; the final sync then has little
+// left to do. This only schedules writes: correctness rests on commit().
+void SaveFileSink::startWriteback() {
+#ifdef __linux__
+    constexpr qint64 kChunk = 1 << 20;
+    if (written_ - scheduled_ < kChunk || !file_.flush()) {
+        return;
+    }
+    const int fd = file_.handle();
+    if (fd >= 0) {
+        // A refusal (an old kernel, a file system without it) costs nothing
+        // but the head start.
+        ::sync_file_range(fd, scheduled_, written_ - scheduled_, SYNC_FILE_RANGE_WRITE);
+    }
+    scheduled_ = written_;
+#endif
 }
 
 void DeviceSink::write(const uchar* data, qint64 length) {

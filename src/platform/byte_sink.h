@@ -48,6 +48,10 @@ public:
     void commit();
 
 private:
+    void startWriteback();
+
     QSaveFile file_;
     QString name_;
+    qint64 written_ = 0;    // bytes handed to the file so far
+    qint64 scheduled_ = 0;  // of those, bytes already sent on to the disk
 };

@@ -652,13 +652,23 @@ TEST(BmpFiles, MissingAndUnreadableFilesNameTheFile) {
 
 TEST(BmpFiles, SaveToFileWritesTheEncodedBytesWhole) {
     ScopedWorkingFolder folder;
-    Bitmap b;
-    b.LoadFromBmp(testDataPath(QStringLiteral("bmp/pal4.bmp")));
+    const Bitmap small = [] {
+        Bitmap b;
+        b.LoadFromBmp(testDataPath(QStringLiteral("bmp/pal4.bmp")));
+        return b;
+    }();
+    // About 6 MB: the bytes go out in many pieces and are sent on to the disk
+    // while the rest is written, over an older, longer file of that name.
+    const Bitmap large = patternPicture(1999, 1001);
     const QString path = folder.file(QStringLiteral("out.bmp"));
-    b.SaveToFile(path);
-    EXPECT_EQ(readFile(path), b.encodeBmp());
-    // Only the file itself is left: the temporary one was renamed.
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.bmp")});
+    writeFile(path, QByteArray(8 << 20, 'x'));
+    for (const Bitmap* b : {&large, &small}) {
+        b->SaveToFile(path);
+        EXPECT_EQ(readFile(path), b->encodeBmp());
+        // Only the file itself is left: the temporary one was renamed.
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+                  QStringList{QStringLiteral("out.bmp")});
+    }
 }
 
 TEST(BmpFiles, FailedSavesNameTheFileAndLeaveTheOldOne) {
