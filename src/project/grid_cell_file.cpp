@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "platform/errors.h"
@@ -127,10 +128,13 @@ constexpr StyleMember kFontStyles[] = {{"fsBold", fsBold},
 
 class Writer {
 public:
-    QByteArray out;
+    // A file is built of many one-byte pieces; std::string appends them
+    // inline, where each QByteArray append is a call with its own checks.
+    std::string out;
 
-    void byte(std::uint8_t b) { out.append(char(b)); }
-    void raw(std::string_view s) { out.append(s.data(), qsizetype(s.size())); }
+    void byte(std::uint8_t b) { out.push_back(char(b)); }
+    void raw(std::string_view s) { out.append(s); }
+    void raw(const QByteArray& s) { out.append(s.constData(), std::size_t(s.size())); }
     void int32(std::int32_t v) {
         const auto u = std::uint32_t(v);
         for (int shift = 0; shift < 32; shift += 8) {
@@ -219,15 +223,16 @@ public:
         const bool ascii =
             std::all_of(v.begin(), v.end(), [](QChar c) { return c.unicode() < 0x80; });
         if (ascii) {
-            const QByteArray bytes = v.toLatin1();
-            if (bytes.size() <= 255) {
+            if (v.size() <= 255) {
                 byte(vaString);
-                byte(std::uint8_t(bytes.size()));
+                byte(std::uint8_t(v.size()));
             } else {
                 byte(vaLString);
-                int32(std::int32_t(bytes.size()));
+                int32(std::int32_t(v.size()));
             }
-            out.append(bytes);
+            for (QChar c : v) {
+                byte(std::uint8_t(c.unicode()));
+            }
             return;
         }
         // A lone surrogate has no UTF-8 form: such text keeps its UTF-16.
@@ -235,7 +240,7 @@ public:
         if (!utf8.isEmpty() && utf8.size() < 2 * v.size()) {
             byte(vaUtf8String);
             int32(std::int32_t(utf8.size()));
-            out.append(utf8);
+            raw(utf8);
             return;
         }
         byte(vaWString);
@@ -701,7 +706,7 @@ QByteArray encode(const StringGrid& grid) {
             expected += grid.Cells(c, r).size() * 3 + (grid.hasCellProperties(c, r) ? 640 : 0);
         }
     }
-    w.out.reserve(expected + 64);
+    w.out.reserve(std::size_t(expected + 64));
     w.beginRecord(kGridClass);
     w.integer("ColCount", cols);
     w.integer("RowCount", rows);
@@ -729,7 +734,7 @@ QByteArray encode(const StringGrid& grid) {
             }
         }
     }
-    return std::move(w.out);
+    return QByteArray(w.out.data(), qsizetype(w.out.size()));
 }
 
 Contents decode(const QByteArray& bytes, const QString& fileName) {
