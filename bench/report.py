@@ -27,7 +27,8 @@ def time_in(b, unit):
 
 
 def rows(runs):
-    """(figure, measured, reference, ratio, target text, ok) for each target."""
+    """(figure, measured, reference, ratio, target text, ok) for each figure;
+    ok is None for a figure shown for information, which has no target."""
     out = []
 
     def get(name):
@@ -55,8 +56,20 @@ def rows(runs):
                               "ours_ms", "djpeg_ms", "djpeg", 1.2))
     attempt(lambda: ratio_row("BMP 6000 × 4000 24-bit loaded", "BM_BmpLoadVsPlainRead/iterations:8/manual_time",
                               "ours_ms", "plain_ms", "plain read", 2))
+    # The save makes the file durable before it replaces the old one, so its
+    # like is a plain write that is flushed to the disk too, as for projects.
+    # Against a write left in the page cache the difference is the disk's
+    # time, not ours; that figure is shown for information.
     attempt(lambda: ratio_row("BMP 6000 × 4000 24-bit saved", "BM_BmpSaveVsPlainWrite/iterations:8/manual_time",
-                              "ours_ms", "plain_ms", "plain write", 2))
+                              "ours_ms", "plain_synced_ms", "plain write + flush", 2))
+
+    def unsynced_save():
+        b = get("BM_BmpSaveVsPlainWrite/iterations:8/manual_time")
+        out.append(("BMP 6000 × 4000 24-bit saved, against a write not flushed", f"{b['ours_ms']:.1f} ms",
+                    f"plain write {b['plain_ms']:.1f} ms", f"{b['ours_ms'] / b['plain_ms']:.2f}",
+                    "(information)", None))
+
+    attempt(unsynced_save)
 
     def memory(figure, name, value, limit):
         b = get(name)
@@ -121,10 +134,12 @@ def main():
     print("| Figure | Measured | Reference | Ratio | Target | |")
     print("|---|---|---|---|---|---|")
     for figure, measured, reference, ratio, target, ok in table:
-        print(f"| {figure} | {measured} | {reference} | {ratio} | {target} | {'met' if ok else 'MISSED'} |")
-    missed = [r for r in table if not r[5]]
+        status = "—" if ok is None else "met" if ok else "MISSED"
+        print(f"| {figure} | {measured} | {reference} | {ratio} | {target} | {status} |")
+    targets = [r for r in table if r[5] is not None]
+    missed = [r for r in targets if not r[5]]
     print()
-    print(f"{len(table) - len(missed)} of {len(table)} targets met")
+    print(f"{len(targets) - len(missed)} of {len(targets)} targets met")
     return 1 if missed else 0
 
 
