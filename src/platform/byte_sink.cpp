@@ -24,9 +24,9 @@ void SaveFileSink::write(const uchar* data, qint64 length) {
 
 // commit() makes the file durable before it takes the old one's place, and
 // waiting there for a large picture's worth of bytes would double the time of
-// a save. So once a few megabytes are waiting, ask the kernel to start putting
-// them on the disk while the encoder goes on; the final sync then has little
-// left to do. This only schedules writes: correctness rests on commit().
+// a save. So each time another megabyte is waiting, ask the kernel to start
+// putting it on the disk while the encoder goes on; the final sync then has
+// little left to do. This only schedules writes: correctness rests on commit().
 void SaveFileSink::startWriteback() {
 #ifdef __linux__
     constexpr qint64 kChunk = 1 << 20;
