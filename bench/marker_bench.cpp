@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/working_state.h"
+#include "workspace/working_state.h"
 #include "platform/bitmap.h"
 #include "workspace/markers.h"
 

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "app/number_text.h"
+#include "platform/number_text.h"
 
 // formatGeneral runs four times on every pointer move (status bar) and once
 // per captured value.

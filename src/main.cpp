@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "app/fonts.h"
 #include "app/form1.h"
 #include "app/startup.h"

@@ -7,7 +7,7 @@
 
 #include "app/bevel_panel.h"
 #include "app/click_label.h"
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "app/help_documents.h"
 #include "app/icons.h"
 

@@ -14,7 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "app/icons.h"
 #include "app/shell_widgets.h"
 #include "calibration/plot_type.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/working_state.h"
+#include "workspace/working_state.h"
 #include "platform/bitmap.h"
 #include "platform/string_grid.h"
 #include "table/print_settings.h"

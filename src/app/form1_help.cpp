@@ -2,7 +2,7 @@
 #include <QAction>
 
 #include "app/about_box.h"
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "app/form1.h"
 #include "app/help_documents.h"
 

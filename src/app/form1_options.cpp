@@ -1,7 +1,7 @@
 // View options: the main window's handlers.
 #include <QAction>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "app/form1.h"
 #include "platform/user_dialogs.h"
 #include "workspace/image_view.h"

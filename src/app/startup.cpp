@@ -3,6 +3,7 @@
 #include "app/about_box.h"
 #include "app/form1.h"
 #include "calibration/calibrate_form.h"
+#include "platform/grid_view.h"
 #include "table/column_label_dlg.h"
 #include "workspace/zoom_form.h"
 
@@ -15,9 +16,9 @@ Windows createWindows() {
     Windows w;
     w.Form1 = std::make_unique<TForm1>();
     w.CalibrateForm = new TCalibrateForm(*w.Form1);
-    w.ZoomForm = new TZoomForm(*w.Form1);
+    w.ZoomForm = new TZoomForm(w.Form1->ZoomPopupMenu, w.Form1.get());
     w.AboutBox = new TAboutBox(w.Form1.get());
-    w.columnLabelDlg = new TcolumnLabelDlg(*w.Form1);
+    w.columnLabelDlg = new TcolumnLabelDlg(w.Form1->DataGrid->grid(), w.Form1.get());
     w.Form1->attachWindows(w.CalibrateForm, w.ZoomForm, w.AboutBox, w.columnLabelDlg);
     return w;
 }

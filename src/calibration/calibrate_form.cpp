@@ -7,14 +7,14 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "app/form1.h"
-#include "app/number_text.h"
+#include "platform/number_text.h"
 #include "app/shell_widgets.h"
 #include "calibration/calibration_table.h"
 #include "platform/grid_view.h"
 #include "platform/user_dialogs.h"
-#include "workspace/calibration_markers.h"
+#include "calibration/calibration_markers.h"
 
 TCalibrateForm::TCalibrateForm(TForm1& form1)
     : QWidget(&form1, Qt::Tool | Qt::WindowStaysOnTopHint), form1_(form1) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/number_text.h"
+#include "platform/number_text.h"
 #include "calibration/calibration_table.h"
 #include "calibration/plot_type.h"
 #include "platform/errors.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <unistd.h>
 
-#include "app/working_state.h"
+#include "workspace/working_state.h"
 #include "calibration/calibration_table.h"
 #include "platform/errors.h"
 #include "platform/string_grid.h"

@@ -8,9 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/error_report.h"
-#include "app/form1.h"
-#include "platform/grid_view.h"
+#include "platform/error_report.h"
+#include "platform/string_grid.h"
 
 namespace {
 
@@ -50,10 +49,10 @@ QLineEdit* labelEdit(QWidget* parent, const char* name, int top) {
 
 }  // namespace
 
-TcolumnLabelDlg::TcolumnLabelDlg(TForm1& form1)
-    : QDialog(&form1, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+TcolumnLabelDlg::TcolumnLabelDlg(StringGrid& dataTable, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      form1_(form1) {
+      dataTable_(dataTable) {
     setObjectName(QStringLiteral("columnLabelDlg"));
     setWindowTitle(QStringLiteral("Label Columns"));
     setFixedSize(350, 95);
@@ -104,7 +103,7 @@ void TcolumnLabelDlg::showEvent(QShowEvent* event) {
 }
 
 void TcolumnLabelDlg::FormActivate() {
-    const StringGrid& grid = form1_.DataGrid->grid();
+    const StringGrid& grid = dataTable_;
     XEdit->setText(grid.Cells(1, 0));
     YEdit->setText(grid.Cells(2, 0));
     XEdit->setFocus(Qt::OtherFocusReason);
@@ -113,7 +112,7 @@ void TcolumnLabelDlg::FormActivate() {
 }
 
 void TcolumnLabelDlg::OKBtnClick() {
-    StringGrid& grid = form1_.DataGrid->grid();
+    StringGrid& grid = dataTable_;
     if (!XEdit->text().isEmpty()) {
         grid.SetCells(1, 0, XEdit->text());
         grid.AutoSizeCol(1);

@@ -6,7 +6,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TForm1;
+class StringGrid;
 
 // The column-label dialog `columnLabelDlg`: relabels the data table's X and
 // Y columns. Created once at start-up and shown modally again and again.
@@ -14,7 +14,8 @@ class TcolumnLabelDlg final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TcolumnLabelDlg)
 public:
-    explicit TcolumnLabelDlg(TForm1& form1);
+    // `dataTable` is the grid whose X and Y headers the dialog edits.
+    TcolumnLabelDlg(StringGrid& dataTable, QWidget* parent);
     ~TcolumnLabelDlg() override;
 
     QFrame* Bevel1 = nullptr;
@@ -39,5 +40,5 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TForm1& form1_;
+    StringGrid& dataTable_;
 };

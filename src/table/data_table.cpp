@@ -1,6 +1,6 @@
 #include "table/data_table.h"
 
-#include "app/number_text.h"
+#include "platform/number_text.h"
 #include "platform/string_grid.h"
 
 namespace DataTable {

@@ -22,7 +22,7 @@
 
 #include <cmath>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "platform/user_dialogs.h"
 #include "table/grid_printer.h"
 

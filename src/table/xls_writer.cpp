@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/number_text.h"
+#include "platform/number_text.h"
 #include "platform/errors.h"
 #include "platform/string_grid.h"
 #include "table/compound_file.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/working_state.h"
+#include "workspace/working_state.h"
 
 using namespace markers;
 

@@ -8,10 +8,8 @@
 
 #include <algorithm>
 
-#include "app/form1.h"
-
-TZoomForm::TZoomForm(TForm1& form1)
-    : QWidget(&form1, Qt::Tool | Qt::WindowStaysOnTopHint), form1_(form1) {
+TZoomForm::TZoomForm(QMenu* popupMenu, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), popupMenu_(popupMenu) {
     setObjectName(QStringLiteral("ZoomForm"));
     setAccessibleName(QStringLiteral("ZoomForm"));
     setWindowTitle(QStringLiteral("Zoom 2X"));
@@ -73,7 +71,7 @@ void TZoomForm::closeEvent(QCloseEvent* event) {
 }
 
 void TZoomForm::contextMenuEvent(QContextMenuEvent* event) {
-    if (form1_.ZoomPopupMenu != nullptr) {
-        form1_.ZoomPopupMenu->exec(event->globalPos());
+    if (popupMenu_ != nullptr) {
+        popupMenu_->exec(event->globalPos());
     }
 }

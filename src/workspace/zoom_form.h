@@ -4,7 +4,7 @@
 
 #include "platform/bitmap.h"
 
-class TForm1;
+class QMenu;
 
 // The magnifier `ZoomForm`: a small stay-on-top window that shows the
 // neighbourhood of the pointer enlarged. It keeps nothing of its own but what
@@ -14,7 +14,9 @@ class TZoomForm final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TZoomForm)
 public:
-    explicit TZoomForm(TForm1& form1);
+    // `popupMenu` is the menu a right click on the window opens (none: no
+    // menu); `parent` is the main window it stays above.
+    TZoomForm(QMenu* popupMenu, QWidget* parent);
     ~TZoomForm() override;
 
     // The drawing surface, the size of the client area.
@@ -48,7 +50,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    TForm1& form1_;
+    QMenu* popupMenu_;
     Bitmap surface_;
     bool fittedToFrame_ = false;
 };

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/working_state.h"
+#include "workspace/working_state.h"
 #include "workspace/markers.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/number_text.h"
+#include "platform/number_text.h"
 #include "platform/errors.h"
 
 namespace {

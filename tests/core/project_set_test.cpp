@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/working_state.h"
+#include "workspace/working_state.h"
 #include "calibration/calibration_table.h"
 #include "platform/bitmap.h"
 #include "platform/errors.h"

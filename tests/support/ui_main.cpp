@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "support/test_env.h"
 
 int main(int argc, char** argv) {

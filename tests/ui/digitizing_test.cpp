@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
 #include "platform/grid_view.h"

@@ -2,7 +2,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "platform/errors.h"
 #include "support/app_fixture.h"
 

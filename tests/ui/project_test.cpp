@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
 #include "platform/grid_view.h"

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "app/form1.h"
-#include "app/number_text.h"
+#include "platform/number_text.h"
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
 #include "calibration/calibration_model.h"

@@ -2,7 +2,7 @@
 #include <QAction>
 #include <QPrinter>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "app/form1.h"
 #include "platform/errors.h"
 #include "platform/grid_view.h"

@@ -1,7 +1,7 @@
 // The calibration commands: the main window's handlers.
 #include <QAction>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "app/form1.h"
 #include "calibration/calibrate_form.h"
 #include "platform/user_dialogs.h"

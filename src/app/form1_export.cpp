@@ -2,7 +2,7 @@
 #include <QAction>
 #include <QCursor>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "app/form1.h"
 #include "platform/grid_view.h"
 #include "platform/user_dialogs.h"

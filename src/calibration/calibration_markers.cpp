@@ -1,6 +1,6 @@
-#include "workspace/calibration_markers.h"
+#include "calibration/calibration_markers.h"
 
-#include "app/number_text.h"
+#include "platform/number_text.h"
 #include "calibration/calibration_table.h"
 #include "platform/errors.h"
 #include "platform/string_grid.h"

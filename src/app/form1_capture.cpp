@@ -1,14 +1,14 @@
 // Point capture, undo and markers: the main window's handlers.
 #include <QAction>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "app/form1.h"
-#include "app/number_text.h"
+#include "platform/number_text.h"
 #include "calibration/calibrate_form.h"
 #include "calibration/calibration_model.h"
 #include "platform/grid_view.h"
 #include "platform/user_dialogs.h"
-#include "workspace/calibration_markers.h"
+#include "calibration/calibration_markers.h"
 #include "workspace/image_view.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // Project files: the main window's handlers.
 #include <QAction>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "app/form1.h"
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
 #include "platform/grid_view.h"
 #include "platform/user_dialogs.h"
 #include "project/project_set.h"
-#include "workspace/calibration_markers.h"
+#include "calibration/calibration_markers.h"
 #include "workspace/image_view.h"
 
 void TForm1::wireProjectCommands() {

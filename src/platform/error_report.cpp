@@ -1,4 +1,4 @@
-#include "app/error_report.h"
+#include "platform/error_report.h"
 
 #include "platform/errors.h"
 #include "platform/user_dialogs.h"

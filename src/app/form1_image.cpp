@@ -1,13 +1,13 @@
 // Opening and saving the picture: the main window's handlers.
 #include <QAction>
 
-#include "app/error_report.h"
+#include "platform/error_report.h"
 #include "app/form1.h"
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
 #include "platform/grid_view.h"
 #include "platform/user_dialogs.h"
-#include "workspace/calibration_markers.h"
+#include "calibration/calibration_markers.h"
 #include "workspace/image_view.h"
 #include "workspace/picture_kind.h"
 
