@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "bench_support.h"
 #include "calibration/calibrate_form.h"
+#include "document/work_document.h"
 #include "platform/grid_view.h"
 #include "workspace/image_view.h"
 
@@ -89,7 +90,7 @@ void BM_CaptureAndUndoThroughClicks(benchmark::State& state) {
             table.SetCells(c, r, QString::fromLatin1(rows[r - 1][c - 1]));
         }
     }
-    form.CalibrateForm->CalibrateButtonClick();
+    form.calibrationSession.CalibrateButtonClick();
     double capture = 0;
     double undo = 0;
     int step = 0;
@@ -107,7 +108,8 @@ void BM_CaptureAndUndoThroughClicks(benchmark::State& state) {
         undo += u;
         state.SetIterationTime((c + u) / 1000.0);
     }
-    if (form.state.pointCount != 0 || !form.CalibrateForm->getBool(QStringLiteral("calibrated"))) {
+    if (form.document.state.pointCount != 0 ||
+        !form.calibrationSession.getBool(QStringLiteral("calibrated"))) {
         state.SkipWithError("the clicks did not capture and undo");
         return;
     }

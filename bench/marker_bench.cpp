@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "workspace/working_state.h"
 #include "platform/bitmap.h"
 #include "workspace/markers.h"
+#include "workspace/working_state.h"
 
 // Capture, undo and each marker routine touch one 25 x 25 patch, so their
 // cost must not grow with the picture: each runs on a small picture and on a

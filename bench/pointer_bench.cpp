@@ -10,6 +10,7 @@
 #include "app/form1.h"
 #include "app/startup.h"
 #include "calibration/calibrate_form.h"
+#include "document/work_document.h"
 #include "platform/grid_view.h"
 #include "workspace/image_view.h"
 
@@ -36,7 +37,7 @@ Windows& calibratedWindows() {
         TForm1& form = *w.Form1;
         form.Image1->Picture() = Bitmap::fromImage(image);
         form.Image1->setControlSize(kWidth, kHeight);
-        form.state.imageFileName = QStringLiteral("bench.bmp");
+        form.document.state.imageFileName = QStringLiteral("bench.bmp");
 
         StringGrid& grid = w.CalibrateForm->CalibrateGrid->grid();
         const char* rows[3][4] = {
@@ -46,7 +47,7 @@ Windows& calibratedWindows() {
                 grid.SetCells(c, r, QString::fromLatin1(rows[r - 1][c - 1]));
             }
         }
-        w.CalibrateForm->CalibrateButtonClick();
+        w.Form1->calibrationSession.CalibrateButtonClick();
         QCoreApplication::processEvents();
         return made;
     }();
@@ -58,7 +59,7 @@ Windows& calibratedWindows() {
 void BM_PointerMove(benchmark::State& state) {
     Windows& w = calibratedWindows();
     TForm1& form = *w.Form1;
-    form.state.magnification = double(state.range(0));
+    form.document.state.magnification = double(state.range(0));
     ImageView* image = form.Image1;
     int step = 0;
     for (auto _ : state) {
@@ -69,7 +70,7 @@ void BM_PointerMove(benchmark::State& state) {
         QApplication::sendEvent(image, &move);
         ++step;
     }
-    if (!form.CalibrateForm->getBool(QStringLiteral("calibrated"))) {
+    if (!form.calibrationSession.getBool(QStringLiteral("calibrated"))) {
         state.SkipWithError("the picture is not calibrated");
     }
     // Paint what piled up, outside the timing.
@@ -87,7 +88,7 @@ BENCHMARK(BM_PointerMove)
 void BM_PointerMoveAndRepaint(benchmark::State& state) {
     Windows& w = calibratedWindows();
     TForm1& form = *w.Form1;
-    form.state.magnification = double(state.range(0));
+    form.document.state.magnification = double(state.range(0));
     ImageView* image = form.Image1;
     int step = 0;
     for (auto _ : state) {

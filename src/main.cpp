@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/grafelto_application.h"
 #include "platform/error_report.h"
 #include "app/fonts.h"
 #include "app/form1.h"

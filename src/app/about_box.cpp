@@ -7,9 +7,9 @@
 
 #include "app/bevel_panel.h"
 #include "app/click_label.h"
-#include "platform/error_report.h"
 #include "app/help_documents.h"
 #include "app/icons.h"
+#include "platform/error_report.h"
 
 namespace {
 

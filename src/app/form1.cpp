@@ -14,13 +14,15 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "platform/error_report.h"
 #include "app/icons.h"
 #include "app/shell_widgets.h"
+#include "calibration/calibrate_form.h"
 #include "calibration/plot_type.h"
+#include "document/work_document.h"
+#include "platform/error_report.h"
 #include "platform/grid_view.h"
-#include "table/data_table.h"
 #include "workspace/image_view.h"
+#include "workspace/zoom_form.h"
 
 namespace {
 
@@ -87,7 +89,11 @@ void addGap(QToolBar* bar, int width, bool divider) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(WorkDocument& document, QWidget* parent)
+    : QMainWindow(parent), document(document), calibrationSession(document),
+      capture(document, calibrationSession), pointer(document, calibrationSession),
+      images(document, calibrationSession), projects(document, calibrationSession, capture),
+      exports(document) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Grafelto"));
     setWindowIcon(commandIcon(CommandIcon::Program));
@@ -101,7 +107,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createMenus();
     createToolBar();
     createWorkArea();
-    FormCreate();
+    followDocument();
 }
 
 TForm1::~TForm1() = default;
@@ -112,6 +118,8 @@ void TForm1::attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm, T
     ZoomForm = zoomForm;
     AboutBox = aboutBox;
     columnLabelDlg = labelDlg;
+    calibrationSession.attachDialog(this);
+    document.attachMagnifier(ZoomForm);
 
     wireImageCommands();
     wirePointerTracking();
@@ -362,17 +370,16 @@ void TForm1::createWorkArea() {
     Splitter1->setHandleWidth(3);
     Splitter1->setChildrenCollapsible(false);
 
-    DataGrid = new GridView(DataTable::kColCount, DataTable::kRowCount, Splitter1);
+    DataGrid = new GridView(document.dataTable, Splitter1);
     DataGrid->setObjectName(QStringLiteral("DataGrid"));
     DataGrid->setAccessibleName(QStringLiteral("DataGrid"));
-    DataTable::configure(DataGrid->grid());
     DataGrid->setMinimumWidth(220);
 
     ScrollBox1 = new QScrollArea(Splitter1);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1 = new ImageView;
+    Image1 = new ImageView(document.picture);
     Image1->setControlSize(481, 401);
     ScrollBox1->setWidget(Image1);
 
@@ -389,22 +396,62 @@ void TForm1::createWorkArea() {
     setCentralWidget(Splitter1);
 }
 
-void TForm1::FormCreate() {
-    state.FormCreate();
-    DataTable::initialise(DataGrid->grid());
+void TForm1::followDocument() {
+    connect(&document, &WorkDocument::statusTextChanged, StatusBar1, &StatusPanels::setPanelText);
+    connect(&document, &WorkDocument::anglesChanged, this,
+            [this](const QString& theta, const QString& phi) {
+                ThetaLabel->setCaption(theta);
+                phiLabel->setCaption(phi);
+            });
+    connect(&document, &WorkDocument::pictureSizeChanged, Image1, &ImageView::setControlSize);
+    connect(&document, &WorkDocument::plotTypeChanged, this, [this](PlotType type) {
+        const std::pair<PlotType, QAction*> items[] = {
+            {PlotType::Linear, Linear1},
+            {PlotType::SemiLogX, SemiLogXAxis},
+            {PlotType::SemiLogY, SemiLogYAxis},
+            {PlotType::LogLog, LogLog1},
+        };
+        for (const auto& [t, item] : items) {
+            if (t == type) {
+                item->setChecked(true);
+            }
+        }
+    });
+    connect(&document, &WorkDocument::markerSwitchesChanged, this, [this] {
+        ViewPointMarkers->setChecked(document.pointMarkersShown());
+        ViewCalibrationPoints->setChecked(document.calMarkersShown());
+    });
+    connect(&document, &WorkDocument::repaintRequested, Image1, [this] { Image1->repaint(); });
+    // The hourglass shows on the main window while a file is written; the
+    // window's own pointer comes back afterwards, also when the write threw.
+    connect(&document, &WorkDocument::busyChanged, this, [this](bool busy) {
+        if (busy) {
+            hadOwnCursor_ = testAttribute(Qt::WA_SetCursor);
+            previousCursor_ = cursor();
+            setCursor(Qt::WaitCursor);
+        } else if (hadOwnCursor_) {
+            setCursor(previousCursor_);
+        } else {
+            unsetCursor();
+        }
+    });
 }
 
-PlotType TForm1::plotType() const {
-    if (SemiLogXAxis->isChecked()) {
-        return PlotType::SemiLogX;
-    }
-    if (SemiLogYAxis->isChecked()) {
-        return PlotType::SemiLogY;
-    }
-    if (LogLog1->isChecked()) {
-        return PlotType::LogLog;
-    }
-    return PlotType::Linear;
+bool TForm1::isDialogOpen() const {
+    return CalibrateForm->isVisible();
+}
+
+void TForm1::openDialog() {
+    CalibrateForm->showDialog();
+}
+
+void TForm1::closeDialog() {
+    CalibrateForm->hide();
+}
+
+void TForm1::focusDialogCell(int col, int row) {
+    CalibrateForm->CalibrateGrid->SetFocus();
+    CalibrateForm->CalibrateGrid->setCurrentCell(col, row);
 }
 
 void TForm1::FileExit1Execute() {

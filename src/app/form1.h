@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QCursor>
 #include <QMainWindow>
 
 #include <memory>
 
-#include "workspace/working_state.h"
-#include "platform/bitmap.h"
-#include "platform/string_grid.h"
+#include "document/calibration_session.h"
+#include "document/capture_controller.h"
+#include "document/export_commands.h"
+#include "document/image_commands.h"
+#include "document/pointer_tracker.h"
+#include "document/project_commands.h"
+#include "platform/types.h"
 #include "table/print_settings.h"
-#include "workspace/markers.h"
 
 class QAction;
 class QActionGroup;
@@ -28,19 +32,29 @@ class TAboutBox;
 class TCalibrateForm;
 class TcolumnLabelDlg;
 class TZoomForm;
+class WorkDocument;
 
-enum class PlotType;
-
-// The main window `Form1`. It owns the shared working state, the displayed
-// picture, the two hidden marker strips and the data table; every command is
-// one of its handlers. The handlers of each subsystem are defined in that
-// subsystem's folder (form1_*.cpp) and forward to the plain logic there.
-class TForm1 final : public QMainWindow {
+// The main window `Form1`. It shows the work document (the picture, the data
+// table, the status texts and the angles) and holds every widget, action and
+// handler under its object name; each handler forwards to one of the
+// controllers below, which change the document. The handlers are defined in
+// form1_*.cpp, one file per group of commands.
+class TForm1 final : public QMainWindow, private CalibrationDialogView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm1)
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // `document` is the work the window shows; it must outlive the window.
+    explicit TForm1(WorkDocument& document, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // The work, and the controllers the handlers forward to.
+    WorkDocument& document;
+    CalibrationSession calibrationSession;
+    CaptureController capture;
+    PointerTracker pointer;
+    ImageCommands images;
+    ProjectCommands projects;
+    ExportCommands exports;
 
     // Start-up hands over the four secondary windows once they exist.
     void attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm, TAboutBox* aboutBox,
@@ -49,9 +63,6 @@ public:
     TZoomForm* ZoomForm = nullptr;
     TAboutBox* AboutBox = nullptr;
     TcolumnLabelDlg* columnLabelDlg = nullptr;
-
-    // The shared working state.
-    WorkingState state;
 
     // --- Components -------------------------------------------------------
     QToolBar* ToolBar1 = nullptr;
@@ -73,13 +84,6 @@ public:
     QSplitter* Splitter1 = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
     ImageView* Image1 = nullptr;
-
-    // The hidden strips that hold the pixels saved under each marker.
-    Bitmap copyImage;       // 2500 x 25: one 25-pixel slot per data-table row
-    Bitmap calPointsImage;  // 75 x 25: one slot per calibration point
-
-    // The hidden grid an ASCII export is staged in.
-    StringGrid ASCIISaveGrid{1, 1};
 
     // The colour last accepted in the shared colour dialog (black at first).
     TColor ColorDialog1Color = clBlack;
@@ -158,25 +162,19 @@ public:
     QAction* popCopySelection = nullptr;  // data-table context menu: editCopy
     QAction* popPrintRows = nullptr;      // data-table context menu: filePrintRows
 
-    // The plot type: whichever item of "Plot Type" is ticked, read when used.
-    PlotType plotType() const;
-
     // --- Handlers -----------------------------------------------------------
-    // Image document (workspace/form1_image.cpp).
+    // Picture (form1_image.cpp).
     void FileOpen1Execute();  // the open dialog, then FileOpen1Accept
     void FileOpen1Accept(const QString& path);
     void ImageFileSaveAsExecute();
-    // The extension the save dialog appends to a name typed without one;
-    // follows the format last saved.
-    QString imageSaveDefaultExt = QStringLiteral("bmp");
     void ImageFileSaveAsAccept(const QString& path, int filterIndex);
 
-    // Pointer tracking and magnifier (workspace/form1_pointer.cpp).
+    // Pointer tracking and magnifier (form1_pointer.cpp).
     void Image1MouseMove(int x, int y);
     void refreshZoom();
     void ViewZoom1Click();
 
-    // Point capture, undo and markers (workspace/form1_capture.cpp).
+    // Point capture, undo and markers (form1_capture.cpp).
     void Image1MouseDown(Qt::MouseButton button, int x, int y);
     void ViewPointMarkersClick();
     void viewCalPointsActionExecute();
@@ -187,21 +185,21 @@ public:
     // Several markers at once: taken off last first, drawn first to last.
     void hidePointMarkers();
     void showPointMarkers();
-    void hideCalibrationMarkers(std::span<const CalMarkerEntry> entries);
-    void showCalibrationMarkers(std::span<const CalMarkerEntry> entries);
+    void hideCalibrationMarkers();
+    void showCalibrationMarkers();
 
-    // Calibration commands (calibration/form1_calibration.cpp).
+    // Calibration commands (form1_calibration.cpp).
     void toolsCalibrateExecute();
     void Linear1Click();
     void SemiLogXAxisClick();
     void SemiLogYAxisClick();
     void LogLog1Click();
 
-    // Data table (table/form1_table.cpp).
+    // Data table (form1_table.cpp).
     void editCopyExecute();
     void columnLabelActionExecute();
 
-    // Export (table/form1_export.cpp).
+    // Export (form1_export.cpp).
     void ASCIIToolButtonClick();
     void FileSaveAsASCIIAccept(const QString& path);
     void FileSaveAsExcelExecute();
@@ -209,20 +207,20 @@ public:
     void FileSaveAsWordExecute();
     void FileSaveAsWordAccept(const QString& path);
 
-    // Printing (table/form1_print.cpp).
+    // Printing (form1_print.cpp).
     void filePrintDataExecute();
     void filePrintigAdvExecute();
     void filePrintRowsExecute();
     void printImageActionExecute();
     void FilePrintSetup1Execute();
 
-    // Project files (project/form1_project.cpp).
+    // Project files (form1_project.cpp).
     void FileProjectOpenExecute();
     void FileProjectOpenAccept(const QString& path);
     void ProjectSaveAsExecute();
     void ProjectSaveAsAccept(const QString& path);
 
-    // View options (app/form1_options.cpp).
+    // View options (form1_options.cpp).
     void optionsMag2XExecute();
     void optionsMag4XExecute();
     void optionsMag8XExecute();
@@ -235,7 +233,7 @@ public:
     void CalibrationPointColor1Click();
     void pickPointColorClick();
 
-    // Help and About (app/form1_help.cpp).
+    // Help and About (form1_help.cpp).
     void UserGuide1Click();
     void HowGrafeltoWorks1Click();
     void About1Click();
@@ -250,7 +248,19 @@ private:
     void createMenus();
     void createToolBar();
     void createWorkArea();
-    void FormCreate();
+    // The window follows the document: status texts, angles, the picture's
+    // size, the menu ticks and the hourglass.
+    void followDocument();
+
+    // The calibration dialog as the calibration session drives it.
+    bool isDialogOpen() const override;
+    void openDialog() override;
+    void closeDialog() override;
+    void focusDialogCell(int col, int row) override;
+
+    // The window's own pointer while the hourglass shows.
+    bool hadOwnCursor_ = false;
+    QCursor previousCursor_;
 
     // Each subsystem connects and enables the commands it has built.
     void wireImageCommands();

@@ -1,33 +1,30 @@
 // The calibration commands: the main window's handlers.
 #include <QAction>
+#include <QPushButton>
 
-#include "platform/error_report.h"
 #include "app/form1.h"
 #include "calibration/calibrate_form.h"
-#include "platform/user_dialogs.h"
-
-namespace {
-
-// What every change of plot type does once the newly clicked item is ticked.
-// A calibration solved under the old plot type means nothing under the new
-// one; the table still holds the points, so the dialog is offered at once.
-void plotTypeChanged(TForm1& form) {
-    TCalibrateForm& dialog = *form.CalibrateForm;
-    if (dialog.getBool(QStringLiteral("calibrated"))) {
-        showMessage(
-            QStringLiteral("You have switched plot types. You must now recalibrate your plot."),
-            QStringLiteral("Infomation"), MsgIcon::Information);
-        dialog.showDialog();
-    }
-    dialog.setBool(QStringLiteral("calibrated"), false);
-}
-
-}  // namespace
+#include "calibration/plot_type.h"
+#include "platform/error_report.h"
 
 void TForm1::wireCalibrationCommands() {
     toolsCalibrate->setEnabled(true);
     connect(toolsCalibrate, &QAction::triggered, this,
             ErrorReport::guarded(this, &TForm1::toolsCalibrateExecute));
+
+    // The dialog's buttons and its showing go to the calibration session.
+    const std::pair<QPushButton*, void (CalibrationSession::*)()> buttons[] = {
+        {CalibrateForm->CalibrateButton, &CalibrationSession::CalibrateButtonClick},
+        {CalibrateForm->CancelButton, &CalibrationSession::CancelButtonClick},
+        {CalibrateForm->resetButton, &CalibrationSession::resetButtonClick},
+    };
+    for (const auto& [button, handler] : buttons) {
+        button->setEnabled(true);
+        connect(button, &QPushButton::clicked, this,
+                ErrorReport::guarded(&calibrationSession, handler));
+    }
+    connect(CalibrateForm, &TCalibrateForm::shownAnew, this,
+            [this] { calibrationSession.FormShow(); });
 
     // The four items are one exclusive radio group: a click on the ticked
     // item triggers it but does not toggle it, so reacting to the toggle
@@ -50,19 +47,19 @@ void TForm1::wireCalibrationCommands() {
 }
 
 void TForm1::toolsCalibrateExecute() {
-    CalibrateForm->showDialog();
+    calibrationSession.toolsCalibrateExecute();
 }
 
 // The plot-type handlers run once the clicked item has become the ticked one.
 void TForm1::Linear1Click() {
-    plotTypeChanged(*this);
+    calibrationSession.plotTypeChosen(PlotType::Linear);
 }
 void TForm1::SemiLogXAxisClick() {
-    plotTypeChanged(*this);
+    calibrationSession.plotTypeChosen(PlotType::SemiLogX);
 }
 void TForm1::SemiLogYAxisClick() {
-    plotTypeChanged(*this);
+    calibrationSession.plotTypeChosen(PlotType::SemiLogY);
 }
 void TForm1::LogLog1Click() {
-    plotTypeChanged(*this);
+    calibrationSession.plotTypeChosen(PlotType::LogLog);
 }

@@ -2,9 +2,9 @@
 #include <QAction>
 
 #include "app/about_box.h"
-#include "platform/error_report.h"
 #include "app/form1.h"
 #include "app/help_documents.h"
+#include "platform/error_report.h"
 
 void TForm1::UserGuide1Click() {
     openHelpDocument(QString::fromLatin1(kUserGuideFile));

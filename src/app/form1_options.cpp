@@ -1,10 +1,10 @@
 // View options: the main window's handlers.
 #include <QAction>
 
-#include "platform/error_report.h"
 #include "app/form1.h"
+#include "document/work_document.h"
+#include "platform/error_report.h"
 #include "platform/user_dialogs.h"
-#include "workspace/image_view.h"
 #include "workspace/zoom_form.h"
 
 namespace {
@@ -17,14 +17,14 @@ struct MagnificationItems {
 
 void setMagnification(TForm1& form, int factor, const MagnificationItems& items) {
     // The new factor shows at the next pointer move; nothing is redrawn now.
-    form.state.magnification = double(factor);
+    form.document.setMagnification(factor);
     items.main->setChecked(true);
     items.popup->setChecked(true);
     form.ZoomForm->setWindowTitle(QStringLiteral("Zoom %1X").arg(factor));
 }
 
 void setCrossHairWidth(TForm1& form, int width, QAction* main, QAction* popup) {
-    form.ZoomForm->penWidth = width;
+    form.document.crossHairPenWidth = width;
     main->setChecked(true);
     popup->setChecked(true);
 }
@@ -99,9 +99,9 @@ void TForm1::CrossHairColorActionExecute() {
     if (!chosen) {
         return;
     }
-    state.crossHairColor = *chosen;
-    ZoomForm->penColor = state.crossHairColor;
-    refreshZoom();
+    document.state.crossHairColor = *chosen;
+    document.crossHairPenColor = *chosen;
+    document.refreshZoom();
 }
 
 void TForm1::pickPointColorClick() {
@@ -109,16 +109,7 @@ void TForm1::pickPointColorClick() {
     if (!chosen) {
         return;
     }
-    state.pointMarkerColor = *chosen;
-    Canvas& canvas = Image1->Picture().canvas();
-    canvas.PenColor = state.pointMarkerColor;
-    canvas.FontColor = state.pointMarkerColor;
-    // Taken off and drawn again, the shown markers take the new colour over
-    // fresh patches; hidden ones take it when they are next shown.
-    if (ViewPointMarkers->isChecked()) {
-        ViewPointMarkersClick();
-        ViewPointMarkersClick();
-    }
+    capture.setPointMarkerColor(*chosen);
 }
 
 void TForm1::CalibrationPointColor1Click() {
@@ -126,9 +117,5 @@ void TForm1::CalibrationPointColor1Click() {
     if (!chosen) {
         return;
     }
-    state.calMarkerColor = *chosen;
-    if (ViewCalibrationPoints->isChecked()) {
-        viewCalPointsActionExecute();
-        viewCalPointsActionExecute();
-    }
+    capture.setCalMarkerColor(*chosen);
 }

@@ -2,8 +2,9 @@
 #include <QAction>
 #include <QPrinter>
 
-#include "platform/error_report.h"
 #include "app/form1.h"
+#include "document/work_document.h"
+#include "platform/error_report.h"
 #include "platform/errors.h"
 #include "platform/grid_view.h"
 #include "platform/user_dialogs.h"
@@ -59,7 +60,7 @@ void TForm1::wirePrintCommands() {
 }
 
 void TForm1::filePrintDataExecute() {
-    if (state.pointCount == 0) {
+    if (document.state.pointCount == 0) {
         showMessage(QStringLiteral("There is no data to print!"), QStringLiteral("Oops"),
                     MsgIcon::Exclamation);
         return;
@@ -68,7 +69,7 @@ void TForm1::filePrintDataExecute() {
     grid.JobName = QStringLiteral("Grafelto Data");
     // The header row and every point, then the header row alone, so that a
     // copy straight afterwards gives the two column labels.
-    grid.SelectRows(0, state.pointCount + 1);
+    grid.SelectRows(0, document.state.pointCount + 1);
     printSelectedRows(*Printer, grid, DataGridPrintSettings);
     grid.SelectRows(0, 1);
 }
@@ -82,7 +83,7 @@ void TForm1::filePrintRowsExecute() {
 }
 
 void TForm1::printImageActionExecute() {
-    if (!state.imageOpen()) {
+    if (!document.state.imageOpen()) {
         return;
     }
     if (!dialogs().printDialog(*Printer)) {

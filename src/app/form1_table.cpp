@@ -2,8 +2,8 @@
 #include <QAction>
 #include <QMenu>
 
-#include "platform/error_report.h"
 #include "app/form1.h"
+#include "platform/error_report.h"
 #include "platform/grid_view.h"
 #include "table/column_label_dlg.h"
 

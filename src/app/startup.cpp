@@ -3,7 +3,7 @@
 #include "app/about_box.h"
 #include "app/form1.h"
 #include "calibration/calibrate_form.h"
-#include "platform/grid_view.h"
+#include "document/work_document.h"
 #include "table/column_label_dlg.h"
 #include "workspace/zoom_form.h"
 
@@ -14,11 +14,12 @@ Windows::~Windows() = default;
 
 Windows createWindows() {
     Windows w;
-    w.Form1 = std::make_unique<TForm1>();
-    w.CalibrateForm = new TCalibrateForm(*w.Form1);
+    w.document = std::make_unique<WorkDocument>();
+    w.Form1 = std::make_unique<TForm1>(*w.document);
+    w.CalibrateForm = new TCalibrateForm(w.document->calibrationTable, w.Form1.get());
     w.ZoomForm = new TZoomForm(w.Form1->ZoomPopupMenu, w.Form1.get());
     w.AboutBox = new TAboutBox(w.Form1.get());
-    w.columnLabelDlg = new TcolumnLabelDlg(w.Form1->DataGrid->grid(), w.Form1.get());
+    w.columnLabelDlg = new TcolumnLabelDlg(w.document->dataTable, w.Form1.get());
     w.Form1->attachWindows(w.CalibrateForm, w.ZoomForm, w.AboutBox, w.columnLabelDlg);
     return w;
 }

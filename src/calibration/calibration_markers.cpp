@@ -1,8 +1,8 @@
 #include "calibration/calibration_markers.h"
 
-#include "platform/number_text.h"
 #include "calibration/calibration_table.h"
 #include "platform/errors.h"
+#include "platform/number_text.h"
 #include "platform/string_grid.h"
 
 namespace {

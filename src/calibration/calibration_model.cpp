@@ -3,12 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/number_text.h"
 #include "calibration/calibration_table.h"
 #include "calibration/plot_type.h"
 #include "platform/errors.h"
+#include "platform/number_text.h"
 #include "platform/string_grid.h"
-#include "platform/user_dialogs.h"
 
 namespace {
 
@@ -56,57 +55,7 @@ PixelData pixelToData(const MapCoefficients& k, PlotType plotType, int X, int Y)
     return out;
 }
 
-double CalibrationModel::getDouble(const QString& name) const {
-    if (name == u"a") {
-        return a;
-    }
-    if (name == u"b") {
-        return b;
-    }
-    if (name == u"c") {
-        return c;
-    }
-    if (name == u"d") {
-        return d;
-    }
-    if (name == u"e") {
-        return e;
-    }
-    if (name == u"f") {
-        return f;
-    }
-    showMessage(QStringLiteral("Invalid request of function getDouble()! Variable requested must "
-                               "be 'a-f' -1.0 returned by default."),
-                kErrorCaption, MsgIcon::Stop);
-    return -1.0;
-}
-
-bool CalibrationModel::getBool(const QString& name) const {
-    if (name == u"calibrated") {
-        return calibrated;
-    }
-    if (name == u"collinear") {
-        return collinear;
-    }
-    showMessage(QStringLiteral("Invalid request of function getBool()! Variable requested must be "
-                               "'calibrated' or 'collinear'. 'false' returned by default."),
-                kErrorCaption, MsgIcon::Stop);
-    return false;
-}
-
-void CalibrationModel::setBool(const QString& name, bool value) {
-    if (name == u"calibrated") {
-        calibrated = value;
-    } else if (name == u"collinear") {
-        collinear = value;
-    } else {
-        showMessage(QStringLiteral("Invalid request of function setBool()! '") + name +
-                        QStringLiteral("' is invalid. Must request 'calibrated' or 'collinear'."),
-                    kErrorCaption, MsgIcon::Stop);
-    }
-}
-
-bool CalibrationModel::readRows(const StringGrid& grid, PlotType plotType, int& completeRows) {
+void CalibrationModel::readRows(const StringGrid& grid, PlotType plotType, int& completeRows) {
     using namespace CalibrationTable;
     completeRows = 0;
     for (int r = 1; r <= 3; ++r) {
@@ -131,27 +80,25 @@ bool CalibrationModel::readRows(const StringGrid& grid, PlotType plotType, int& 
             break;
         case PlotType::SemiLogX:
             if (!(dataX[r] > 0.0)) {
-                showMessage(
+                throw UserNotice(
                     QStringLiteral("X-axis data must be positive for a semi-log X-Axis plot!"),
                     kErrorCaption, MsgIcon::Exclamation);
-                return false;
             }
             dataX[r] = std::log(dataX[r]);
             break;
         case PlotType::SemiLogY:
             if (!(dataY[r] > 0.0)) {
-                showMessage(
+                throw UserNotice(
                     QStringLiteral("Y axis data must be positive for a semi-log Y-Axis plot!"),
                     kErrorCaption, MsgIcon::Exclamation);
-                return false;
             }
             dataY[r] = std::log(dataY[r]);
             break;
         case PlotType::LogLog:
             if (!(dataX[r] > 0.0 && dataY[r] > 0.0)) {
-                showMessage(QStringLiteral("X & Y axis data must be positive for a log-log plot!"),
-                            kErrorCaption, MsgIcon::Exclamation);
-                return false;
+                throw UserNotice(
+                    QStringLiteral("X & Y axis data must be positive for a log-log plot!"),
+                    kErrorCaption, MsgIcon::Exclamation);
             }
             dataX[r] = std::log(dataX[r]);
             dataY[r] = std::log(dataY[r]);
@@ -159,7 +106,6 @@ bool CalibrationModel::readRows(const StringGrid& grid, PlotType plotType, int& 
         }
         ++completeRows;
     }
-    return true;
 }
 
 bool CalibrationModel::onOneLine(const std::array<double, 4>& xs, const std::array<double, 4>& ys) {
@@ -173,15 +119,12 @@ bool CalibrationModel::onOneLine(const std::array<double, 4>& xs, const std::arr
     return lineValue == ys[3];
 }
 
-CalibrationModel::SolveOutcome CalibrationModel::solve(const StringGrid& grid, PlotType plotType) {
+void CalibrationModel::solve(const StringGrid& grid, PlotType plotType) {
     int completeRows = 0;
-    if (!readRows(grid, plotType, completeRows)) {
-        return SolveOutcome::Refused;
-    }
+    readRows(grid, plotType, completeRows);
     if (completeRows != 3) {
-        showMessage(QStringLiteral("Calibration grid is incomplete"), QStringLiteral("Oops !"),
-                    MsgIcon::Exclamation);
-        return SolveOutcome::Refused;
+        throw UserNotice(QStringLiteral("Calibration grid is incomplete"), QStringLiteral("Oops !"),
+                         MsgIcon::Exclamation);
     }
 
     collinear = false;
@@ -192,9 +135,9 @@ CalibrationModel::SolveOutcome CalibrationModel::solve(const StringGrid& grid, P
         collinear = true;
     }
     if (collinear) {
-        showMessage(QStringLiteral("You cannot calibrate with all 3 points along the same line."),
-                    kCalibrationErrorCaption, MsgIcon::Exclamation);
-        return SolveOutcome::Refused;
+        throw UserNotice(
+            QStringLiteral("You cannot calibrate with all 3 points along the same line."),
+            kCalibrationErrorCaption, MsgIcon::Exclamation);
     }
 
     // Cramer's rule for a·Xi + b·Yi + c = Pi and d·Xi + e·Yi + f = Qi. The
@@ -234,23 +177,21 @@ CalibrationModel::SolveOutcome CalibrationModel::solve(const StringGrid& grid, P
         "small. Please check the values in the calibration grid.");
     const double w = ne * na - nd * nb;
     if (!allFinite({D, na, nb, nc, nd, ne, nf, w})) {
-        showMessage(tooLargeOrSmall, kCalibrationErrorCaption, MsgIcon::Exclamation);
-        return SolveOutcome::Refused;
+        throw UserNotice(tooLargeOrSmall, kCalibrationErrorCaption, MsgIcon::Exclamation);
     }
     // A map that sends two reference points to one pixel cannot be turned
     // back into data values: every pointer position would give nonsense.
     if (w == 0.0) {
-        showMessage(QStringLiteral("These reference points cannot be used: two of them lie on the "
-                                   "same pixel, or all three lie almost on one line. Please place "
-                                   "the points apart from each other."),
-                    kCalibrationErrorCaption, MsgIcon::Exclamation);
-        return SolveOutcome::Refused;
+        throw UserNotice(
+            QStringLiteral("These reference points cannot be used: two of them lie on the "
+                           "same pixel, or all three lie almost on one line. Please place "
+                           "the points apart from each other."),
+            kCalibrationErrorCaption, MsgIcon::Exclamation);
     }
     const double newTheta = -std::asin(nd / std::sqrt(na * na + nd * nd));
     const double newPhi = std::acos(nb / std::sqrt(nb * nb + ne * ne)) - newTheta;
     if (!allFinite({newTheta, newPhi})) {
-        showMessage(tooLargeOrSmall, kCalibrationErrorCaption, MsgIcon::Exclamation);
-        return SolveOutcome::Refused;
+        throw UserNotice(tooLargeOrSmall, kCalibrationErrorCaption, MsgIcon::Exclamation);
     }
 
     a = na;
@@ -262,7 +203,6 @@ CalibrationModel::SolveOutcome CalibrationModel::solve(const StringGrid& grid, P
     theta = newTheta;
     phi = newPhi;
     calibrated = true;
-    return SolveOutcome::Calibrated;
 }
 
 QString CalibrationModel::thetaCaption() const {

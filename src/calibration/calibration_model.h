@@ -33,29 +33,17 @@ PixelData pixelToData(const MapCoefficients& coefficients, PlotType plotType, in
 
 // The calibration: three reference points from the calibration table solved
 // into an affine map for one plot type, the two axis angles and the flags.
-// The dialog that shows the table owns one of these. Messages go through
-// showMessage; conversion and arithmetic faults throw GrafeltoError.
+// The work document holds one of these. It opens no window: a table it
+// refuses throws UserNotice with the message, its caption and its icon, and
+// conversion and arithmetic faults throw GrafeltoError.
 class CalibrationModel final {
 public:
-    enum class SolveOutcome {
-        Calibrated,  // a new map is in force
-        Refused,     // a message was shown; the previous map stays in force
-    };
-
     CalibrationModel() = default;
 
-    // "a" to "f" give that coefficient; any other name shows a message and
-    // gives −1.0. Names are compared exactly, case included.
-    double getDouble(const QString& name) const;
-    // "calibrated" and "collinear" give that flag; any other name shows a
-    // message and gives false.
-    bool getBool(const QString& name) const;
-    // Sets "calibrated" or "collinear"; any other name shows a message and
-    // changes nothing.
-    void setBool(const QString& name, bool value);
-
-    // Solves rows 1 to 3 of the calibration table under `plotType`.
-    SolveOutcome solve(const StringGrid& grid, PlotType plotType);
+    // Solves rows 1 to 3 of the calibration table under `plotType`. On
+    // success the new map is in force; a refusal (UserNotice) or a fault
+    // leaves the previous map in force.
+    void solve(const StringGrid& grid, PlotType plotType);
 
     // The toolbar captions of the two angles in force: "q = " and "f = "
     // followed by the angle in degrees with 3 significant digits (shown as
@@ -87,6 +75,6 @@ public:
     bool collinear = false;
 
 private:
-    bool readRows(const StringGrid& grid, PlotType plotType, int& completeRows);
+    void readRows(const StringGrid& grid, PlotType plotType, int& completeRows);
     bool onOneLine(const std::array<double, 4>& xs, const std::array<double, 4>& ys);
 };

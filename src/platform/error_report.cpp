@@ -1,5 +1,7 @@
 #include "platform/error_report.h"
 
+#include <QCoreApplication>
+
 #include "platform/errors.h"
 #include "platform/user_dialogs.h"
 
@@ -20,7 +22,13 @@ QString textOf(const std::exception_ptr& error) {
 }
 
 void show(const std::exception_ptr& error) {
-    showMessage(textOf(error), QCoreApplication::applicationName(), MsgIcon::Error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const UserNotice& notice) {
+        showMessage(notice.message(), notice.caption(), notice.icon());
+    } catch (...) {
+        showMessage(textOf(error), QCoreApplication::applicationName(), MsgIcon::Error);
+    }
 }
 
 bool guard(const std::function<void()>& action) {
@@ -34,17 +42,3 @@ bool guard(const std::function<void()>& action) {
 }
 
 }  // namespace ErrorReport
-
-GrafeltoApplication::GrafeltoApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(QStringLiteral("Grafelto"));
-    setApplicationVersion(QStringLiteral("1.9"));
-}
-
-bool GrafeltoApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        ErrorReport::show(std::current_exception());
-        return true;
-    }
-}

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QApplication>
+#include <QString>
 
 #include <exception>
 #include <functional>
 
 // The application's error report. A handler that fails throws; the error
 // ends that action and is shown here in a message box with the error's text,
-// the application title as caption, an OK button and the error icon. What
+// the application title as caption, an OK button and the error icon (a
+// UserNotice brings its own caption and icon). What
 // the action did before it failed stays done, and the program goes on.
 namespace ErrorReport {
 
@@ -35,14 +36,3 @@ auto guarded(Receiver* receiver, void (Class::*method)(Args...)) {
 }
 
 }  // namespace ErrorReport
-
-// The program's QApplication: every event is delivered inside the error
-// report, so an error thrown from any handler (menu, button, mouse) ends
-// there and never takes the program down.
-class GrafeltoApplication final : public QApplication {
-    Q_OBJECT
-public:
-    GrafeltoApplication(int& argc, char** argv);
-
-    bool notify(QObject* receiver, QEvent* event) override;
-};

@@ -164,8 +164,8 @@ Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const {
     return f;
 }
 
-GridView::GridView(int colCount, int rowCount, QWidget* parent)
-    : QTableView(parent), grid_(colCount, rowCount), model_(new GridTableModel(grid_, this)),
+GridView::GridView(StringGrid& grid, QWidget* parent)
+    : QTableView(parent), grid_(grid), model_(new GridTableModel(grid_, this)),
       delegate_(new GridItemDelegate(grid_, *model_, this)) {
     setModel(model_);
     setItemDelegate(delegate_);
@@ -188,6 +188,7 @@ GridView::GridView(int colCount, int rowCount, QWidget* parent)
     setTextElideMode(Qt::ElideNone);  // long text is cut at the cell's edge
     setFocusPolicy(Qt::StrongFocus);
 
+    connect(&grid_, &StringGrid::commitEditRequested, this, &GridView::commitEdit);
     connect(&grid_, &StringGrid::layoutChanged, this, &GridView::afterReset);
     connect(&grid_, &StringGrid::sizesChanged, this, &GridView::syncSizes);
     connect(&grid_, &StringGrid::appearanceChanged, this, &GridView::syncAppearance);

@@ -32,7 +32,7 @@ private:
 };
 
 // The widget of a string grid (the data table, the calibration table). It
-// owns its StringGrid and shows it cell for cell: the fixed row and column as
+// shows a StringGrid it does not own, cell for cell: the fixed row and column as
 // headers, the text at the top of its cell with the cell's alignment, and the
 // grid's selection, which it keeps in step with what the user selects. Only
 // normal cells can be selected by mouse and keyboard; columns cannot be
@@ -42,7 +42,8 @@ class GridView : public QTableView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GridView)
 public:
-    explicit GridView(int colCount, int rowCount, QWidget* parent = nullptr);
+    // `grid` must outlive the view.
+    explicit GridView(StringGrid& grid, QWidget* parent = nullptr);
     ~GridView() override;
 
     StringGrid& grid() { return grid_; }
@@ -76,7 +77,7 @@ private:
     void pushSelectionToView();
     void pullSelectionFromView();
 
-    StringGrid grid_;
+    StringGrid& grid_;
     GridTableModel* model_;
     GridItemDelegate* delegate_;
     // Set while the view's selection is being changed to match the grid's,

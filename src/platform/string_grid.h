@@ -126,6 +126,10 @@ public:
     // writes.
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& text);
+    // Asks the views showing the grid to hand over text still being typed
+    // in a cell editor (commitEditRequested). Call it before reading cells
+    // the user may be editing.
+    void commitPendingEdit() { emit commitEditRequested(); }
 
     // Every non-fixed cell becomes ""; the fixed row and column keep theirs.
     void ClearNormalCells();
@@ -236,6 +240,9 @@ signals:
     void appearanceChanged();
     // The selected block or the focused cell changed.
     void selectionChanged();
+    // Whoever reads the grid asks every view showing it to close an open
+    // cell editor first, so that text being typed belongs to the grid.
+    void commitEditRequested();
 
 private:
     struct Cell {

@@ -16,14 +16,13 @@ struct WorkingState;
 // picture, the data table, the calibration table and the two marker strips),
 // all in one folder.
 
-// A message for the user that ends a save or an open: shown with an OK
-// button.
+// A message for the user that ends a save or an open, with its caption and
+// icon: the caller shows it with an OK button.
 struct ProjectMessage {
     QString text;
     QString caption;
     MsgIcon icon = MsgIcon::Stop;
 
-    void show() const { showMessage(text, caption, icon); }
     friend bool operator==(const ProjectMessage&, const ProjectMessage&) = default;
 };
 

@@ -5,13 +5,17 @@
 
 #include <cmath>
 
-ImageView::ImageView(QWidget* parent) : QWidget(parent) {
+ImageView::ImageView(Bitmap& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
     setObjectName(QStringLiteral("Image1"));
     setAccessibleName(QStringLiteral("Image1"));
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     picture_.onChanged = [this](const QRect& r) { update(r); };
+}
+
+ImageView::~ImageView() {
+    picture_.onChanged = nullptr;
 }
 
 void ImageView::setControlSize(int width, int height) {

@@ -4,14 +4,16 @@
 
 #include "platform/bitmap.h"
 
-// The displayed picture `Image1`: shows its bitmap 1:1 from the top-left
+// The displayed picture `Image1`: shows the work's bitmap 1:1 from the top-left
 // corner, painting straight from the one copy of the pixels, with the
 // crosshair pointer over it. Pointer moves and presses are reported in
 // picture pixels (the floor of the pointer's position).
 class ImageView final : public QWidget {
     Q_OBJECT
 public:
-    explicit ImageView(QWidget* parent = nullptr);
+    // `picture` must outlive the view; the view repaints what changes in it.
+    explicit ImageView(Bitmap& picture, QWidget* parent = nullptr);
+    ~ImageView() override;
 
     Bitmap& Picture() { return picture_; }
     const Bitmap& Picture() const { return picture_; }
@@ -31,5 +33,5 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    Bitmap picture_;
+    Bitmap& picture_;
 };

@@ -4,6 +4,23 @@
 
 class Bitmap;
 
+// Where the magnifier draws: a surface the size of the magnifier window's
+// client area. The magnifier window is one; the work reaches it only
+// through this.
+class MagnifierSurface {
+public:
+    MagnifierSurface() = default;
+    MagnifierSurface(const MagnifierSurface&) = delete;
+    MagnifierSurface& operator=(const MagnifierSurface&) = delete;
+    virtual ~MagnifierSurface() = default;
+
+    virtual Bitmap& surface() = 0;
+    // Clears the surface to the window's background colour.
+    virtual void clearSurface() = 0;
+    virtual int ClientWidth() const = 0;
+    virtual int ClientHeight() const = 0;
+};
+
 // The magnifier's geometry and drawing, on a picture and the magnifier's
 // surface, with no window in them.
 namespace Magnifier {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "platform/bitmap.h"
+#include "workspace/magnifier.h"
 
 class QMenu;
 
@@ -10,7 +11,7 @@ class QMenu;
 // neighbourhood of the pointer enlarged. It keeps nothing of its own but what
 // is drawn on its surface: every repaint of the window (shown again,
 // resized) clears the surface to the background colour until the next copy.
-class TZoomForm final : public QWidget {
+class TZoomForm final : public QWidget, public MagnifierSurface {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TZoomForm)
 public:
@@ -20,19 +21,14 @@ public:
     ~TZoomForm() override;
 
     // The drawing surface, the size of the client area.
-    Bitmap& surface() { return surface_; }
+    Bitmap& surface() override { return surface_; }
     // Clears the surface to the window's background colour, as every repaint
     // of a window without painting of its own does.
-    void clearSurface();
+    void clearSurface() override;
     TColor backgroundColor() const;
 
-    int ClientWidth() const { return width(); }
-    int ClientHeight() const { return height(); }
-
-    // The pen the crosshair is drawn with: red and 1 pixel wide at start.
-    // The view options change it here and nowhere else.
-    TColor penColor = clRed;
-    int penWidth = 1;
+    int ClientWidth() const override { return width(); }
+    int ClientHeight() const override { return height(); }
 
     // The window's size with its frame.
     static constexpr int kOuterWidth = 201;

@@ -6,6 +6,7 @@
 #include "calibration/calibration_model.h"
 #include "calibration/calibration_table.h"
 #include "calibration/plot_type.h"
+#include "platform/error_report.h"
 #include "platform/errors.h"
 #include "platform/string_grid.h"
 #include "support/test_env.h"
@@ -34,10 +35,22 @@ class CalibrationModelTest : public ::testing::Test {
 protected:
     CalibrationModelTest() { CalibrationTable::configure(grid); }
 
-    CalibrationModel::SolveOutcome solve(const std::array<Row, 3>& rows,
-                                         PlotType type = PlotType::Linear) {
+    // A refusal comes as a UserNotice; it is shown as the error report
+    // shows it, so that its text, caption and icon can be checked.
+    enum class Outcome { Calibrated, Refused };
+    Outcome solveGrid(PlotType type) {
+        try {
+            model.solve(grid, type);
+            return Outcome::Calibrated;
+        } catch (const UserNotice&) {
+            ErrorReport::show(std::current_exception());
+            return Outcome::Refused;
+        }
+    }
+
+    Outcome solve(const std::array<Row, 3>& rows, PlotType type = PlotType::Linear) {
         fill(grid, rows);
-        return model.solve(grid, type);
+        return solveGrid(type);
     }
 
     // A first calibration in force, so that refusals can be seen to keep it.
@@ -45,7 +58,7 @@ protected:
         ASSERT_EQ(
             solve(
                 {{{"100", "350", "0", "0"}, {"500", "350", "10", "0"}, {"100", "50", "0", "100"}}}),
-            CalibrationModel::SolveOutcome::Calibrated);
+            Outcome::Calibrated);
         dialogs->clear();
     }
 
@@ -135,7 +148,7 @@ TEST_F(CalibrationModelTest, WorkedExamplesSolveMapAndCaption) {
     for (const Example& ex : kExamples) {
         SCOPED_TRACE(ex.name);
         model = CalibrationModel();
-        ASSERT_EQ(solve(ex.rows, ex.type), CalibrationModel::SolveOutcome::Calibrated);
+        ASSERT_EQ(solve(ex.rows, ex.type), Outcome::Calibrated);
         EXPECT_TRUE(dialogs->messages.empty());
         EXPECT_TRUE(model.calibrated);
         EXPECT_FALSE(model.collinear);
@@ -191,7 +204,7 @@ TEST_F(CalibrationModelTest, PointsOnOneLineAreRefused) {
         SCOPED_TRACE(c.name);
         model = CalibrationModel();
         calibrateLinearExample();
-        EXPECT_EQ(solve(c.rows), CalibrationModel::SolveOutcome::Refused);
+        EXPECT_EQ(solve(c.rows), Outcome::Refused);
         expectOneMessage(
             QStringLiteral("You cannot calibrate with all 3 points along the same line."),
             QStringLiteral("Calibration Error"), MsgIcon::Exclamation);
@@ -205,7 +218,7 @@ TEST_F(CalibrationModelTest, TwoPointsSharingDataXPassTheLineTest) {
     // 5, 5, 7: only points 1 and 2 lie on a vertical line.
     EXPECT_EQ(
         solve({{{"100", "350", "5", "0"}, {"100", "50", "5", "1"}, {"500", "350", "7", "0"}}}),
-        CalibrationModel::SolveOutcome::Calibrated);
+        Outcome::Calibrated);
     EXPECT_FALSE(model.collinear);
     EXPECT_TRUE(dialogs->messages.empty());
 }
@@ -213,7 +226,7 @@ TEST_F(CalibrationModelTest, TwoPointsSharingDataXPassTheLineTest) {
 TEST_F(CalibrationModelTest, IncompleteGridIsRefused) {
     calibrateLinearExample();
     grid.SetCells(CalibrationTable::kDataYCol, 2, QString());
-    EXPECT_EQ(model.solve(grid, PlotType::Linear), CalibrationModel::SolveOutcome::Refused);
+    EXPECT_EQ(solveGrid(PlotType::Linear), Outcome::Refused);
     expectOneMessage(QStringLiteral("Calibration grid is incomplete"), QStringLiteral("Oops !"),
                      MsgIcon::Exclamation);
     expectLinearExampleInForce();
@@ -259,7 +272,7 @@ TEST_F(CalibrationModelTest, LogAxesRefuseValuesThatAreNotPositive) {
         SCOPED_TRACE(c.name);
         model = CalibrationModel();
         calibrateLinearExample();
-        EXPECT_EQ(solve(c.rows, c.type), CalibrationModel::SolveOutcome::Refused);
+        EXPECT_EQ(solve(c.rows, c.type), Outcome::Refused);
         expectOneMessage(c.message, QStringLiteral("Error"), MsgIcon::Exclamation);
         expectLinearExampleInForce();
         dialogs->clear();
@@ -356,7 +369,7 @@ TEST_F(CalibrationModelTest, MapsThatCannotBeInvertedOrAreNotFiniteAreRefused) {
         SCOPED_TRACE(c.name);
         model = CalibrationModel();
         calibrateLinearExample();
-        EXPECT_EQ(solve(c.rows, c.type), CalibrationModel::SolveOutcome::Refused);
+        EXPECT_EQ(solve(c.rows, c.type), Outcome::Refused);
         expectOneMessage(c.message, QStringLiteral("Calibration Error"), MsgIcon::Exclamation);
         EXPECT_FALSE(model.collinear);
         expectLinearExampleInForce();
@@ -369,59 +382,13 @@ TEST_F(CalibrationModelTest, ASecondFailingSolveKeepsTheFirst) {
     calibrateLinearExample();
     EXPECT_EQ(
         solve({{{"100", "350", "0", "0"}, {"500", "350", "1", "1"}, {"100", "50", "2", "2"}}}),
-        CalibrationModel::SolveOutcome::Refused);
+        Outcome::Refused);
     expectLinearExampleInForce();
     // The table is solved again from what it holds now.
     EXPECT_EQ(
         solve({{{"100", "300", "0", "0"}, {"300", "200", "10", "0"}, {"50", "200", "0", "10"}}}),
-        CalibrationModel::SolveOutcome::Calibrated);
+        Outcome::Calibrated);
     EXPECT_EQ(model.thetaCaption(), QStringLiteral("q = 26.6"));
-}
-
-// --- Accessors ----------------------------------------------------------------
-
-TEST_F(CalibrationModelTest, AccessorsReachTheStateByExactName) {
-    calibrateLinearExample();
-    const char* names[] = {"a", "b", "c", "d", "e", "f"};
-    for (std::size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(model.getDouble(QString::fromLatin1(names[i])), model.coefficients()[i]);
-    }
-    EXPECT_TRUE(model.getBool(QStringLiteral("calibrated")));
-    EXPECT_FALSE(model.getBool(QStringLiteral("collinear")));
-    model.setBool(QStringLiteral("collinear"), true);
-    model.setBool(QStringLiteral("calibrated"), false);
-    EXPECT_TRUE(model.collinear);
-    EXPECT_FALSE(model.calibrated);
-    EXPECT_TRUE(dialogs->messages.empty());
-}
-
-TEST_F(CalibrationModelTest, AccessorsRefuseOtherNames) {
-    calibrateLinearExample();
-    for (const char* name : {"A", "g", "", "theta", "calibrated"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(model.getDouble(QString::fromLatin1(name)), -1.0);
-        expectOneMessage(
-            QStringLiteral("Invalid request of function getDouble()! Variable requested "
-                           "must be 'a-f' -1.0 returned by default."),
-            QStringLiteral("Error"), MsgIcon::Stop);
-        dialogs->clear();
-    }
-    for (const char* name : {"Calibrated", "a", ""}) {
-        SCOPED_TRACE(name);
-        EXPECT_FALSE(model.getBool(QString::fromLatin1(name)));
-        expectOneMessage(QStringLiteral("Invalid request of function getBool()! Variable requested "
-                                        "must be 'calibrated' or 'collinear'. 'false' returned by "
-                                        "default."),
-                         QStringLiteral("Error"), MsgIcon::Stop);
-        dialogs->clear();
-    }
-    model.setBool(QStringLiteral("Collinear"), true);
-    expectOneMessage(
-        QStringLiteral("Invalid request of function setBool()! 'Collinear' is invalid. "
-                       "Must request 'calibrated' or 'collinear'."),
-        QStringLiteral("Error"), MsgIcon::Stop);
-    EXPECT_FALSE(model.collinear);
-    EXPECT_TRUE(model.calibrated);
 }
 
 // --- The inverse map ------------------------------------------------------------

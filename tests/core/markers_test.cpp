@@ -9,8 +9,8 @@
 #include <limits>
 #include <vector>
 
-#include "workspace/working_state.h"
 #include "workspace/markers.h"
+#include "workspace/working_state.h"
 
 namespace {
 

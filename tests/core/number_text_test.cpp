@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/number_text.h"
 #include "platform/errors.h"
+#include "platform/number_text.h"
 
 namespace {
 

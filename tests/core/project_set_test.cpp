@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "workspace/working_state.h"
 #include "calibration/calibration_table.h"
 #include "platform/bitmap.h"
 #include "platform/errors.h"
@@ -16,6 +15,7 @@
 #include "project/project_set.h"
 #include "support/test_env.h"
 #include "table/data_table.h"
+#include "workspace/working_state.h"
 
 namespace {
 

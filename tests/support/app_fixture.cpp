@@ -14,5 +14,5 @@ AppTest::~AppTest() = default;
 void AppTest::putPicture(const QImage& image, const QString& name) {
     form().Image1->Picture() = Bitmap::fromImage(image);
     form().Image1->setControlSize(image.width(), image.height());
-    form().state.imageFileName = name;
+    form().document.state.imageFileName = name;
 }

@@ -4,6 +4,7 @@
 
 #include "app/form1.h"
 #include "app/startup.h"
+#include "document/work_document.h"
 #include "support/test_env.h"
 
 // A test with the program's five windows created as at start-up and shown on
@@ -14,6 +15,7 @@ protected:
     ~AppTest() override;
 
     TForm1& form() { return *windows.Form1; }
+    CalibrationSession& session() { return form().calibrationSession; }
 
     // Opens `image` as the displayed picture without going through the
     // image-opening command (sets imageFileName to `name`).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/grafelto_application.h"
 #include "platform/error_report.h"
 #include "support/test_env.h"
 

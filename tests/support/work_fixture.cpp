@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/error_report.h"
 #include "calibration/calibrate_form.h"
+#include "platform/error_report.h"
 #include "platform/grid_view.h"
 #include "workspace/image_view.h"
 

@@ -18,7 +18,7 @@ protected:
     StringGrid& calTable();
     StringGrid& dataTable();
     Bitmap& picture();
-    WorkingState& st() { return form().state; }
+    WorkingState& st() { return form().document.state; }
 
     // Writes a chart picture into the working folder and returns its path.
     QString writeChart(const QString& name, const QImage& image = chartImage());

@@ -41,13 +41,13 @@ protected:
         form().toolsCalibrate->trigger();
         fill(rows);
         pressCalibrate();
-        ASSERT_TRUE(dialog().getBool(QStringLiteral("calibrated")));
+        ASSERT_TRUE(session().getBool(QStringLiteral("calibrated")));
         dialogs->clear();
     }
 };
 
 TEST_F(CalibrationCommandsTest, CalibrateShowsTheAnglesAndHidesTheDialog) {
-    EXPECT_FALSE(dialog().getBool(QStringLiteral("calibrated")));
+    EXPECT_FALSE(session().getBool(QStringLiteral("calibrated")));
     EXPECT_TRUE(form().toolsCalibrate->isEnabled());
     QTest::mouseClick(form().CalibrateToolButton, Qt::LeftButton);
     ASSERT_TRUE(dialog().isVisible());
@@ -59,12 +59,12 @@ TEST_F(CalibrationCommandsTest, CalibrateShowsTheAnglesAndHidesTheDialog) {
     pressCalibrate();
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_FALSE(dialog().isVisible());
-    EXPECT_TRUE(dialog().getBool(QStringLiteral("calibrated")));
+    EXPECT_TRUE(session().getBool(QStringLiteral("calibrated")));
     EXPECT_EQ(form().ThetaLabel->caption(), QStringLiteral("q = 26.6"));
     EXPECT_EQ(form().phiLabel->caption(), QStringLiteral("f = 90"));
     EXPECT_EQ(form().ThetaLabel->text(), QStringLiteral("θ = 26.6"));
     EXPECT_EQ(form().phiLabel->text(), QStringLiteral("φ = 90"));
-    EXPECT_EQ(dialog().getDouble(QStringLiteral("b")), -5.0);
+    EXPECT_EQ(session().getDouble(QStringLiteral("b")), -5.0);
 }
 
 TEST_F(CalibrationCommandsTest, CalibrateTakesTheTextOfAnOpenCellEditor) {
@@ -79,10 +79,10 @@ TEST_F(CalibrationCommandsTest, CalibrateTakesTheTextOfAnOpenCellEditor) {
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("100"));
 
-    dialog().CalibrateButtonClick();
+    session().CalibrateButtonClick();
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messageTexts().join(u'|').toStdString();
     EXPECT_EQ(table().Cells(CalibrationTable::kDataYCol, 3), QStringLiteral("100"));
-    EXPECT_TRUE(dialog().getBool(QStringLiteral("calibrated")));
+    EXPECT_TRUE(session().getBool(QStringLiteral("calibrated")));
 }
 
 TEST_F(CalibrationCommandsTest, ARefusedSolveKeepsTheDialogOpenAndTheAngles) {
@@ -93,9 +93,9 @@ TEST_F(CalibrationCommandsTest, ARefusedSolveKeepsTheDialogOpenAndTheAngles) {
     EXPECT_EQ(dialogs->messageTexts(),
               QStringList{QStringLiteral("Calibration grid is incomplete")});
     EXPECT_TRUE(dialog().isVisible());
-    EXPECT_TRUE(dialog().getBool(QStringLiteral("calibrated")));
+    EXPECT_TRUE(session().getBool(QStringLiteral("calibrated")));
     EXPECT_EQ(form().ThetaLabel->caption(), QStringLiteral("q = 26.6"));
-    EXPECT_EQ(dialog().getDouble(QStringLiteral("a")), 20.0);
+    EXPECT_EQ(session().getDouble(QStringLiteral("a")), 20.0);
 }
 
 TEST_F(CalibrationCommandsTest, FaultsOfTheSolveReachTheErrorReport) {
@@ -122,7 +122,7 @@ TEST_F(CalibrationCommandsTest, FaultsOfTheSolveReachTheErrorReport) {
         EXPECT_EQ(dialogs->messages[0].caption, QStringLiteral("Grafelto"));
         EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Error);
         EXPECT_TRUE(dialog().isVisible());
-        EXPECT_TRUE(dialog().getBool(QStringLiteral("calibrated")));
+        EXPECT_TRUE(session().getBool(QStringLiteral("calibrated")));
         EXPECT_EQ(form().ThetaLabel->caption(), QStringLiteral("q = 26.6"));
         dialogs->clear();
     }
@@ -130,26 +130,26 @@ TEST_F(CalibrationCommandsTest, FaultsOfTheSolveReachTheErrorReport) {
 
 TEST_F(CalibrationCommandsTest, ShowingTheDialogBacksUpTheTableOnlyWhenItWasHidden) {
     table().SetCells(1, 1, QStringLiteral("12"));
-    form().state.calclickNo = 1;
+    form().document.state.calclickNo = 1;
     form().toolsCalibrate->trigger();
     ASSERT_TRUE(dialog().isVisible());
-    EXPECT_EQ(dialog().cancelGrid.Cells(1, 1), QStringLiteral("12"));
-    EXPECT_EQ(dialog().cancelGrid.Cells(1, 0), QStringLiteral("Pixel X"));
-    EXPECT_EQ(dialog().cancelClickNo, 1);
+    EXPECT_EQ(session().cancelGrid.Cells(1, 1), QStringLiteral("12"));
+    EXPECT_EQ(session().cancelGrid.Cells(1, 0), QStringLiteral("Pixel X"));
+    EXPECT_EQ(session().cancelClickNo, 1);
 
     // Shown again while visible: nothing happens, the backup stays.
     table().SetCells(1, 1, QStringLiteral("34"));
-    form().state.calclickNo = 2;
+    form().document.state.calclickNo = 2;
     form().toolsCalibrate->trigger();
-    EXPECT_EQ(dialog().cancelGrid.Cells(1, 1), QStringLiteral("12"));
-    EXPECT_EQ(dialog().cancelClickNo, 1);
+    EXPECT_EQ(session().cancelGrid.Cells(1, 1), QStringLiteral("12"));
+    EXPECT_EQ(session().cancelClickNo, 1);
 
     // Hidden (the close box) and shown again: a new backup.
     dialog().close();
     ASSERT_FALSE(dialog().isVisible());
     form().toolsCalibrate->trigger();
-    EXPECT_EQ(dialog().cancelGrid.Cells(1, 1), QStringLiteral("34"));
-    EXPECT_EQ(dialog().cancelClickNo, 2);
+    EXPECT_EQ(session().cancelGrid.Cells(1, 1), QStringLiteral("34"));
+    EXPECT_EQ(session().cancelClickNo, 2);
 }
 
 TEST_F(CalibrationCommandsTest, SwitchingPlotTypeWhileCalibratedAsksForANewCalibration) {
@@ -162,12 +162,12 @@ TEST_F(CalibrationCommandsTest, SwitchingPlotTypeWhileCalibratedAsksForANewCalib
     EXPECT_EQ(dialogs->messages[0].buttons, MsgButtons::OK);
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Information);
     EXPECT_TRUE(dialog().isVisible());
-    EXPECT_FALSE(dialog().getBool(QStringLiteral("calibrated")));
+    EXPECT_FALSE(session().getBool(QStringLiteral("calibrated")));
     EXPECT_TRUE(form().SemiLogYAxis->isChecked());
     EXPECT_FALSE(form().Linear1->isChecked());
     // The angles stay on show; the coefficients stay in memory, unused.
     EXPECT_EQ(form().ThetaLabel->caption(), QStringLiteral("q = 0"));
-    EXPECT_EQ(dialog().getDouble(QStringLiteral("a")), 40.0);
+    EXPECT_EQ(session().getDouble(QStringLiteral("a")), 40.0);
 
     // Calibrate now solves the same points under the new plot type.
     dialogs->clear();
@@ -183,7 +183,7 @@ TEST_F(CalibrationCommandsTest, ClickingTheTickedPlotTypeChangesNothing) {
     EXPECT_TRUE(form().Linear1->isChecked());
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_FALSE(dialog().isVisible());
-    EXPECT_TRUE(dialog().getBool(QStringLiteral("calibrated")));
+    EXPECT_TRUE(session().getBool(QStringLiteral("calibrated")));
 }
 
 TEST_F(CalibrationCommandsTest, SwitchingPlotTypeUncalibratedShowsNothing) {
@@ -194,7 +194,7 @@ TEST_F(CalibrationCommandsTest, SwitchingPlotTypeUncalibratedShowsNothing) {
     }
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_FALSE(dialog().isVisible());
-    EXPECT_FALSE(dialog().getBool(QStringLiteral("calibrated")));
+    EXPECT_FALSE(session().getBool(QStringLiteral("calibrated")));
 }
 
 }  // namespace

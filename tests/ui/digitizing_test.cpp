@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/error_report.h"
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
+#include "platform/error_report.h"
 #include "platform/grid_view.h"
 #include "support/work_fixture.h"
 #include "workspace/image_view.h"
@@ -26,7 +26,7 @@ TEST_F(DigitizingTest, ATypicalPieceOfWorkFromOpenToUndo) {
     calibrateByClicks();
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messageTexts().join(u'|').toStdString();
     EXPECT_FALSE(dialog().isVisible());
-    EXPECT_TRUE(dialog().getBool(QStringLiteral("calibrated")));
+    EXPECT_TRUE(session().getBool(QStringLiteral("calibrated")));
     EXPECT_EQ(st().calclickNo, 3);
     EXPECT_EQ(calTable().Cells(1, 2), QStringLiteral("350"));
     EXPECT_EQ(calTable().Cells(2, 3), QStringLiteral("50"));
@@ -76,7 +76,7 @@ TEST_F(DigitizingTest, CaptureNeedsACalibrationAndRoom) {
     EXPECT_EQ(st().pointCount, 100);
     EXPECT_EQ(st().markerStripOffset, 2500);
     EXPECT_FALSE(dataTable().Cells(1, 100).isEmpty());
-    EXPECT_EQ(form().copyImage.Width(), 2500);
+    EXPECT_EQ(form().document.copyImage.Width(), 2500);
     EXPECT_TRUE(dialogs->messages.empty());
 
     click(300, 200);
@@ -86,7 +86,7 @@ TEST_F(DigitizingTest, CaptureNeedsACalibrationAndRoom) {
     EXPECT_EQ(st().pointCount, 100);
 
     // Once the table is full, that message wins even without a calibration.
-    dialog().setBool(QStringLiteral("calibrated"), false);
+    session().setBool(QStringLiteral("calibrated"), false);
     click(300, 200);
     EXPECT_EQ(dialogs->messages.back().text, QStringLiteral("Data Grid if Full!"));
 }
@@ -180,7 +180,7 @@ TEST_F(DigitizingTest, CancelAfterACalibrationPutsTheOldPointsBack) {
     putPicture(chartImage());
     calibrateByClicks();
     const QImage calibrated = picture().copyRegion(TRect{0, 0, 400, 300});
-    const std::array<double, 6> before = dialog().calibration.coefficients();
+    const std::array<double, 6> before = form().document.calibration.coefficients();
 
     form().toolsCalibrate->trigger();
     click(0, 0, Qt::RightButton);
@@ -193,8 +193,8 @@ TEST_F(DigitizingTest, CancelAfterACalibrationPutsTheOldPointsBack) {
     EXPECT_EQ(st().calclickNo, 3);
     EXPECT_EQ(calTable().Cells(1, 2), QStringLiteral("350"));
     EXPECT_EQ(calTable().Cells(2, 3), QStringLiteral("50"));
-    EXPECT_TRUE(dialog().getBool(QStringLiteral("calibrated")));
-    EXPECT_EQ(dialog().calibration.coefficients(), before);
+    EXPECT_TRUE(session().getBool(QStringLiteral("calibrated")));
+    EXPECT_EQ(form().document.calibration.coefficients(), before);
     EXPECT_EQ(picture().copyRegion(TRect{0, 0, 400, 300}), calibrated);
 }
 
@@ -204,7 +204,7 @@ TEST_F(DigitizingTest, CancelAfterAPlotTypeChangeKeepsTheClickedCount) {
     const QImage calibrated = picture().copyRegion(TRect{0, 0, 400, 300});
     form().SemiLogYAxis->trigger();  // opens the dialog and clears the calibration
     ASSERT_TRUE(dialog().isVisible());
-    ASSERT_FALSE(dialog().getBool(QStringLiteral("calibrated")));
+    ASSERT_FALSE(session().getBool(QStringLiteral("calibrated")));
     QTest::mouseClick(dialog().CancelButton, Qt::LeftButton);
     // The restored table holds three clicked points with their markers drawn
     // and their patches in the strip: the count says so, so that a new click
@@ -229,7 +229,7 @@ TEST_F(DigitizingTest, ResetTakesTheMarkersOffEvenWhenHidden) {
     QTest::mouseClick(dialog().resetButton, Qt::LeftButton);
     EXPECT_TRUE(dialog().isVisible());
     EXPECT_EQ(st().calclickNo, 0);
-    EXPECT_FALSE(dialog().getBool(QStringLiteral("calibrated")));
+    EXPECT_FALSE(session().getBool(QStringLiteral("calibrated")));
     for (int r = 1; r <= 3; ++r) {
         for (int c = 1; c <= 4; ++c) {
             EXPECT_TRUE(calTable().Cells(c, r).isEmpty());
@@ -287,7 +287,7 @@ TEST_F(DigitizingTest, OpeningAPictureWhileCalibratedAsksWhetherToKeepIt) {
             "Do you wish to use the current calibration on the image you are about to open?"));
     EXPECT_EQ(dialogs->messages[0].caption, QStringLiteral("Use Current Calibration?"));
     EXPECT_EQ(dialogs->messages[0].buttons, MsgButtons::YesNo);
-    EXPECT_TRUE(dialog().getBool(QStringLiteral("calibrated")));
+    EXPECT_TRUE(session().getBool(QStringLiteral("calibrated")));
     EXPECT_EQ(st().pointCount, 0);
     EXPECT_TRUE(dataTable().Cells(1, 1).isEmpty());
     EXPECT_EQ(dataTable().Cells(0, 1), QStringLiteral("1"));
@@ -305,7 +305,7 @@ TEST_F(DigitizingTest, OpeningAPictureWhileCalibratedAsksWhetherToKeepIt) {
     dialogs->clear();
     dialogs->answer(MsgResult::No);
     openChart(second);
-    EXPECT_FALSE(dialog().getBool(QStringLiteral("calibrated")));
+    EXPECT_FALSE(session().getBool(QStringLiteral("calibrated")));
     EXPECT_TRUE(calTable().Cells(1, 1).isEmpty());
     EXPECT_TRUE(calTable().Cells(3, 1).isEmpty());
     EXPECT_EQ(st().calclickNo, 0);
@@ -356,7 +356,7 @@ TEST_F(DigitizingTest, ACorruptPictureLeavesEverythingAsItWas) {
     EXPECT_EQ(st().imageFileName, folder.file(QStringLiteral("chart.bmp")));
     EXPECT_EQ(form().StatusBar1->panelText(4), folder.file(QStringLiteral("chart.bmp")));
     EXPECT_EQ(st().pointCount, 1);
-    EXPECT_TRUE(dialog().getBool(QStringLiteral("calibrated")));
+    EXPECT_TRUE(session().getBool(QStringLiteral("calibrated")));
     EXPECT_EQ(picture().copyRegion(TRect{0, 0, 400, 300}), before);
 }
 

@@ -51,7 +51,7 @@ protected:
             table().SetCells(1, int(i) + 1, points[i].first);
             table().SetCells(2, int(i) + 1, points[i].second);
         }
-        form().state.pointCount = int(points.size());
+        form().document.state.pointCount = int(points.size());
     }
     void setPointCount(int n) {
         QList<std::pair<QString, QString>> points;

@@ -25,17 +25,22 @@ protected:
     void SetUp() override { makeView(false); }
 
     void makeView(bool calibrationTable) {
+        // The view shows a grid it does not own: the old window goes before
+        // the grid it showed.
+        window.reset();
+        if (calibrationTable) {
+            shown = std::make_unique<StringGrid>(CalibrationTable::kColCount,
+                                                 CalibrationTable::kRowCount);
+            CalibrationTable::configure(*shown);
+            CalibrationTable::initialise(*shown);
+        } else {
+            shown = std::make_unique<StringGrid>(DataTable::kColCount, DataTable::kRowCount);
+            DataTable::configure(*shown);
+            DataTable::initialise(*shown);
+        }
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
-        if (calibrationTable) {
-            view = new GridView(CalibrationTable::kColCount, CalibrationTable::kRowCount);
-            CalibrationTable::configure(view->grid());
-            CalibrationTable::initialise(view->grid());
-        } else {
-            view = new GridView(DataTable::kColCount, DataTable::kRowCount);
-            DataTable::configure(view->grid());
-            DataTable::initialise(view->grid());
-        }
+        view = new GridView(*shown);
         other = new QLineEdit;
         layout->addWidget(view);
         layout->addWidget(other);
@@ -67,6 +72,7 @@ protected:
         return view->selectionModel()->isSelected(view->model()->index(row, col));
     }
 
+    std::unique_ptr<StringGrid> shown;
     std::unique_ptr<QWidget> window;
     GridView* view = nullptr;
     QLineEdit* other = nullptr;

@@ -51,8 +51,8 @@ protected:
                               QString::fromLatin1(rows[std::size_t(r - 1)][std::size_t(c - 1)]));
             }
         }
-        windows.CalibrateForm->CalibrateButtonClick();
-        ASSERT_TRUE(windows.CalibrateForm->getBool(QStringLiteral("calibrated")));
+        windows.Form1->calibrationSession.CalibrateButtonClick();
+        ASSERT_TRUE(windows.Form1->calibrationSession.getBool(QStringLiteral("calibrated")));
         ASSERT_TRUE(dialogs->messages.empty());
     }
 
@@ -77,10 +77,10 @@ TEST_F(PointerTrackingTest, MovesShowThePixelAndUncalibratedKeepTheDataPanels) {
     EXPECT_EQ(panel(1), QStringLiteral("Y Pixel: 34"));
     EXPECT_EQ(panel(2), QStringLiteral("X Data:"));
     EXPECT_EQ(panel(3), QStringLiteral("Y Data :"));
-    EXPECT_EQ(form().state.cursorDataX, 0.0);
+    EXPECT_EQ(form().document.state.cursorDataX, 0.0);
     // No picture is open: the magnifier is left alone.
     EXPECT_EQ(surfaceImage(), before);
-    EXPECT_TRUE(form().state.zoomSourceRect.isEmpty());
+    EXPECT_TRUE(form().document.state.zoomSourceRect.isEmpty());
 }
 
 TEST_F(PointerTrackingTest, CalibratedMovesShowTheDataValues) {
@@ -119,7 +119,7 @@ TEST_F(PointerTrackingTest, CalibratedMovesShowTheDataValues) {
         moveTo(c.pixel.x(), c.pixel.y());
         EXPECT_EQ(panel(2), QString::fromUtf8(c.x));
         EXPECT_EQ(panel(3), QString::fromUtf8(c.y));
-        EXPECT_TRUE(form().state.cursorDataInRange);
+        EXPECT_TRUE(form().document.state.cursorDataInRange);
     }
 }
 
@@ -127,7 +127,7 @@ TEST_F(PointerTrackingTest, AMoveKeepsTheWorkingValuesOfTheMapping) {
     calibrate({{{"100", "350", "0", "0"}, {"500", "350", "10", "0"}, {"100", "50", "0", "100"}}},
               form().Linear1);
     moveTo(300, 200);
-    const WorkingState& s = form().state;
+    const WorkingState& s = form().document.state;
     EXPECT_EQ(s.mapCoefficients, (std::array<double, 6>{40, 0, 100, 0, -3, 350}));
     EXPECT_EQ(s.mapNumerator, -6000.0);
     EXPECT_EQ(s.mapDeterminant, -120.0);
@@ -142,24 +142,24 @@ TEST_F(PointerTrackingTest, ADataValueThatOverflowsIsNeitherShownNorKept) {
     calibrate({{{"0", "400", "1", "1"}, {"10", "400", "1e100", "1"}, {"0", "0", "1", "100"}}},
               form().LogLog1);
     moveTo(5, 200);
-    const double x = form().state.cursorDataX;
+    const double x = form().document.state.cursorDataX;
     EXPECT_NEAR(x / 1e50, 1.0, 1e-9);
 
     moveTo(400, 200);
     EXPECT_EQ(panel(2), QStringLiteral("X data: out of range"));
     EXPECT_EQ(panel(3), QStringLiteral("Y data: 10"));
-    EXPECT_FALSE(form().state.cursorDataInRange);
-    EXPECT_EQ(form().state.cursorDataX, x);
+    EXPECT_FALSE(form().document.state.cursorDataInRange);
+    EXPECT_EQ(form().document.state.cursorDataX, x);
 
     moveTo(5, 200);
-    EXPECT_TRUE(form().state.cursorDataInRange);
+    EXPECT_TRUE(form().document.state.cursorDataInRange);
     EXPECT_EQ(panel(2), QStringLiteral("X data: 1E50"));
 }
 
 TEST_F(PointerTrackingTest, TheMagnifierFollowsThePointerOnceAPictureIsOpen) {
     openNumberedPicture();
     moveTo(199, 149);
-    const WorkingState& s = form().state;
+    const WorkingState& s = form().document.state;
     EXPECT_EQ(s.zoomHalfWidth, 50.0);
     EXPECT_EQ(s.zoomSourceRect, (TRect{150, 100, 250, 200}));
     EXPECT_EQ(s.zoomDestRect, (TRect{0, 0, 201, 201}));
@@ -174,7 +174,7 @@ TEST_F(PointerTrackingTest, TheMagnifierFollowsThePointerOnceAPictureIsOpen) {
     EXPECT_NE(surface.Pixel(100, 150), clRed);
 
     // At 16X the square is an eighth as wide; the crosshair keeps its size.
-    form().state.magnification = 16.0;
+    form().document.state.magnification = 16.0;
     moveTo(199, 149);
     EXPECT_EQ(s.zoomHalfWidth, 6.25);
     EXPECT_EQ(s.zoomSourceRect, (TRect{193, 143, 206, 156}));
@@ -187,7 +187,7 @@ TEST_F(PointerTrackingTest, AtTheCornerTheMagnifierIsClearedFirst) {
     moveTo(199, 149);
     moveTo(0, 0);
     const Bitmap& surface = zoom().surface();
-    EXPECT_EQ(form().state.zoomSourceRect, (TRect{-49, -49, 51, 51}));
+    EXPECT_EQ(form().document.state.zoomSourceRect, (TRect{-49, -49, 51, 51}));
     // Beyond the picture's top and left edges: the background, not the old image.
     EXPECT_EQ(surface.Pixel(10, 10), background());
     EXPECT_EQ(surface.Pixel(10, 190), background());
@@ -200,11 +200,11 @@ TEST_F(PointerTrackingTest, OnTheLastColumnOrRowOnlyTheCrosshairIsDrawn) {
     openNumberedPicture();
     moveTo(199, 149);
     const QImage before = surfaceImage();
-    const TRect source = form().state.zoomSourceRect;
-    zoom().penColor = makeColor(0, 255, 0);
+    const TRect source = form().document.state.zoomSourceRect;
+    form().document.crossHairPenColor = makeColor(0, 255, 0);
     for (const QPoint last : {QPoint(399, 150), QPoint(200, 299)}) {
         moveTo(last.x(), last.y());
-        EXPECT_EQ(form().state.zoomSourceRect, source);
+        EXPECT_EQ(form().document.state.zoomSourceRect, source);
         EXPECT_EQ(zoom().surface().Pixel(0, 0), TColor(fromQColor(before.pixelColor(0, 0))));
         EXPECT_EQ(zoom().surface().Pixel(60, 100), makeColor(0, 255, 0));
         EXPECT_EQ(panel(0), QStringLiteral("X Pixel: %1").arg(last.x()));
@@ -236,7 +236,7 @@ TEST_F(PointerTrackingTest, TheMenuItemAndTheCloseBoxHideTheMagnifier) {
     EXPECT_FALSE(form().ViewZoom1->isChecked());
     // Hidden, it still follows the pointer, out of sight.
     moveTo(150, 100);
-    EXPECT_EQ(form().state.zoomSourceRect, (TRect{101, 51, 201, 151}));
+    EXPECT_EQ(form().document.state.zoomSourceRect, (TRect{101, 51, 201, 151}));
 
     form().ViewZoom1->trigger();
     EXPECT_TRUE(zoom().isVisible());

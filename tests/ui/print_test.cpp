@@ -49,7 +49,7 @@ protected:
             grid().SetCells(1, r, QStringLiteral("%1.5").arg(r));
             grid().SetCells(2, r, QStringLiteral("-%1E-3").arg(r * 7));
         }
-        form().state.pointCount = count;
+        form().document.state.pointCount = count;
     }
 
     // Points the application's printer at a PDF file in the working folder.

@@ -2,9 +2,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/error_report.h"
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
+#include "platform/error_report.h"
 #include "platform/grid_view.h"
 #include "support/work_fixture.h"
 #include "workspace/image_view.h"
@@ -96,7 +96,7 @@ TEST_F(ProjectTest, OpeningBringsTheWorkBackAndItGoesOn) {
     EXPECT_EQ(form().StatusBar1->panelText(4), QStringLiteral("run_image.bmp"));
     EXPECT_EQ(row(2), QStringList({QStringLiteral("5"), QStringLiteral("75")}));
     EXPECT_EQ(calTable().Cells(4, 3), QStringLiteral("100"));
-    EXPECT_TRUE(dialog().getBool(QStringLiteral("calibrated")));
+    EXPECT_TRUE(session().getBool(QStringLiteral("calibrated")));
     EXPECT_EQ(form().ThetaLabel->caption(), QStringLiteral("q = 0"));
     EXPECT_EQ(form().Image1->size(), QSize(400, 300));
     EXPECT_EQ(pixels(), marked);
@@ -164,7 +164,7 @@ TEST_F(ProjectTest, AMissingCompanionLeavesTheWorkAsItWas) {
         EXPECT_EQ(st().imageFileName, folder.file(QStringLiteral("other.bmp")));
         EXPECT_EQ(pixels(), before);
         EXPECT_EQ(row(1), before1);
-        EXPECT_FALSE(dialog().getBool(QStringLiteral("calibrated")));
+        EXPECT_FALSE(session().getBool(QStringLiteral("calibrated")));
         ASSERT_TRUE(QFile::rename(aside, file));
     }
 }
@@ -192,7 +192,7 @@ TEST_F(ProjectTest, OpenedUnderAnotherPlotTypeItIsSolvedAgain) {
               QStringLiteral("X & Y axis data must be positive for a log-log plot!"));
     // The project is still loaded, with no calibration in force.
     EXPECT_EQ(st().pointCount, 3);
-    EXPECT_FALSE(dialog().getBool(QStringLiteral("calibrated")));
+    EXPECT_FALSE(session().getBool(QStringLiteral("calibrated")));
     EXPECT_EQ(form().ThetaLabel->caption(), QStringLiteral("q = "));
     EXPECT_EQ(form().StatusBar1->panelText(2), QStringLiteral("X Data: "));
 }

@@ -18,7 +18,7 @@ namespace {
 using StartupTest = AppTest;
 
 TEST_F(StartupTest, WorkingStateHasItsStartValues) {
-    const WorkingState& s = form().state;
+    const WorkingState& s = form().document.state;
     EXPECT_EQ(s.imageFileName, QStringLiteral("Untitled"));
     EXPECT_EQ(s.pointCount, 0);
     EXPECT_EQ(s.calclickNo, 0);

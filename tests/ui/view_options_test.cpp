@@ -57,7 +57,7 @@ TEST_F(ViewOptionsTest, WidthThenColourDrawsTheCrosshairWithBoth) {
 
     form().popCHW4->trigger();
     EXPECT_TRUE(form().CHW4->isChecked());
-    EXPECT_EQ(zoom().penWidth, 4);
+    EXPECT_EQ(form().document.crossHairPenWidth, 4);
     dialogs->pickColor(clBlue);
     form().CrossHairColorAction->trigger();
     EXPECT_EQ(st().crossHairColor, clBlue);
@@ -87,7 +87,7 @@ TEST_F(ViewOptionsTest, ACancelledColourDialogChangesNothing) {
     EXPECT_EQ(st().crossHairColor, clBlack);
     EXPECT_EQ(st().pointMarkerColor, clBlack);
     EXPECT_EQ(st().calMarkerColor, clRed);
-    EXPECT_EQ(zoom().penColor, clRed);
+    EXPECT_EQ(form().document.crossHairPenColor, clRed);
 
     // The dialog opens on the colour last accepted in it, by any command.
     dialogs->pickColor(makeColor(0, 128, 0));

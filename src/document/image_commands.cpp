@@ -1,0 +1,113 @@
+#include "document/image_commands.h"
+
+#include "calibration/calibration_markers.h"
+#include "document/calibration_session.h"
+#include "document/work_document.h"
+#include "platform/user_dialogs.h"
+#include "workspace/picture_kind.h"
+
+ImageCommands::ImageCommands(WorkDocument& document, CalibrationSession& calibration)
+    : document_(document), calibration_(calibration) {}
+
+void ImageCommands::FileOpen1Execute() {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Open;
+    request.title = QStringLiteral("Open Image File");
+    request.filters = {
+        QStringLiteral("Images (*.bmp,*.jpg, *.jpeg)"),
+        QStringLiteral("*.bmp;*.jpg;*.jpeg"),
+        QStringLiteral("Bitmap Images (*.bmp)"),
+        QStringLiteral("*.bmp"),
+        QStringLiteral("Jpeg Images (*.jpg, *.jpeg)"),
+        QStringLiteral("*.jpg;*.jpeg"),
+        QStringLiteral("All Files"),
+        QStringLiteral("*.*"),
+    };
+    request.mustExist = true;
+    if (const auto chosen = dialogs().fileDialog(request)) {
+        FileOpen1Accept(chosen->path);
+    }
+}
+
+void ImageCommands::FileOpen1Accept(const QString& path) {
+    const PictureKind kind = classifyPictureName(path);
+    if (kind == PictureKind::Unknown) {
+        showMessage(QStringLiteral("Must open a bitmap or JPEG image."),
+                    QStringLiteral("Invalid File Type"), MsgIcon::Warning);
+        return;
+    }
+
+    Bitmap picture;
+    if (kind == PictureKind::Bitmap) {
+        picture.LoadFromFile(path);
+    } else {
+        picture.LoadFromJpeg(path);
+    }
+
+    WorkingState& state = document_.state;
+    StringGrid& calibrationTable = document_.calibrationTable;
+    if (calibration_.getBool(QStringLiteral("calibrated"))) {
+        const MsgResult keep = dialogs().message(
+            QStringLiteral("Do you wish to use the current calibration on the image you are "
+                           "about to open?"),
+            QStringLiteral("Use Current Calibration?"), MsgButtons::YesNo, MsgIcon::Warning);
+        if (keep != MsgResult::Yes) {
+            calibrationTable.commitPendingEdit();
+            calibrationTable.ClearNormalCells();
+            calibration_.setBool(QStringLiteral("calibrated"), false);
+            document_.showNoCalibration();
+            state.calclickNo = 0;
+        }
+    }
+
+    document_.picture = std::move(picture);
+    state.imageFileName = path;
+    state.markerStripOffset = 0;
+    state.pointCount = 0;
+    document_.showStatus(4, state.imageFileName);
+    document_.dataTable.ClearNormalCells();
+    document_.usePointMarkerColor();
+    // Reference points kept from the previous picture (a calibration kept, or
+    // points clicked before it was solved) get their markers on the new one,
+    // over patches saved from the new picture, so that taking them off later
+    // restores the new picture's own pixels.
+    for (const CalMarkerEntry& e : readableCalibrationMarkerEntries(calibrationTable)) {
+        document_.markers().drawCalMarker(e.x, e.y, e.row, 25 * (e.row - 1));
+    }
+    document_.refreshZoom();
+    document_.pictureReplaced();
+    document_.dataTable.AutoSizeCol(1);
+    document_.dataTable.AutoSizeCol(2);
+}
+
+void ImageCommands::ImageFileSaveAsExecute() {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Save;
+    request.filters = {
+        QStringLiteral("Bitmap File"),
+        QStringLiteral("*.bmp"),
+        QStringLiteral("Jpeg File"),
+        QStringLiteral("*.jpg;*.jpeg"),
+    };
+    request.defaultExt = document_.imageSaveDefaultExt;
+    if (const auto chosen = dialogs().fileDialog(request)) {
+        ImageFileSaveAsAccept(chosen->path, chosen->filterIndex);
+    }
+}
+
+void ImageCommands::ImageFileSaveAsAccept(const QString& path, int filterIndex) {
+    const Bitmap& picture = document_.picture;
+    if (picture.Empty()) {
+        showMessage(QStringLiteral("No image is currently open to save."), QStringLiteral("Error"),
+                    MsgIcon::Warning);
+        return;
+    }
+    // The filter alone decides the format; the name's extension is not looked at.
+    if (filterIndex == 2) {
+        document_.imageSaveDefaultExt = QStringLiteral("jpg");
+        picture.SaveToJpeg(path, 90);
+    } else {
+        document_.imageSaveDefaultExt = QStringLiteral("bmp");
+        picture.SaveToFile(path);
+    }
+}

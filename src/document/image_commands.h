@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class CalibrationSession;
+class WorkDocument;
+
+// Opening a picture into the work and saving the picture on display.
+class ImageCommands final {
+public:
+    ImageCommands(WorkDocument& document, CalibrationSession& calibration);
+
+    // File > Open Image File: the open dialog, then open().
+    void FileOpen1Execute();
+    // Opens the BMP or JPEG at `path`. The picture is read in full before
+    // anything changes, so a file that cannot be read leaves the picture,
+    // the points and the calibration as they were. A calibration in force is
+    // kept or dropped as the user answers.
+    void FileOpen1Accept(const QString& path);
+
+    // File > Save Image As: the save dialog, then save().
+    void ImageFileSaveAsExecute();
+    // Saves the picture in the format of filter `filterIndex` (2: JPEG,
+    // otherwise BMP), whatever the name's extension.
+    void ImageFileSaveAsAccept(const QString& path, int filterIndex);
+
+private:
+    WorkDocument& document_;
+    CalibrationSession& calibration_;
+};

@@ -1,0 +1,123 @@
+#include "document/project_commands.h"
+
+#include "calibration/calibration_markers.h"
+#include "document/calibration_session.h"
+#include "document/capture_controller.h"
+#include "document/work_document.h"
+#include "platform/error_report.h"
+#include "platform/user_dialogs.h"
+#include "project/project_set.h"
+
+namespace {
+
+void show(const ProjectMessage& message) {
+    showMessage(message.text, message.caption, message.icon);
+}
+
+}  // namespace
+
+ProjectCommands::ProjectCommands(WorkDocument& document, CalibrationSession& calibration,
+                                 CaptureController& capture)
+    : document_(document), calibration_(calibration), capture_(capture) {}
+
+void ProjectCommands::ProjectSaveAsExecute() {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Save;
+    request.title = QStringLiteral("Save Project As...");
+    request.filters = {QStringLiteral("Project File (*.ppr)"), QStringLiteral("*.ppr"),
+                       QStringLiteral("All Files (*.*)"), QStringLiteral("*.*")};
+    request.defaultExt = QStringLiteral("ppr");
+    request.confirmOverwrite = true;
+    if (const auto chosen = dialogs().fileDialog(request)) {
+        ProjectSaveAsAccept(chosen->path);
+    }
+}
+
+void ProjectCommands::ProjectSaveAsAccept(const QString& path) {
+    // Text typed into a calibration cell that is still open belongs to the set.
+    document_.calibrationTable.commitPendingEdit();
+    const WorkingState& state = document_.state;
+    const ProjectSnapshot snapshot{
+        document_.picture,       document_.copyImage,        document_.calPointsImage,
+        document_.dataTable,     document_.calibrationTable, state.pointCount,
+        state.markerStripOffset, state.calclickNo,           ProjectSnapshot::pointsOf(state),
+    };
+    if (const auto message = saveProjectSet(path, snapshot)) {
+        show(*message);
+    }
+}
+
+void ProjectCommands::FileProjectOpenExecute() {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Open;
+    request.title = QStringLiteral("Open Project File");
+    request.filters = {QStringLiteral("Project Files (*.ppr)"), QStringLiteral("*.ppr"),
+                       QStringLiteral("All Files (*.*)"), QStringLiteral("*.*")};
+    request.defaultExt = QStringLiteral("*.ppr");
+    request.mustExist = true;
+    if (const auto chosen = dialogs().fileDialog(request)) {
+        FileProjectOpenAccept(chosen->path);
+    }
+}
+
+void ProjectCommands::FileProjectOpenAccept(const QString& path) {
+    ProjectOpenResult result = openProjectSet(path);
+    if (!result.project) {
+        if (result.message) {
+            show(*result.message);
+        }
+        return;
+    }
+    OpenedProject& project = *result.project;
+
+    if (project.pointStrip) {
+        document_.copyImage = std::move(*project.pointStrip);
+    }
+    // A calibration strip the project does not supply would hold patches of
+    // another picture; none is better than those.
+    document_.calPointsImage =
+        project.calibrationStrip ? std::move(*project.calibrationStrip) : Bitmap();
+
+    StringGrid& dataTable = document_.dataTable;
+    dataTable.ClearNormalCells();
+    GridCellFile::apply(project.dataGrid, dataTable, path);
+
+    document_.picture = std::move(project.picture);
+    document_.pictureReplaced();
+
+    document_.calibrationTable.commitPendingEdit();
+    GridCellFile::apply(project.calibrationGrid, document_.calibrationTable, path);
+
+    // The calibration is solved anew under the plot type chosen now. When
+    // that fails (its message shown), no calibration is in force: the
+    // previous picture's map must not be applied to this one.
+    const bool calibrated = ErrorReport::guard([this] { calibration_.solveTable(); });
+    if (!calibrated) {
+        calibration_.setBool(QStringLiteral("calibrated"), false);
+        document_.showNoCalibration();
+    }
+
+    WorkingState& state = document_.state;
+    project.storeNumbers(state);
+    document_.showStatus(4, state.imageFileName);
+    document_.usePointMarkerColor();
+    document_.refreshZoom();
+
+    // The saved picture holds the markers as they were drawn. Shown markers
+    // are taken off with the reloaded patches and drawn again in today's
+    // colours over fresh ones; hidden ones are taken off, so the picture
+    // agrees with the switch and a later switch saves clean patches.
+    if (document_.calMarkersShown()) {
+        capture_.viewCalPointsActionExecute();
+        capture_.viewCalPointsActionExecute();
+    } else if (!document_.calPointsImage.Empty()) {
+        capture_.hideCalibrationMarkers();
+    }
+    if (document_.pointMarkersShown()) {
+        capture_.ViewPointMarkersClick();
+        capture_.ViewPointMarkersClick();
+    } else if (project.pointStrip) {
+        capture_.hidePointMarkers();
+    }
+    document_.refreshZoom();
+}

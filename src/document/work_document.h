@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "calibration/calibration_model.h"
+#include "calibration/plot_type.h"
+#include "platform/bitmap.h"
+#include "platform/string_grid.h"
+#include "platform/types.h"
+#include "workspace/markers.h"
+#include "workspace/working_state.h"
+
+class MagnifierSurface;
+
+// The work, with no window in it: the picture and both marker strips, the
+// working state (points, counts, colours, magnification), the data table,
+// the calibration and its table, the plot type, the two marker switches and
+// the magnifier's pen. The windows show it and forward what the user does to
+// the controllers that change it; they follow it through its signals.
+class WorkDocument final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WorkDocument)
+public:
+    WorkDocument();
+    ~WorkDocument() override;
+
+    // The shared working state, with the main window's start values.
+    WorkingState state;
+
+    // The picture on display (shown by Image1).
+    Bitmap picture;
+    // The hidden strips that hold the pixels saved under each marker.
+    Bitmap copyImage;       // 2500 x 25: one 25-pixel slot per data-table row
+    Bitmap calPointsImage;  // 75 x 25: one slot per calibration point
+
+    // The data table (shown by DataGrid) and the calibration table (shown by
+    // CalibrateForm's CalibrateGrid).
+    StringGrid dataTable;
+    StringGrid calibrationTable;
+    // The calibration solved from calibrationTable.
+    CalibrationModel calibration;
+
+    // The hidden grid an ASCII export is staged in.
+    StringGrid ASCIISaveGrid{1, 1};
+
+    // The extension the picture save dialog appends to a name typed without
+    // one; follows the format last saved.
+    QString imageSaveDefaultExt = QStringLiteral("bmp");
+
+    // The pen the magnifier's crosshair is drawn with: red and 1 pixel wide
+    // at start.
+    TColor crossHairPenColor = clRed;
+    int crossHairPenWidth = 1;
+
+    // The plot type the "Plot Type" menu shows ticked.
+    PlotType plotType() const { return plotType_; }
+    void setPlotType(PlotType type);
+
+    // The "View Point Markers" and "View Calibration Points" switches.
+    bool pointMarkersShown() const { return pointMarkersShown_; }
+    void setPointMarkersShown(bool shown);
+    bool calMarkersShown() const { return calMarkersShown_; }
+    void setCalMarkersShown(bool shown);
+
+    // The magnifier factor, 2, 4, 8 or 16; shows at the next pointer move.
+    void setMagnification(int factor);
+
+    // The marker painter over the picture, the strips and the state, with
+    // the two switches as they stand now.
+    MarkerPainter markers();
+    // The picture's pen and text colour become the point-marker colour, the
+    // colour they hold between marker operations.
+    void usePointMarkerColor();
+
+    // The magnifier window's surface, once there is one.
+    void attachMagnifier(MagnifierSurface* magnifier) { magnifier_ = magnifier; }
+    MagnifierSurface* magnifier() const { return magnifier_; }
+    // The magnifier shows the last copied square of the picture again, with
+    // the crosshair over it (after markers changed under it).
+    void refreshZoom();
+
+    // The status bar panel `panel` (0..4) shows `text`.
+    void showStatus(int panel, const QString& text) { emit statusTextChanged(panel, text); }
+    // The toolbar shows the angles of the calibration in force.
+    void showAngles() { emit anglesChanged(calibration.thetaCaption(), calibration.phiCaption()); }
+    // The status bar's data panels show no values.
+    void clearDataTexts();
+    // No calibration shows: the data panels empty and the angles blank.
+    void showNoCalibration();
+    // The picture was replaced: Image1 takes its size.
+    void pictureReplaced() { emit pictureSizeChanged(picture.Width(), picture.Height()); }
+
+signals:
+    void statusTextChanged(int panel, const QString& text);
+    void anglesChanged(const QString& theta, const QString& phi);
+    void pictureSizeChanged(int width, int height);
+    void plotTypeChanged(PlotType type);
+    void markerSwitchesChanged();
+    void magnificationChanged(int factor);
+    // A long write starts (true) or ends (false): the window shows the
+    // hourglass meanwhile.
+    void busyChanged(bool busy);
+    // The picture is to be painted again at once (after a long write).
+    void repaintRequested();
+
+private:
+    PlotType plotType_ = PlotType::Linear;
+    bool pointMarkersShown_ = true;
+    bool calMarkersShown_ = true;
+    MagnifierSurface* magnifier_ = nullptr;
+};
+
+// Marks a long write for as long as it lives, also when the write throws.
+class BusyScope final {
+public:
+    explicit BusyScope(WorkDocument& document) : document_(document) {
+        emit document_.busyChanged(true);
+    }
+    ~BusyScope() { emit document_.busyChanged(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    WorkDocument& document_;
+};
