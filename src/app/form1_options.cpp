@@ -9,20 +9,6 @@
 
 namespace {
 
-// The magnification items of both menus, for 2, 4, 8 and 16.
-struct MagnificationItems {
-    QAction* main;
-    QAction* popup;
-};
-
-void setMagnification(TForm1& form, int factor, const MagnificationItems& items) {
-    // The new factor shows at the next pointer move; nothing is redrawn now.
-    form.document.setMagnification(factor);
-    items.main->setChecked(true);
-    items.popup->setChecked(true);
-    form.ZoomForm->setWindowTitle(QStringLiteral("Zoom %1X").arg(factor));
-}
-
 void setCrossHairWidth(TForm1& form, int width, QAction* main, QAction* popup) {
     form.document.crossHairPenWidth = width;
     main->setChecked(true);
@@ -66,19 +52,35 @@ void TForm1::wireViewOptions() {
         action->setEnabled(true);
         connect(action, &QAction::triggered, this, ErrorReport::guarded(this, handler));
     }
+
+    // Both menus and the magnifier's title show the document's factor.
+    connect(&document, &WorkDocument::magnificationChanged, this, [this](int factor) {
+        const struct {
+            int factor;
+            QAction* main;
+            QAction* popup;
+        } items[] = {{2, Mag2X, pop2X}, {4, Mag4X, pop4X}, {8, Mag8X, pop8X}, {16, Mag16X, pop16X}};
+        for (const auto& item : items) {
+            if (item.factor == factor) {
+                item.main->setChecked(true);
+                item.popup->setChecked(true);
+            }
+        }
+        ZoomForm->setWindowTitle(QStringLiteral("Zoom %1X").arg(factor));
+    });
 }
 
 void TForm1::optionsMag2XExecute() {
-    setMagnification(*this, 2, {Mag2X, pop2X});
+    document.setMagnification(2);
 }
 void TForm1::optionsMag4XExecute() {
-    setMagnification(*this, 4, {Mag4X, pop4X});
+    document.setMagnification(4);
 }
 void TForm1::optionsMag8XExecute() {
-    setMagnification(*this, 8, {Mag8X, pop8X});
+    document.setMagnification(8);
 }
 void TForm1::optionsMag16XExecute() {
-    setMagnification(*this, 16, {Mag16X, pop16X});
+    document.setMagnification(16);
 }
 
 void TForm1::optionsWidth1Execute() {
