@@ -15,6 +15,13 @@ namespace {
 const QString kErrorCaption = QStringLiteral("Error");
 const QString kCalibrationErrorCaption = QStringLiteral("Calibration Error");
 
+// The inverse map solves the first map equation for x unless |a| is at most
+// this part of |d|: a data X axis within 0.06 degrees of vertical, where a
+// may be no more than the rounding error of the solve. Dividing by a loses
+// about log10(|d| / |a|) of the 16 digits, so at most 3 wherever it is kept;
+// and where it is kept, x is the first equation's to the last bit.
+constexpr double kSteepXAxis = 1e-3;
+
 bool allFinite(std::initializer_list<double> values) {
     for (double v : values) {
         if (!std::isfinite(v)) {
@@ -40,12 +47,13 @@ PixelData pixelToData(const MapCoefficients& k, PlotType plotType, int X, int Y)
     out.numerator = (Y - f) * a - (X - c) * d;
     out.determinant = e * a - d * b;
     out.y = out.numerator / out.determinant;
-    if (a != 0.0) {
+    if (std::abs(a) > kSteepXAxis * std::abs(d)) {
         out.x = (X - b * out.y - c) / a;
     } else {
-        // The data X axis runs vertically in the picture: x only moves pixel
-        // Y. The map is invertible here exactly when d is not zero.
-        out.x = (Y - e * out.y - f) / d;
+        // The data X axis runs (almost) vertically in the picture, so a is
+        // tiny or a rounding error: Cramer's rule divides by w instead, which
+        // is exact for any map that can be inverted.
+        out.x = ((X - c) * e - (Y - f) * b) / out.determinant;
     }
     if (logX(plotType)) {
         out.x = std::exp(out.x);

@@ -111,7 +111,7 @@ const Example kExamples[] = {
      "f = 90",
      {{{300, 200, 10, 0}, {50, 200, 0, 10}}}},
     // Turned by 90°: the data X axis runs straight up, so a is zero and x
-    // must come from the second equation of the map.
+    // cannot come from the first equation of the map.
     {"turned by 90 degrees",
      PlotType::Linear,
      {{{"100", "300", "0", "0"}, {"100", "100", "10", "0"}, {"300", "300", "0", "10"}}},
@@ -119,6 +119,22 @@ const Example kExamples[] = {
      "q = 90",
      "f = -90",
      {{{300, 100, 10, 10}, {200, 200, 5, 5}}}},
+    // Turned by 90° with a log axis: the logarithms leave a a rounding error
+    // away from zero instead of zero, which must not be divided by.
+    {"turned by 90 degrees, semi-log Y",
+     PlotType::SemiLogY,
+     {{{"100", "400", "0", "10"}, {"100", "100", "10", "10"}, {"400", "400", "0", "100"}}},
+     {0, 300 / std::log(10.0), -200, -30, 0, 400},
+     "q = 90",
+     "f = -90",
+     {{{100, 100, 10, 10}, {100, 250, 5, 10}}}},
+    {"turned by 90 degrees, log-log",
+     PlotType::LogLog,
+     {{{"100", "400", "1", "10"}, {"100", "100", "1000", "10"}, {"400", "400", "1", "100"}}},
+     {0, 300 / std::log(10.0), -200, -100 / std::log(10.0), 0, 400},
+     "q = 90",
+     "f = -90",
+     {{{100, 100, 1000, 10}, {250, 250, std::sqrt(1000.0), std::sqrt(1000.0)}}}},
     {"log-log",
      PlotType::LogLog,
      {{{"0", "400", "1", "10"}, {"400", "400", "10000", "10"}, {"0", "0", "1", "1000"}}},
@@ -169,6 +185,91 @@ TEST_F(CalibrationModelTest, LinearExampleKeepsItsWorkingValues) {
     const PixelData p = pixelToData(model.coefficients(), PlotType::Linear, 300, 200);
     EXPECT_EQ(p.numerator, -6000.0);
     EXPECT_EQ(p.determinant, -120.0);
+}
+
+// --- Turned charts ---------------------------------------------------------------
+
+// The data values of the three reference points (origin, a point on the X axis,
+// a point on the Y axis) for each plot type. None is a power of e, so the
+// logarithms leave rounding errors where exact zeros would be expected.
+struct ChartData {
+    const char* name;
+    PlotType type;
+    std::array<std::array<const char*, 2>, 3> values;
+};
+
+const ChartData kChartData[] = {
+    {"linear", PlotType::Linear, {{{"0.1", "0.2"}, {"10.1", "0.2"}, {"0.1", "10.2"}}}},
+    {"semi-log X", PlotType::SemiLogX, {{{"2", "0.5"}, {"2000", "0.5"}, {"2", "100.5"}}}},
+    {"semi-log Y", PlotType::SemiLogY, {{{"0", "10"}, {"10", "10"}, {"0", "100"}}}},
+    {"log-log", PlotType::LogLog, {{{"1", "10"}, {"1000", "10"}, {"1", "100"}}}},
+};
+
+// Every plot type on a chart turned by each angle (counter-clockwise on the
+// screen), with the Y axis on either side of the X axis: the reference pixels
+// map to their data values, and pixels all over the picture map to data values
+// that the map sends back to the same pixel.
+TEST_F(CalibrationModelTest, TurnedChartsMapPixelsToDataAndBack) {
+    const double degrees[] = {0, 90, 180, 270, 1, 30, 89.9, 137.5, 180.2, 251, 333.3};
+    for (const ChartData& chart : kChartData) {
+        for (const double turn : degrees) {
+            for (const bool mirrored : {false, true}) {
+                SCOPED_TRACE(testing::Message() << chart.name << ", turned " << turn
+                                                << (mirrored ? "°, mirrored" : "°"));
+                const double t = turn * std::numbers::pi / 180;
+                // The X axis runs along (cos t, −sin t) in the picture, whose Y
+                // grows downwards; the Y axis at right angles to it.
+                const double side = mirrored ? -1.0 : 1.0;
+                const double ox = 500, oy = 400;
+                const std::array<std::array<long, 2>, 3> pixels{{
+                    {std::lround(ox), std::lround(oy)},
+                    {std::lround(ox + 300 * std::cos(t)), std::lround(oy - 300 * std::sin(t))},
+                    {std::lround(ox - side * 250 * std::sin(t)),
+                     std::lround(oy - side * 250 * std::cos(t))},
+                }};
+                for (int r = 1; r <= 3; ++r) {
+                    const auto& p = pixels[std::size_t(r - 1)];
+                    const auto& v = chart.values[std::size_t(r - 1)];
+                    grid.SetCells(CalibrationTable::kPixelXCol, r, QString::number(p[0]));
+                    grid.SetCells(CalibrationTable::kPixelYCol, r, QString::number(p[1]));
+                    grid.SetCells(CalibrationTable::kDataXCol, r, QString::fromLatin1(v[0]));
+                    grid.SetCells(CalibrationTable::kDataYCol, r, QString::fromLatin1(v[1]));
+                }
+                model = CalibrationModel();
+                ASSERT_EQ(model.solve(grid, chart.type),
+                          CalibrationModel::SolveOutcome::Calibrated);
+                const MapCoefficients k = model.coefficients();
+
+                for (std::size_t i = 0; i < 3; ++i) {
+                    const PixelData got =
+                        pixelToData(k, chart.type, int(pixels[i][0]), int(pixels[i][1]));
+                    const double x = std::atof(chart.values[i][0]);
+                    const double y = std::atof(chart.values[i][1]);
+                    EXPECT_NEAR(got.x, x, 1e-11 * std::max(1.0, std::abs(x))) << "point " << i + 1;
+                    EXPECT_NEAR(got.y, y, 1e-11 * std::max(1.0, std::abs(y))) << "point " << i + 1;
+                }
+                // The worst round trip over the picture, in pixels; NaN counts
+                // as worse than anything.
+                double worst = 0;
+                int worstX = 0, worstY = 0;
+                for (int X = 0; X <= 1000; X += 125) {
+                    for (int Y = 0; Y <= 800; Y += 100) {
+                        const PixelData got = pixelToData(k, chart.type, X, Y);
+                        const double x = logX(chart.type) ? std::log(got.x) : got.x;
+                        const double y = logY(chart.type) ? std::log(got.y) : got.y;
+                        const double error = std::max(std::abs(k[0] * x + k[1] * y + k[2] - X),
+                                                      std::abs(k[3] * x + k[4] * y + k[5] - Y));
+                        if (!(error <= worst)) {
+                            worst = std::isnan(error) ? INFINITY : error;
+                            worstX = X;
+                            worstY = Y;
+                        }
+                    }
+                }
+                EXPECT_LE(worst, 1e-9) << "at pixel " << worstX << "," << worstY;
+            }
+        }
+    }
 }
 
 // --- Refusals -----------------------------------------------------------------
