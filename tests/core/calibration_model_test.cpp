@@ -277,22 +277,39 @@ TEST_F(CalibrationModelTest, TurnedChartsMapPixelsToDataAndBack) {
 TEST_F(CalibrationModelTest, PointsOnOneLineAreRefused) {
     const struct {
         const char* name;
+        PlotType type;
         std::array<Row, 3> rows;
     } cases[] = {
         {"diagonal in data",
+         PlotType::Linear,
          {{{"100", "350", "0", "0"}, {"500", "350", "1", "1"}, {"100", "50", "2", "2"}}}},
         {"vertical in data",
+         PlotType::Linear,
          {{{"100", "350", "5", "0"}, {"500", "350", "5", "1"}, {"100", "50", "5", "3"}}}},
         {"one pixel line",
+         PlotType::Linear,
          {{{"100", "100", "0", "0"}, {"200", "200", "10", "0"}, {"300", "300", "0", "10"}}}},
         {"one pixel column",
+         PlotType::Linear,
          {{{"100", "100", "0", "0"}, {"100", "200", "10", "0"}, {"100", "300", "0", "10"}}}},
+        // The slope 29/7 is rounded, so the line through points 1 and 2 misses
+        // point 3 by a rounding error although 84/348 is exactly 12 × 7/29.
+        {"one pixel line that the rounded slope misses",
+         PlotType::Linear,
+         {{{"634", "51", "0", "0"}, {"641", "80", "10", "0"}, {"718", "399", "0", "10"}}}},
+        // On one line only after the logarithms: ln 20 − ln 2 = ln 10, rounded.
+        {"one line in log-log data",
+         PlotType::LogLog,
+         {{{"100", "350", "2", "3"}, {"500", "350", "20", "30"}, {"100", "50", "200", "300"}}}},
+        {"one line in semi-log X data",
+         PlotType::SemiLogX,
+         {{{"100", "350", "3", "0.5"}, {"500", "350", "30", "1"}, {"100", "50", "300", "1.5"}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         model = CalibrationModel();
         calibrateLinearExample();
-        EXPECT_EQ(solve(c.rows), CalibrationModel::SolveOutcome::Refused);
+        EXPECT_EQ(solve(c.rows, c.type), CalibrationModel::SolveOutcome::Refused);
         expectOneMessage(
             QStringLiteral("You cannot calibrate with all 3 points along the same line."),
             QStringLiteral("Calibration Error"), MsgIcon::Exclamation);
@@ -421,6 +438,9 @@ TEST_F(CalibrationModelTest, MapsThatCannotBeInvertedOrAreNotFiniteAreRefused) {
         QStringLiteral("These reference points cannot be used: two of them lie on the same pixel, "
                        "or all three lie "
                        "almost on one line. Please place the points apart from each other.");
+    const QString dataTooClose = QStringLiteral(
+        "These data values cannot be used: two of the points have the same values, or the values "
+        "differ too little for their size. Please check the values in the calibration grid.");
     const QString notFinite = QStringLiteral(
         "The calibration cannot be solved with these values: the numbers are too large or too "
         "small. Please check the values in the calibration grid.");
@@ -436,6 +456,27 @@ TEST_F(CalibrationModelTest, MapsThatCannotBeInvertedOrAreNotFiniteAreRefused) {
          PlotType::Linear,
          {{{"100", "100", "0", "0"}, {"100", "100", "10", "0"}, {"300", "50", "0", "10"}}},
          samePixel},
+        // A double click: w comes out as rounding noise (about −6e−14), not 0.
+        {"points 1 and 2 on one pixel, w not exactly zero",
+         PlotType::Linear,
+         {{{"100", "200", "0", "0"}, {"100", "200", "1", "3"}, {"300", "50", "7", "2"}}},
+         samePixel},
+        // D is a rounding error (about 7e-18) instead of zero; the pixels
+        // are not to blame.
+        {"points 1 and 2 with the same data values",
+         PlotType::Linear,
+         {{{"100", "350", "0.1", "0.1"},
+           {"500", "350", "0.1", "0.1"},
+           {"100", "50", "0.7", "1.1"}}},
+         dataTooClose},
+        // Seven digits shared by every value: D is the difference of products
+        // near 1e14 and keeps none of its digits.
+        {"data values that differ in the eighth digit",
+         PlotType::Linear,
+         {{{"100", "350", "10000000.1", "10000000.1"},
+           {"500", "350", "10000001.1", "10000000.1"},
+           {"100", "50", "10000000.1", "10000001.1"}}},
+         dataTooClose},
         {"1e200 overflows D to infinity",
          PlotType::Linear,
          {{{"100", "350", "0", "0"}, {"500", "350", "1e200", "0"}, {"100", "50", "0", "1e200"}}},
