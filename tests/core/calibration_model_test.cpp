@@ -119,8 +119,8 @@ const Example kExamples[] = {
      "q = 90",
      "f = -90",
      {{{300, 100, 10, 10}, {200, 200, 5, 5}}}},
-    // Turned by 90° with a log axis: the logarithms leave a a rounding error
-    // away from zero instead of zero, which must not be divided by.
+    // Turned by 90° with a log axis: the logarithms leave the coefficient a
+    // a rounding error away from zero, and it must not be divided by.
     {"turned by 90 degrees, semi-log Y",
      PlotType::SemiLogY,
      {{{"100", "400", "0", "10"}, {"100", "100", "10", "10"}, {"400", "400", "0", "100"}}},
@@ -293,7 +293,7 @@ TEST_F(CalibrationModelTest, PointsOnOneLineAreRefused) {
          PlotType::Linear,
          {{{"100", "100", "0", "0"}, {"100", "200", "10", "0"}, {"100", "300", "0", "10"}}}},
         // The slope 29/7 is rounded, so the line through points 1 and 2 misses
-        // point 3 by a rounding error although 84/348 is exactly 12 × 7/29.
+        // point 3 by a rounding error, although (84, 348) is exactly 12 × (7, 29).
         {"one pixel line that the rounded slope misses",
          PlotType::Linear,
          {{{"634", "51", "0", "0"}, {"641", "80", "10", "0"}, {"718", "399", "0", "10"}}}},
