@@ -21,7 +21,7 @@ struct MarkerBench {
     }
 
     MarkerPainter painter() {
-        return MarkerPainter(picture, pointStrip, calStrip, working, true, true);
+        return MarkerPainter(picture, pointStrip, calStrip, record, working, true, true);
     }
 
     // The centre of the i-th marker: wandering over the picture, away from
@@ -35,6 +35,7 @@ struct MarkerBench {
     Bitmap picture;
     Bitmap pointStrip;
     Bitmap calStrip;
+    MarkerRecord record;
     WorkingState working;
 };
 

@@ -16,8 +16,8 @@ namespace {
 // The marker painter over this window's picture, strips and working state,
 // with the two show/hide ticks as they stand now.
 MarkerPainter markerPainter(TForm1& form) {
-    return MarkerPainter(form.Image1->Picture(), form.copyImage, form.calPointsImage, form.state,
-                         form.ViewPointMarkers->isChecked(),
+    return MarkerPainter(form.Image1->Picture(), form.copyImage, form.calPointsImage,
+                         form.markerRecord, form.state, form.ViewPointMarkers->isChecked(),
                          form.ViewCalibrationPoints->isChecked());
 }
 
@@ -115,7 +115,8 @@ void TForm1::ViewPointMarkersClick() {
 void TForm1::viewCalPointsActionExecute() {
     if (ViewCalibrationPoints->isChecked()) {
         ViewCalibrationPoints->setChecked(false);
-        hideCalibrationMarkers(calibrationMarkerEntries(CalibrateForm->CalibrateGrid->grid()));
+        (void)calibrationMarkerEntries(CalibrateForm->CalibrateGrid->grid());  // checks the cells
+        hideCalibrationMarkers();
     } else {
         ViewCalibrationPoints->setChecked(true);
         showCalibrationMarkers(calibrationMarkerEntries(CalibrateForm->CalibrateGrid->grid()));
@@ -147,8 +148,8 @@ void TForm1::showPointMarkers() {
     markerPainter(*this).showAllPointMarkers();
 }
 
-void TForm1::hideCalibrationMarkers(std::span<const CalMarkerEntry> entries) {
-    markerPainter(*this).hideAllCalMarkers(entries);
+void TForm1::hideCalibrationMarkers() {
+    markerPainter(*this).hideAllCalMarkers();
 }
 
 void TForm1::showCalibrationMarkers(std::span<const CalMarkerEntry> entries) {
