@@ -113,13 +113,16 @@ void TForm1::ViewPointMarkersClick() {
 }
 
 void TForm1::viewCalPointsActionExecute() {
+    // Every pixel cell is read before the tick or the picture changes: a cell
+    // that is not a whole number stops the command with nothing changed.
+    const std::vector<CalMarkerEntry> entries =
+        calibrationMarkerEntries(CalibrateForm->CalibrateGrid->grid());
     if (ViewCalibrationPoints->isChecked()) {
         ViewCalibrationPoints->setChecked(false);
-        (void)calibrationMarkerEntries(CalibrateForm->CalibrateGrid->grid());  // checks the cells
         hideCalibrationMarkers();
     } else {
         ViewCalibrationPoints->setChecked(true);
-        showCalibrationMarkers(calibrationMarkerEntries(CalibrateForm->CalibrateGrid->grid()));
+        showCalibrationMarkers(entries);
     }
     refreshZoom();
 }
