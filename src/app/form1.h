@@ -77,6 +77,8 @@ public:
     // The hidden strips that hold the pixels saved under each marker.
     Bitmap copyImage;       // 2500 x 25: one 25-pixel slot per data-table row
     Bitmap calPointsImage;  // 75 x 25: one slot per calibration point
+    // Exact copies of the strips' patches and the markers on the picture.
+    MarkerRecord markerRecord;
 
     // The hidden grid an ASCII export is staged in.
     StringGrid ASCIISaveGrid{1, 1};
@@ -187,7 +189,7 @@ public:
     // Several markers at once: taken off last first, drawn first to last.
     void hidePointMarkers();
     void showPointMarkers();
-    void hideCalibrationMarkers(std::span<const CalMarkerEntry> entries);
+    void hideCalibrationMarkers();
     void showCalibrationMarkers(std::span<const CalMarkerEntry> entries);
 
     // Calibration commands (calibration/form1_calibration.cpp).

@@ -178,7 +178,7 @@ void TCalibrateForm::CancelButtonClick() {
     form1_.refreshZoom();
     const bool shown = form1_.ViewCalibrationPoints->isChecked();
     if (shown) {
-        form1_.hideCalibrationMarkers(calibrationMarkerEntries(CalibrateGrid->grid()));
+        form1_.hideCalibrationMarkers();
     }
     CalibrateGrid->grid().copyCellsFrom(cancelGrid);
     if (shown) {
@@ -194,7 +194,7 @@ void TCalibrateForm::CancelButtonClick() {
 void TCalibrateForm::resetButtonClick() {
     CalibrateGrid->commitEdit();
     // The saved patches go back whether or not the markers are shown.
-    form1_.hideCalibrationMarkers(calibrationMarkerEntries(CalibrateGrid->grid()));
+    form1_.hideCalibrationMarkers();
     form1_.refreshZoom();
     setCalclickNo(0);
     CalibrateGrid->grid().ClearNormalCells();

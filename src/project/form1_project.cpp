@@ -113,6 +113,8 @@ void TForm1::FileProjectOpenAccept(const QString& path) {
     canvas.PenColor = state.pointMarkerColor;
     canvas.FontColor = state.pointMarkerColor;
     refreshZoom();
+    markerRecord.assumeDrawn(readableCalibrationMarkerEntries(CalibrateForm->CalibrateGrid->grid()),
+                             state);
 
     // The saved picture holds the markers as they were drawn. Shown markers
     // are taken off with the reloaded patches and drawn again in today's
@@ -122,7 +124,7 @@ void TForm1::FileProjectOpenAccept(const QString& path) {
         viewCalPointsActionExecute();
         viewCalPointsActionExecute();
     } else if (!calPointsImage.Empty()) {
-        hideCalibrationMarkers(calibrationMarkerEntries(CalibrateForm->CalibrateGrid->grid()));
+        hideCalibrationMarkers();
     }
     if (ViewPointMarkers->isChecked()) {
         ViewPointMarkersClick();

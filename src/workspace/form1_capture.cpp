@@ -16,8 +16,8 @@ namespace {
 // The marker painter over this window's picture, strips and working state,
 // with the two show/hide ticks as they stand now.
 MarkerPainter markerPainter(TForm1& form) {
-    return MarkerPainter(form.Image1->Picture(), form.copyImage, form.calPointsImage, form.state,
-                         form.ViewPointMarkers->isChecked(),
+    return MarkerPainter(form.Image1->Picture(), form.copyImage, form.calPointsImage,
+                         form.markerRecord, form.state, form.ViewPointMarkers->isChecked(),
                          form.ViewCalibrationPoints->isChecked());
 }
 
@@ -113,12 +113,16 @@ void TForm1::ViewPointMarkersClick() {
 }
 
 void TForm1::viewCalPointsActionExecute() {
+    // Every pixel cell is read before the tick or the picture changes: a cell
+    // that is not a whole number stops the command with nothing changed.
+    const std::vector<CalMarkerEntry> entries =
+        calibrationMarkerEntries(CalibrateForm->CalibrateGrid->grid());
     if (ViewCalibrationPoints->isChecked()) {
         ViewCalibrationPoints->setChecked(false);
-        hideCalibrationMarkers(calibrationMarkerEntries(CalibrateForm->CalibrateGrid->grid()));
+        hideCalibrationMarkers();
     } else {
         ViewCalibrationPoints->setChecked(true);
-        showCalibrationMarkers(calibrationMarkerEntries(CalibrateForm->CalibrateGrid->grid()));
+        showCalibrationMarkers(entries);
     }
     refreshZoom();
 }
@@ -147,8 +151,8 @@ void TForm1::showPointMarkers() {
     markerPainter(*this).showAllPointMarkers();
 }
 
-void TForm1::hideCalibrationMarkers(std::span<const CalMarkerEntry> entries) {
-    markerPainter(*this).hideAllCalMarkers(entries);
+void TForm1::hideCalibrationMarkers() {
+    markerPainter(*this).hideAllCalMarkers();
 }
 
 void TForm1::showCalibrationMarkers(std::span<const CalMarkerEntry> entries) {

@@ -77,6 +77,7 @@ void TForm1::FileOpen1Accept(const QString& path) {
     }
 
     Image1->Picture() = std::move(picture);
+    markerRecord.forget();
     state.imageFileName = path;
     state.markerStripOffset = 0;
     state.pointCount = 0;
