@@ -21,7 +21,7 @@ struct MarkerBench {
     }
 
     MarkerPainter painter() {
-        return MarkerPainter(picture, pointStrip, calStrip, working, true, true);
+        return MarkerPainter(picture, pointStrip, calStrip, record, working, true, true);
     }
 
     // The centre of the i-th marker: wandering over the picture, away from
@@ -35,6 +35,7 @@ struct MarkerBench {
     Bitmap picture;
     Bitmap pointStrip;
     Bitmap calStrip;
+    MarkerRecord record;
     WorkingState working;
 };
 
@@ -55,18 +56,24 @@ void BM_DrawPointMarker(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPointMarker)->Apply(pictureSizes);
 
+// An undo's marker work: the last marker drawn comes off. Once all are off,
+// they are drawn again outside the timing.
 void BM_ErasePointMarker(benchmark::State& state) {
     MarkerBench bench(state);
     MarkerPainter m = bench.painter();
-    for (int n = 0; n < 100; ++n) {
-        const TPoint p = bench.centre(n);
-        m.drawPointMarker(p.X, p.Y, n + 1, 25 * n);
-    }
-    std::int64_t i = 0;
+    int n = 0;
     for (auto _ : state) {
-        const TPoint p = bench.centre(i % 100);
-        m.erasePointMarker(p.X, p.Y, int(25 * (i % 100)));
-        ++i;
+        if (n == 0) {
+            state.PauseTiming();
+            for (; n < 100; ++n) {
+                const TPoint p = bench.centre(n);
+                m.drawPointMarker(p.X, p.Y, n + 1, 25 * n);
+            }
+            state.ResumeTiming();
+        }
+        --n;
+        const TPoint p = bench.centre(n);
+        m.erasePointMarker(p.X, p.Y, 25 * n);
     }
 }
 BENCHMARK(BM_ErasePointMarker)->Apply(pictureSizes);
@@ -86,15 +93,19 @@ BENCHMARK(BM_DrawCalMarker)->Apply(pictureSizes);
 void BM_EraseCalMarker(benchmark::State& state) {
     MarkerBench bench(state);
     MarkerPainter m = bench.painter();
-    for (int n = 0; n < 3; ++n) {
-        const TPoint p = bench.centre(n);
-        m.drawCalMarker(p.X, p.Y, n + 1, 25 * n);
-    }
-    std::int64_t i = 0;
+    int n = 0;
     for (auto _ : state) {
-        const TPoint p = bench.centre(i % 3);
-        m.eraseCalMarker(p.X, p.Y, int(25 * (i % 3)));
-        ++i;
+        if (n == 0) {
+            state.PauseTiming();
+            for (; n < 3; ++n) {
+                const TPoint p = bench.centre(n);
+                m.drawCalMarker(p.X, p.Y, n + 1, 25 * n);
+            }
+            state.ResumeTiming();
+        }
+        --n;
+        const TPoint p = bench.centre(n);
+        m.eraseCalMarker(p.X, p.Y, 25 * n);
     }
 }
 BENCHMARK(BM_EraseCalMarker)->Apply(pictureSizes);

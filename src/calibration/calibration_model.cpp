@@ -14,6 +14,37 @@ namespace {
 const QString kErrorCaption = QStringLiteral("Error");
 const QString kCalibrationErrorCaption = QStringLiteral("Calibration Error");
 
+// A determinant or cross product counts as zero when it is at most this part
+// of the sum of the magnitudes of the products it is made of. Rounding leaves
+// a few units of 1e-16 there, so noise is refused with a wide margin, and:
+// - for a cross product or w, the ratio is at least the sine of the angle
+//   between the two directions it compares, so only directions within 1e-9
+//   radians of each other are refused, which no chart has; three whole
+//   pixels of a picture within the pixel limit that are not on one line give
+//   at least 1 / (2 · 4e8) = 1.25e-9, so clicked points are refused exactly
+//   when they are on one line;
+// - for D, rounding can leave D wrong by about 1e-15 of its terms; below
+//   1e-9 of them that is more than a millionth of D, the resolution of the 6
+//   digits a captured value shows.
+constexpr double kRelativeZero = 1e-9;
+
+// The inverse map solves the first map equation for x unless |a| is at most
+// this part of |d|: a data X axis within 0.06 degrees of vertical, where a
+// may be no more than the rounding error of the solve. Dividing by a loses
+// about log10(|d| / |a|) of the 16 digits, so at most 3 wherever it is kept;
+// and where it is kept, x is the first equation's to the last bit.
+constexpr double kSteepXAxis = 1e-3;
+
+// True when `value`, a sum of the products `terms`, is zero up to rounding.
+// Each term is scaled before the sum, so that huge terms cannot overflow it.
+bool negligible(double value, std::initializer_list<double> terms) {
+    double scale = 0.0;
+    for (double t : terms) {
+        scale += kRelativeZero * std::abs(t);
+    }
+    return std::isfinite(value) && std::abs(value) <= scale;
+}
+
 bool allFinite(std::initializer_list<double> values) {
     for (double v : values) {
         if (!std::isfinite(v)) {
@@ -39,12 +70,13 @@ PixelData pixelToData(const MapCoefficients& k, PlotType plotType, int X, int Y)
     out.numerator = (Y - f) * a - (X - c) * d;
     out.determinant = e * a - d * b;
     out.y = out.numerator / out.determinant;
-    if (a != 0.0) {
+    if (std::abs(a) > kSteepXAxis * std::abs(d)) {
         out.x = (X - b * out.y - c) / a;
     } else {
-        // The data X axis runs vertically in the picture: x only moves pixel
-        // Y. The map is invertible here exactly when d is not zero.
-        out.x = (Y - e * out.y - f) / d;
+        // The data X axis runs (almost) vertically in the picture, so a is
+        // tiny or a rounding error: Cramer's rule divides by w instead, which
+        // is exact for any map that can be inverted.
+        out.x = ((X - c) * e - (Y - f) * b) / out.determinant;
     }
     if (logX(plotType)) {
         out.x = std::exp(out.x);
@@ -109,14 +141,26 @@ void CalibrationModel::readRows(const StringGrid& grid, PlotType plotType, int& 
 }
 
 bool CalibrationModel::onOneLine(const std::array<double, 4>& xs, const std::array<double, 4>& ys) {
-    // Exact comparisons: the test only catches points that are exactly on
-    // one line; near misses are caught by the checks on the solved map.
+    // First the line through points 1 and 2 at the abscissa of point 3,
+    // compared exactly.
     if (xs[1] == xs[2]) {
-        return xs[3] == xs[1];
+        if (xs[3] == xs[1]) {
+            return true;
+        }
+    } else {
+        lineSlope = (ys[2] - ys[1]) / (xs[2] - xs[1]);
+        lineValue = (xs[3] - xs[1]) * lineSlope + ys[1];
+        if (lineValue == ys[3]) {
+            return true;
+        }
     }
-    lineSlope = (ys[2] - ys[1]) / (xs[2] - xs[1]);
-    lineValue = (xs[3] - xs[1]) * lineSlope + ys[1];
-    return lineValue == ys[3];
+    // The rounded slope can miss a point that is on the line, and logarithms
+    // put points on a line only up to rounding: so also the cross product of
+    // the sides from point 1, against the size of its two products. Points 1
+    // and 2 on one spot define no line; the checks on the map refuse them.
+    const double along = (xs[2] - xs[1]) * (ys[3] - ys[1]);
+    const double across = (ys[2] - ys[1]) * (xs[3] - xs[1]);
+    return (along != 0.0 || across != 0.0) && negligible(along - across, {along, across});
 }
 
 void CalibrationModel::solve(const StringGrid& grid, PlotType plotType) {
@@ -148,6 +192,15 @@ void CalibrationModel::solve(const StringGrid& grid, PlotType plotType) {
     const double Y1 = dataY[1], Y2 = dataY[2], Y3 = dataY[3];
     const double D = Y3 * X2 - Y3 * X1 - Y1 * X2 - Y2 * X3 + Y1 * X3 + Y2 * X1;
     determinant = D;
+    // A D that is rounding noise gives coefficients of any size. An exact zero
+    // is left to the division below, which reports it.
+    if (D != 0.0 && negligible(D, {Y3 * X2, Y3 * X1, Y1 * X2, Y2 * X3, Y1 * X3, Y2 * X1})) {
+        throw UserNotice(
+            QStringLiteral("These data values cannot be used: two of the points have the "
+                           "same values, or the values differ too little for their size. "
+                           "Please check the values in the calibration grid."),
+            kCalibrationErrorCaption, MsgIcon::Exclamation);
+    }
 
     // C++ does not trap a division by zero, so test the divisor first. The
     // first division is that of a; the error names what it would have done.
@@ -181,7 +234,8 @@ void CalibrationModel::solve(const StringGrid& grid, PlotType plotType) {
     }
     // A map that sends two reference points to one pixel cannot be turned
     // back into data values: every pointer position would give nonsense.
-    if (w == 0.0) {
+    // Rounding rarely leaves w exactly zero there.
+    if (negligible(w, {ne * na, nd * nb})) {
         throw UserNotice(
             QStringLiteral("These reference points cannot be used: two of them lie on the "
                            "same pixel, or all three lie almost on one line. Please place "

@@ -27,8 +27,9 @@ struct PixelData {
 
 // Maps the picture pixel (X, Y) back to data values. Pure: everything it
 // needs is passed in. Y follows from Cramer's rule on the two map equations;
-// x then from the first equation, or from the second where a is zero (a data
-// X axis running exactly vertically), so every invertible map works.
+// x then from the first equation, or also from Cramer's rule where a is tiny
+// beside d (a data X axis running vertically, or within a rounding error of
+// it), so every invertible map works.
 PixelData pixelToData(const MapCoefficients& coefficients, PlotType plotType, int X, int Y);
 
 // The calibration: three reference points from the calibration table solved

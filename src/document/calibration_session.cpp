@@ -140,7 +140,7 @@ void CalibrationSession::CancelButtonClick() {
     document_.refreshZoom();
     const bool shown = document_.calMarkersShown();
     if (shown) {
-        document_.markers().hideAllCalMarkers(calibrationMarkerEntries(grid));
+        document_.markers().hideAllCalMarkers();
     }
     grid.copyCellsFrom(cancelGrid);
     if (shown) {
@@ -159,7 +159,7 @@ void CalibrationSession::resetButtonClick() {
     StringGrid& grid = document_.calibrationTable;
     grid.commitPendingEdit();
     // The saved patches go back whether or not the markers are shown.
-    document_.markers().hideAllCalMarkers(calibrationMarkerEntries(grid));
+    document_.markers().hideAllCalMarkers();
     document_.refreshZoom();
     setCalclickNo(0);
     grid.ClearNormalCells();

@@ -78,12 +78,16 @@ void CaptureController::ViewPointMarkersClick() {
 }
 
 void CaptureController::viewCalPointsActionExecute() {
+    // Every pixel cell is read before the switch or the picture changes: a
+    // cell that is not a whole number stops the command with nothing changed.
+    const std::vector<CalMarkerEntry> entries =
+        calibrationMarkerEntries(document_.calibrationTable);
     if (document_.calMarkersShown()) {
         document_.setCalMarkersShown(false);
-        hideCalibrationMarkers();
+        document_.markers().hideAllCalMarkers();
     } else {
         document_.setCalMarkersShown(true);
-        showCalibrationMarkers();
+        document_.markers().showAllCalMarkers(entries);
     }
     document_.refreshZoom();
 }
@@ -114,7 +118,7 @@ void CaptureController::showPointMarkers() {
 }
 
 void CaptureController::hideCalibrationMarkers() {
-    document_.markers().hideAllCalMarkers(calibrationMarkerEntries(document_.calibrationTable));
+    document_.markers().hideAllCalMarkers();
 }
 
 void CaptureController::showCalibrationMarkers() {

@@ -61,6 +61,7 @@ void ImageCommands::FileOpen1Accept(const QString& path) {
     }
 
     document_.picture = std::move(picture);
+    document_.markerRecord.forget();
     state.imageFileName = path;
     state.markerStripOffset = 0;
     state.pointCount = 0;

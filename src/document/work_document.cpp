@@ -41,8 +41,8 @@ void WorkDocument::setMagnification(int factor) {
 }
 
 MarkerPainter WorkDocument::markers() {
-    return MarkerPainter(picture, copyImage, calPointsImage, state, pointMarkersShown_,
-                         calMarkersShown_);
+    return MarkerPainter(picture, copyImage, calPointsImage, markerRecord, state,
+                         pointMarkersShown_, calMarkersShown_);
 }
 
 void WorkDocument::usePointMarkerColor() {

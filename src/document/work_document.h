@@ -33,6 +33,8 @@ public:
     // The hidden strips that hold the pixels saved under each marker.
     Bitmap copyImage;       // 2500 x 25: one 25-pixel slot per data-table row
     Bitmap calPointsImage;  // 75 x 25: one slot per calibration point
+    // Exact copies of the strips' patches and the markers on the picture.
+    MarkerRecord markerRecord;
 
     // The data table (shown by DataGrid) and the calibration table (shown by
     // CalibrateForm's CalibrateGrid).

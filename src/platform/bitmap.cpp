@@ -93,6 +93,25 @@ Bitmap Bitmap::fromImage(const QImage& image) {
     return b;
 }
 
+Bitmap Bitmap::blankLike(const Bitmap& model, int width, int height) {
+    Bitmap b;
+    if (model.Empty() || width <= 0 || height <= 0) {
+        return b;
+    }
+    QImage image(width, height, model.image_.format());
+    if (image.isNull()) {
+        throw GrafeltoError(
+            QStringLiteral("There is not enough memory for a picture of %1 x %2 pixels.")
+                .arg(width)
+                .arg(height));
+    }
+    image.setColorTable(model.image_.colorTable());
+    image.fill(0);
+    b.image_ = std::move(image);
+    b.layout_ = model.layout_;
+    return b;
+}
+
 void Bitmap::SetSize(int width, int height) {
     const QRect old = image_.rect();
     if (width <= 0 || height <= 0) {

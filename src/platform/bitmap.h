@@ -35,6 +35,12 @@ public:
     int Width() const { return image_.width(); }
     int Height() const { return image_.height(); }
 
+    // A picture of that size in the other picture's pixel format, colour
+    // table and layout, every stored value 0. Copies between the two are
+    // exact byte copies (a marker's saved patch). Throws GrafeltoError when
+    // there is not enough memory for it.
+    static Bitmap blankLike(const Bitmap& model, int width, int height);
+
     // A new picture of that size, white, 24-bit layout. 0 x 0 makes it empty.
     // Throws GrafeltoError when there is not enough memory for it.
     void SetSize(int width, int height);

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -143,11 +144,21 @@ double textToReal(const QString& text) {
     }
     int mantissaDigits = 0;
     bool seenSeparator = false;
+    // The decimal exponent of the mantissa (mantissa = 0.d1d2... x 10^power
+    // with d1 not 0), which tells an underflow from an overflow below.
+    std::int64_t power = 0;
+    bool seenNonZero = false;
     while (i < n) {
         const QChar c = text[i];
         if (isDigit(c)) {
             plain.push_back(char(c.unicode()));
             ++mantissaDigits;
+            seenNonZero = seenNonZero || c != u'0';
+            if (!seenSeparator && seenNonZero) {
+                ++power;
+            } else if (seenSeparator && !seenNonZero) {
+                --power;
+            }
         } else if (c == sep && !seenSeparator) {
             plain.push_back('.');
             seenSeparator = true;
@@ -162,16 +173,24 @@ double textToReal(const QString& text) {
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         plain.push_back('e');
         ++i;
+        bool negativeExponent = false;
         if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+            negativeExponent = text[i] == u'-';
             plain.push_back(char(text[i].unicode()));
             ++i;
         }
         int exponentDigits = 0;
+        std::int64_t exponent = 0;
         while (i < n && isDigit(text[i])) {
             plain.push_back(char(text[i].unicode()));
             ++exponentDigits;
+            // Saturated far beyond any double's range: a long run of digits
+            // cannot overflow it.
+            exponent = std::min<std::int64_t>(exponent * 10 + (text[i].unicode() - u'0'),
+                                              std::int64_t(1) << 40);
             ++i;
         }
+        power += negativeExponent ? -exponent : exponent;
         if (exponentDigits == 0) {
             notFloat(text);
         }
@@ -184,7 +203,15 @@ double textToReal(const QString& text) {
     }
     double value = 0.0;
     const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value)) {
+    if (end != plain.data() + plain.size()) {
+        notFloat(text);
+    }
+    if (ec == std::errc::result_out_of_range && power <= 0) {
+        // Below 1 and out of range: closer to zero than to the smallest
+        // subnormal, so zero (of the text's sign) is the nearest double.
+        return plain.front() == '-' ? -0.0 : 0.0;
+    }
+    if (ec != std::errc() || !std::isfinite(value)) {
         notFloat(text);
     }
     return value;

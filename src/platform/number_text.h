@@ -18,9 +18,11 @@ QString formatGeneral(double value, int precision);
 QString intToText(std::int32_t value);
 
 // Text to real: optional blanks, an optional sign, decimal digits with at most
-// one decimal separator, an optional exponent, optional blanks. Anything else,
-// the empty text and values beyond the double range included, throws
-// GrafeltoError("'<text>' is not a valid floating point value").
+// one decimal separator, an optional exponent, optional blanks. A value too
+// small for a double reads as the nearest one (a subnormal, or a zero of the
+// text's sign). Anything else, the empty text and values too large for a
+// double included, throws GrafeltoError("'<text>' is not a valid floating
+// point value").
 double textToReal(const QString& text);
 
 // Text to integer: optional leading blanks, an optional sign and decimal

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
+#include "platform/native_pixels.h"
 #include "workspace/working_state.h"
 
 using namespace markers;
@@ -50,12 +52,66 @@ private:
 
 }  // namespace
 
-MarkerPainter::MarkerPainter(Bitmap& picture, Bitmap& pointStrip, Bitmap& calStrip,
-                             WorkingState& state, bool pointMarkersShown, bool calMarkersShown)
-    : picture_(picture), pointStrip_(pointStrip), calStrip_(calStrip), state_(state),
-      pointMarkersShown_(pointMarkersShown), calMarkersShown_(calMarkersShown) {}
+namespace {
 
-PatchCopy MarkerPainter::save(Bitmap& strip, QSize fullStripSize, int x, int y, int s) {
+// Whether two pictures store their pixels the same way, so that a copy
+// between them copies the stored values.
+bool sameStorage(const Bitmap& a, const Bitmap& b) {
+    const QImage& ia = a.image();
+    const QImage& ib = b.image();
+    return ia.format() == ib.format() &&
+           (!NativePixels::isIndexed(ia.format()) || ia.colorTable() == ib.colorTable());
+}
+
+bool contains(const TRect& outer, const TRect& inner) {
+    return outer.Left <= inner.Left && outer.Top <= inner.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
+}
+
+bool intersects(const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+int pointsHeld(const WorkingState& state) {
+    return std::clamp(state.pointCount, 0, WorkingState::kMaxPoints);
+}
+
+}  // namespace
+
+void MarkerRecord::assumeDrawn(std::span<const CalMarkerEntry> calibration,
+                               const WorkingState& state) {
+    drawn.clear();
+    for (const CalMarkerEntry& e : calibration) {
+        drawn.push_back(
+            DrawnMarker{MarkerKind::Calibration, e.row, e.x, e.y, kPatchSize * (e.row - 1)});
+    }
+    const int count = pointsHeld(state);
+    for (int i = 1; i <= count; ++i) {
+        const TPoint p = state.pointPixels[std::size_t(i)];
+        drawn.push_back(DrawnMarker{MarkerKind::Point, i, p.X, p.Y, kPatchSize * (i - 1)});
+    }
+}
+
+std::vector<DrawnMarker> MarkerRecord::calibrationMarkersDrawn() const {
+    std::vector<DrawnMarker> out;
+    for (const DrawnMarker& m : drawn) {
+        if (m.kind == MarkerKind::Calibration) {
+            out.push_back(m);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const DrawnMarker& a, const DrawnMarker& b) { return a.n < b.n; });
+    return out;
+}
+
+MarkerPainter::MarkerPainter(Bitmap& picture, Bitmap& pointStrip, Bitmap& calStrip,
+                             MarkerRecord& record, WorkingState& state, bool pointMarkersShown,
+                             bool calMarkersShown)
+    : picture_(picture), pointStrip_(pointStrip), calStrip_(calStrip), record_(record),
+      state_(state), pointMarkersShown_(pointMarkersShown), calMarkersShown_(calMarkersShown) {}
+
+PatchCopy MarkerPainter::save(Bitmap& strip, ExactPatches& exact, QSize fullStripSize, int x, int y,
+                              int s) {
     const QSize stripSize = strip.Empty() ? fullStripSize : QSize(strip.Width(), strip.Height());
     const PatchCopy copy =
         markerPatchCopy(x, y, s, QSize(picture_.Width(), picture_.Height()), stripSize);
@@ -66,16 +122,35 @@ PatchCopy MarkerPainter::save(Bitmap& strip, QSize fullStripSize, int x, int y, 
     if (strip.Empty()) {
         strip.SetSize(fullStripSize.width(), fullStripSize.height());
     }
+    // The exact copies start again when the strip was replaced since they
+    // were saved, or the picture stores its pixels another way now.
+    if (exact.pixels.Empty() || exact.stripKey != strip.image().cacheKey() ||
+        exact.pixels.Width() != strip.Width() || exact.pixels.Height() != strip.Height() ||
+        !sameStorage(exact.pixels, picture_)) {
+        exact.pixels = Bitmap::blankLike(picture_, strip.Width(), strip.Height());
+        exact.areas.clear();
+    }
     strip.canvas().CopyRect(copy.slot, picture_, copy.patch);
+    exact.pixels.canvas().CopyRect(copy.slot, picture_, copy.patch);
+    std::erase_if(exact.areas, [&](const TRect& r) { return intersects(r, copy.slot); });
+    exact.areas.push_back(copy.slot);
+    exact.stripKey = strip.image().cacheKey();
     return copy;
 }
 
-PatchCopy MarkerPainter::restore(const Bitmap& strip, int x, int y, int s) {
+PatchCopy MarkerPainter::restore(const Bitmap& strip, const ExactPatches& exact, int x, int y,
+                                 int s) {
     const PatchCopy copy = markerPatchCopy(x, y, s, QSize(picture_.Width(), picture_.Height()),
                                            QSize(strip.Width(), strip.Height()));
-    if (!copy.isEmpty()) {
-        picture_.canvas().CopyRect(copy.patch, strip, copy.slot);
+    if (copy.isEmpty()) {
+        return copy;
     }
+    const bool exactCopyHeld = !exact.pixels.Empty() &&
+                               exact.stripKey == strip.image().cacheKey() &&
+                               sameStorage(exact.pixels, picture_) &&
+                               std::any_of(exact.areas.begin(), exact.areas.end(),
+                                           [&](const TRect& r) { return contains(r, copy.slot); });
+    picture_.canvas().CopyRect(copy.patch, exactCopyHeld ? exact.pixels : strip, copy.slot);
     return copy;
 }
 
@@ -95,74 +170,138 @@ void MarkerPainter::drawMarker(const TRect& clip, int x, int y, const QString& l
     canvas.LineTo(x, y + kCrossArm);
 }
 
-void MarkerPainter::drawPointMarker(int x, int y, int n, int s) {
-    const PatchCopy copy = save(pointStrip_, QSize(kPointStripWidth, kStripHeight), x, y, s);
-    state_.pointPatchRect = copy.patch;
-    state_.pointSlotRect = copy.slot;
-    if (pointMarkersShown_ && !copy.isEmpty()) {
-        drawMarker(copy.patch, x, y, QString::number(n));
+void MarkerPainter::place(const DrawnMarker& m, bool visible) {
+    const bool point = m.kind == MarkerKind::Point;
+    const PatchCopy copy = point ? save(pointStrip_, record_.pointPatches,
+                                        QSize(kPointStripWidth, kStripHeight), m.x, m.y, m.slot)
+                                 : save(calStrip_, record_.calPatches,
+                                        QSize(kCalStripWidth, kStripHeight), m.x, m.y, m.slot);
+    (point ? state_.pointPatchRect : state_.calPatchRect) = copy.patch;
+    (point ? state_.pointSlotRect : state_.calSlotRect) = copy.slot;
+    // A marker listed with this slot has just lost its patch: it can no
+    // longer come off.
+    std::erase_if(record_.drawn,
+                  [&](const DrawnMarker& d) { return d.kind == m.kind && d.slot == m.slot; });
+    if (!visible || copy.isEmpty()) {
+        return;
     }
-}
-
-void MarkerPainter::erasePointMarker(int x, int y, int s) {
-    const PatchCopy copy = restore(pointStrip_, x, y, s);
-    state_.pointPatchRect = copy.patch;
-    state_.pointSlotRect = copy.slot;
-}
-
-void MarkerPainter::drawCalMarker(int x, int y, int n, int s) {
-    const PatchCopy copy = save(calStrip_, QSize(kCalStripWidth, kStripHeight), x, y, s);
-    state_.calPatchRect = copy.patch;
-    state_.calSlotRect = copy.slot;
-    if (calMarkersShown_ && !copy.isEmpty()) {
+    if (point) {
+        drawMarker(copy.patch, m.x, m.y, QString::number(m.n));
+    } else {
         Canvas& canvas = picture_.canvas();
         canvas.PenColor = state_.calMarkerColor;
         canvas.FontColor = state_.calMarkerColor;
-        drawMarker(copy.patch, x, y, QStringLiteral("C") + QString::number(n));
+        drawMarker(copy.patch, m.x, m.y, QStringLiteral("C") + QString::number(m.n));
         // Point markers draw in whatever colour the picture holds, so it must
         // be theirs again.
         canvas.PenColor = state_.pointMarkerColor;
         canvas.FontColor = state_.pointMarkerColor;
     }
+    record_.drawn.push_back(m);
+}
+
+void MarkerPainter::lift(const DrawnMarker& m) {
+    const bool point = m.kind == MarkerKind::Point;
+    const PatchCopy copy = point ? restore(pointStrip_, record_.pointPatches, m.x, m.y, m.slot)
+                                 : restore(calStrip_, record_.calPatches, m.x, m.y, m.slot);
+    (point ? state_.pointPatchRect : state_.calPatchRect) = copy.patch;
+    (point ? state_.pointSlotRect : state_.calSlotRect) = copy.slot;
+}
+
+std::vector<DrawnMarker> MarkerPainter::takeOffFrom(std::size_t first) {
+    std::vector<DrawnMarker>& drawn = record_.drawn;
+    first = std::min(first, drawn.size());
+    std::vector<DrawnMarker> later(drawn.begin() + std::ptrdiff_t(first), drawn.end());
+    drawn.resize(first);
+    for (auto it = later.rbegin(); it != later.rend(); ++it) {
+        lift(*it);
+    }
+    return later;
+}
+
+void MarkerPainter::erase(MarkerKind kind, int x, int y, int s) {
+    const bool point = kind == MarkerKind::Point;
+    const std::vector<DrawnMarker>& drawn = record_.drawn;
+    const auto found = std::find_if(drawn.begin(), drawn.end(), [&](const DrawnMarker& d) {
+        return d.kind == kind && d.slot == s;
+    });
+    if (found == drawn.end()) {
+        // Nothing of it is on the picture; the rectangles still say where its
+        // patch lies.
+        const Bitmap& strip = point ? pointStrip_ : calStrip_;
+        const PatchCopy copy = markerPatchCopy(x, y, s, QSize(picture_.Width(), picture_.Height()),
+                                               QSize(strip.Width(), strip.Height()));
+        (point ? state_.pointPatchRect : state_.calPatchRect) = copy.patch;
+        (point ? state_.pointSlotRect : state_.calSlotRect) = copy.slot;
+        return;
+    }
+    const std::size_t at = std::size_t(found - drawn.begin());
+    const std::vector<DrawnMarker> later = takeOffFrom(at + 1);
+    const DrawnMarker marker = record_.drawn.back();
+    record_.drawn.pop_back();
+    lift(marker);
+    for (const DrawnMarker& m : later) {
+        place(m, true);
+    }
+    // The rectangles are those of the marker taken off, whatever was drawn
+    // again after it.
+    const Bitmap& strip = point ? pointStrip_ : calStrip_;
+    const PatchCopy copy =
+        markerPatchCopy(marker.x, marker.y, marker.slot, QSize(picture_.Width(), picture_.Height()),
+                        QSize(strip.Width(), strip.Height()));
+    (point ? state_.pointPatchRect : state_.calPatchRect) = copy.patch;
+    (point ? state_.pointSlotRect : state_.calSlotRect) = copy.slot;
+}
+
+void MarkerPainter::redraw(const std::vector<DrawnMarker>& calibration, bool points) {
+    takeOffFrom(0);
+    if (calMarkersShown_) {
+        for (const DrawnMarker& m : calibration) {
+            place(m, true);
+        }
+    }
+    if (points && pointMarkersShown_) {
+        const int count = pointsHeld(state_);
+        for (int i = 1; i <= count; ++i) {
+            const TPoint p = state_.pointPixels[std::size_t(i)];
+            place(DrawnMarker{MarkerKind::Point, i, p.X, p.Y, kPatchSize * (i - 1)}, true);
+        }
+    }
+}
+
+void MarkerPainter::drawPointMarker(int x, int y, int n, int s) {
+    place(DrawnMarker{MarkerKind::Point, n, x, y, s}, pointMarkersShown_);
+}
+
+void MarkerPainter::erasePointMarker(int x, int y, int s) {
+    erase(MarkerKind::Point, x, y, s);
+}
+
+void MarkerPainter::drawCalMarker(int x, int y, int n, int s) {
+    place(DrawnMarker{MarkerKind::Calibration, n, x, y, s}, calMarkersShown_);
 }
 
 void MarkerPainter::eraseCalMarker(int x, int y, int s) {
-    const PatchCopy copy = restore(calStrip_, x, y, s);
-    state_.calPatchRect = copy.patch;
-    state_.calSlotRect = copy.slot;
+    erase(MarkerKind::Calibration, x, y, s);
 }
-
-namespace {
-
-int pointsHeld(const WorkingState& state) {
-    return std::clamp(state.pointCount, 0, WorkingState::kMaxPoints);
-}
-
-}  // namespace
 
 void MarkerPainter::hideAllPointMarkers() {
-    for (int i = pointsHeld(state_); i >= 1; --i) {
-        const TPoint p = state_.pointPixels[std::size_t(i)];
-        erasePointMarker(p.X, p.Y, kPatchSize * (i - 1));
-    }
+    redraw(record_.calibrationMarkersDrawn(), false);
 }
 
 void MarkerPainter::showAllPointMarkers() {
-    const int count = pointsHeld(state_);
-    for (int i = 1; i <= count; ++i) {
-        const TPoint p = state_.pointPixels[std::size_t(i)];
-        drawPointMarker(p.X, p.Y, i, kPatchSize * (i - 1));
-    }
+    redraw(record_.calibrationMarkersDrawn(), true);
 }
 
-void MarkerPainter::hideAllCalMarkers(std::span<const CalMarkerEntry> entries) {
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        eraseCalMarker(it->x, it->y, kPatchSize * (it->row - 1));
-    }
+void MarkerPainter::hideAllCalMarkers() {
+    redraw({}, true);
 }
 
 void MarkerPainter::showAllCalMarkers(std::span<const CalMarkerEntry> entries) {
+    std::vector<DrawnMarker> calibration;
     for (const CalMarkerEntry& e : entries) {
-        drawCalMarker(e.x, e.y, e.row, kPatchSize * (e.row - 1));
+        calibration.push_back(
+            DrawnMarker{MarkerKind::Calibration, e.row, e.x, e.y, kPatchSize * (e.row - 1)});
     }
+    redraw(calibration, true);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/types.h"
@@ -49,27 +50,81 @@ struct CalMarkerEntry {
     int y = 0;
 };
 
+enum class MarkerKind { Point, Calibration };
+
+// A marker that is drawn on the picture now: its kind, its label number, its
+// centre and the x offset of the slot its patch was saved in.
+struct DrawnMarker {
+    MarkerKind kind = MarkerKind::Point;
+    int n = 0;
+    int x = 0;
+    int y = 0;
+    int slot = 0;
+};
+
+// The patches of one strip once more, in the displayed picture's own pixel
+// format and colour table, so that putting a patch back gives the picture
+// its own bytes again: its palette indices where the palette repeats a
+// colour, its alpha. The strip itself keeps today's 24-bit colours, which is
+// what the project's strip files hold. These copies count only while the
+// strip is the one they were saved with (a strip read from a project file
+// has none) and the picture stores its pixels as they do; otherwise a patch
+// comes back through its colours.
+struct ExactPatches {
+    Bitmap pixels;              // the strip's size, the picture's format
+    std::int64_t stripKey = 0;  // the strip's QImage::cacheKey() after the last save
+    std::vector<TRect> areas;   // the areas of `pixels` that hold saved patches
+};
+
+// What the main window keeps for its markers between handlers, beside the
+// two strips: the exact copies of their patches and the markers that are on
+// the picture, in the order they were drawn.
+struct MarkerRecord {
+    ExactPatches pointPatches;
+    ExactPatches calPatches;
+    std::vector<DrawnMarker> drawn;
+
+    // The picture was replaced: none of the markers listed is on it.
+    void forget() { drawn.clear(); }
+    // The picture was read from a project with its markers drawn into it:
+    // the calibration markers in row order, then points 1 to pointCount, the
+    // order in which a calibration and then a capture draw them.
+    void assumeDrawn(std::span<const CalMarkerEntry> calibration, const WorkingState& state);
+    // The calibration markers on the picture, in row order.
+    std::vector<DrawnMarker> calibrationMarkersDrawn() const;
+};
+
 // Draws and erases the numbered crosses on the displayed picture, saving the
 // 25 x 25 pixels under each marker in a slot of a strip first, so that an
 // erase puts the picture back exactly. Everything a marker draws is clipped
 // to the part of its patch that was saved, and patches at the picture's edge
 // are saved and restored in their visible part only.
 //
+// Markers of both kinds overlap, and a patch holds whatever was drawn under
+// it, so a marker comes off exactly only when those drawn after it are off
+// first. The painter therefore keeps the markers on the picture in the order
+// they were drawn (MarkerRecord::drawn): taking one off takes the later ones
+// off first and draws them again afterwards, and hiding or showing a kind
+// takes every marker off, last drawn first, and draws the shown ones again
+// in a fixed order: the calibration markers in row order, then the points in
+// their order. A marker that is not on the picture (drawn while its kind was
+// hidden) has nothing to take off, and erasing it leaves the picture alone.
+//
 // A painter lives for one handler: it holds references to the main window's
-// picture, strips and working state, and the two "shown" switches as they
-// stand. Between operations the picture's pen and text colour are the
-// point-marker colour.
+// picture, strips, marker record and working state, and the two "shown"
+// switches as they stand. Between operations the picture's pen and text
+// colour are the point-marker colour.
 class MarkerPainter final {
 public:
-    MarkerPainter(Bitmap& picture, Bitmap& pointStrip, Bitmap& calStrip, WorkingState& state,
-                  bool pointMarkersShown, bool calMarkersShown);
+    MarkerPainter(Bitmap& picture, Bitmap& pointStrip, Bitmap& calStrip, MarkerRecord& record,
+                  WorkingState& state, bool pointMarkersShown, bool calMarkersShown);
 
     // Saves the patch under (x, y) into slot `s` of the point strip (created
     // at its full size the first time), then, if point markers are shown,
     // draws the label n and the cross in the picture's current colours.
     void drawPointMarker(int x, int y, int n, int s);
-    // Copies slot `s` of the point strip back onto the patch under (x, y),
-    // whether or not point markers are shown.
+    // Takes the point marker saved in slot `s` off the picture, whether or
+    // not point markers are shown, putting its patch back.
     void erasePointMarker(int x, int y, int s);
     // As drawPointMarker with the calibration strip, the label "C" followed
     // by n and the calibration-marker colour; the pen and text colour are
@@ -78,26 +133,40 @@ public:
     // As erasePointMarker with the calibration strip.
     void eraseCalMarker(int x, int y, int s);
 
-    // Erases the markers of points pointCount down to 1. Taking them off last
-    // first undoes each marker's draw in reverse, so overlapping markers
-    // leave nothing of one another behind.
+    // Takes the point markers off the picture.
     void hideAllPointMarkers();
-    // Draws the markers of points 1 to pointCount, each over a fresh patch.
+    // Draws the markers of points 1 to pointCount, each over a fresh patch,
+    // if point markers are shown.
     void showAllPointMarkers();
-    // The same for calibration markers; `entries` is in row order and is
-    // erased from its end.
-    void hideAllCalMarkers(std::span<const CalMarkerEntry> entries);
+    // Takes the calibration markers off the picture.
+    void hideAllCalMarkers();
+    // Draws the calibration markers `entries` (in row order), each over a
+    // fresh patch, if calibration markers are shown.
     void showAllCalMarkers(std::span<const CalMarkerEntry> entries);
 
 private:
-    // Saves the patch into the strip and records the copy; returns it.
-    PatchCopy save(Bitmap& strip, QSize fullStripSize, int x, int y, int s);
-    PatchCopy restore(const Bitmap& strip, int x, int y, int s);
+    // Saves the patch into the strip and its exact copy; returns the copy.
+    PatchCopy save(Bitmap& strip, ExactPatches& exact, QSize fullStripSize, int x, int y, int s);
+    PatchCopy restore(const Bitmap& strip, const ExactPatches& exact, int x, int y, int s);
     void drawMarker(const TRect& clip, int x, int y, const QString& label);
+
+    // Saves the marker's patch and, when `visible`, draws it and lists it as
+    // drawn last.
+    void place(const DrawnMarker& marker, bool visible);
+    // Puts the marker's patch back.
+    void lift(const DrawnMarker& marker);
+    // Takes off the markers drawn from position `first` on, last first, and
+    // returns them in the order they were drawn.
+    std::vector<DrawnMarker> takeOffFrom(std::size_t first);
+    void erase(MarkerKind kind, int x, int y, int s);
+    // Takes every marker off, then draws `calibration` and, when `points`,
+    // points 1 to pointCount, each kind only if it is shown.
+    void redraw(const std::vector<DrawnMarker>& calibration, bool points);
 
     Bitmap& picture_;
     Bitmap& pointStrip_;
     Bitmap& calStrip_;
+    MarkerRecord& record_;
     WorkingState& state_;
     bool pointMarkersShown_;
     bool calMarkersShown_;

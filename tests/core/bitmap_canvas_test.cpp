@@ -350,9 +350,9 @@ TEST(CanvasCopy, APictureCopiesOntoItselfAsIfFromACopy) {
     }
 }
 
-// What the markers do: save the 25 x 25 patch under (x, y) into a 24-bit
-// strip, draw a label and a cross clipped to the patch, and put the patch
-// back.
+// A marker's work through colours alone: save the 25 x 25 patch under
+// (x, y) into a 24-bit strip, draw a label and a cross clipped to the patch,
+// and put the patch back.
 void markAndErase(Bitmap& picture, int x, int y) {
     Bitmap strip;
     strip.SetSize(75, 25);

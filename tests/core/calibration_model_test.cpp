@@ -124,7 +124,7 @@ const Example kExamples[] = {
      "f = 90",
      {{{300, 200, 10, 0}, {50, 200, 0, 10}}}},
     // Turned by 90°: the data X axis runs straight up, so a is zero and x
-    // must come from the second equation of the map.
+    // cannot come from the first equation of the map.
     {"turned by 90 degrees",
      PlotType::Linear,
      {{{"100", "300", "0", "0"}, {"100", "100", "10", "0"}, {"300", "300", "0", "10"}}},
@@ -132,6 +132,22 @@ const Example kExamples[] = {
      "q = 90",
      "f = -90",
      {{{300, 100, 10, 10}, {200, 200, 5, 5}}}},
+    // Turned by 90° with a log axis: the logarithms leave the coefficient a
+    // a rounding error away from zero, and it must not be divided by.
+    {"turned by 90 degrees, semi-log Y",
+     PlotType::SemiLogY,
+     {{{"100", "400", "0", "10"}, {"100", "100", "10", "10"}, {"400", "400", "0", "100"}}},
+     {0, 300 / std::log(10.0), -200, -30, 0, 400},
+     "q = 90",
+     "f = -90",
+     {{{100, 100, 10, 10}, {100, 250, 5, 10}}}},
+    {"turned by 90 degrees, log-log",
+     PlotType::LogLog,
+     {{{"100", "400", "1", "10"}, {"100", "100", "1000", "10"}, {"400", "400", "1", "100"}}},
+     {0, 300 / std::log(10.0), -200, -100 / std::log(10.0), 0, 400},
+     "q = 90",
+     "f = -90",
+     {{{100, 100, 1000, 10}, {250, 250, std::sqrt(1000.0), std::sqrt(1000.0)}}}},
     {"log-log",
      PlotType::LogLog,
      {{{"0", "400", "1", "10"}, {"400", "400", "10000", "10"}, {"0", "0", "1", "1000"}}},
@@ -184,27 +200,128 @@ TEST_F(CalibrationModelTest, LinearExampleKeepsItsWorkingValues) {
     EXPECT_EQ(p.determinant, -120.0);
 }
 
+// --- Turned charts ---------------------------------------------------------------
+
+// The data values of the three reference points (origin, a point on the X axis,
+// a point on the Y axis) for each plot type. None is a power of e, so the
+// logarithms leave rounding errors where exact zeros would be expected.
+struct ChartData {
+    const char* name;
+    PlotType type;
+    std::array<std::array<const char*, 2>, 3> values;
+};
+
+const ChartData kChartData[] = {
+    {"linear", PlotType::Linear, {{{"0.1", "0.2"}, {"10.1", "0.2"}, {"0.1", "10.2"}}}},
+    {"semi-log X", PlotType::SemiLogX, {{{"2", "0.5"}, {"2000", "0.5"}, {"2", "100.5"}}}},
+    {"semi-log Y", PlotType::SemiLogY, {{{"0", "10"}, {"10", "10"}, {"0", "100"}}}},
+    {"log-log", PlotType::LogLog, {{{"1", "10"}, {"1000", "10"}, {"1", "100"}}}},
+};
+
+// Every plot type on a chart turned by each angle (counter-clockwise on the
+// screen), with the Y axis on either side of the X axis: the reference pixels
+// map to their data values, and pixels all over the picture map to data values
+// that the map sends back to the same pixel.
+TEST_F(CalibrationModelTest, TurnedChartsMapPixelsToDataAndBack) {
+    const double degrees[] = {0, 90, 180, 270, 1, 30, 89.9, 137.5, 180.2, 251, 333.3};
+    for (const ChartData& chart : kChartData) {
+        for (const double turn : degrees) {
+            for (const bool mirrored : {false, true}) {
+                SCOPED_TRACE(testing::Message() << chart.name << ", turned " << turn
+                                                << (mirrored ? "°, mirrored" : "°"));
+                const double t = turn * std::numbers::pi / 180;
+                // The X axis runs along (cos t, −sin t) in the picture, whose Y
+                // grows downwards; the Y axis at right angles to it.
+                const double side = mirrored ? -1.0 : 1.0;
+                const double ox = 500, oy = 400;
+                const std::array<std::array<long, 2>, 3> pixels{{
+                    {std::lround(ox), std::lround(oy)},
+                    {std::lround(ox + 300 * std::cos(t)), std::lround(oy - 300 * std::sin(t))},
+                    {std::lround(ox - side * 250 * std::sin(t)),
+                     std::lround(oy - side * 250 * std::cos(t))},
+                }};
+                for (int r = 1; r <= 3; ++r) {
+                    const auto& p = pixels[std::size_t(r - 1)];
+                    const auto& v = chart.values[std::size_t(r - 1)];
+                    grid.SetCells(CalibrationTable::kPixelXCol, r, QString::number(p[0]));
+                    grid.SetCells(CalibrationTable::kPixelYCol, r, QString::number(p[1]));
+                    grid.SetCells(CalibrationTable::kDataXCol, r, QString::fromLatin1(v[0]));
+                    grid.SetCells(CalibrationTable::kDataYCol, r, QString::fromLatin1(v[1]));
+                }
+                model = CalibrationModel();
+                ASSERT_EQ(solveGrid(chart.type), Outcome::Calibrated);
+                const MapCoefficients k = model.coefficients();
+
+                for (std::size_t i = 0; i < 3; ++i) {
+                    const PixelData got =
+                        pixelToData(k, chart.type, int(pixels[i][0]), int(pixels[i][1]));
+                    const double x = std::atof(chart.values[i][0]);
+                    const double y = std::atof(chart.values[i][1]);
+                    EXPECT_NEAR(got.x, x, 1e-11 * std::max(1.0, std::abs(x))) << "point " << i + 1;
+                    EXPECT_NEAR(got.y, y, 1e-11 * std::max(1.0, std::abs(y))) << "point " << i + 1;
+                }
+                // The worst round trip over the picture, in pixels; NaN counts
+                // as worse than anything.
+                double worst = 0;
+                int worstX = 0, worstY = 0;
+                for (int X = 0; X <= 1000; X += 125) {
+                    for (int Y = 0; Y <= 800; Y += 100) {
+                        const PixelData got = pixelToData(k, chart.type, X, Y);
+                        const double x = logX(chart.type) ? std::log(got.x) : got.x;
+                        const double y = logY(chart.type) ? std::log(got.y) : got.y;
+                        const double error = std::max(std::abs(k[0] * x + k[1] * y + k[2] - X),
+                                                      std::abs(k[3] * x + k[4] * y + k[5] - Y));
+                        if (!(error <= worst)) {
+                            worst = std::isnan(error) ? INFINITY : error;
+                            worstX = X;
+                            worstY = Y;
+                        }
+                    }
+                }
+                EXPECT_LE(worst, 1e-9) << "at pixel " << worstX << "," << worstY;
+            }
+        }
+    }
+}
+
 // --- Refusals -----------------------------------------------------------------
 
 TEST_F(CalibrationModelTest, PointsOnOneLineAreRefused) {
     const struct {
         const char* name;
+        PlotType type;
         std::array<Row, 3> rows;
     } cases[] = {
         {"diagonal in data",
+         PlotType::Linear,
          {{{"100", "350", "0", "0"}, {"500", "350", "1", "1"}, {"100", "50", "2", "2"}}}},
         {"vertical in data",
+         PlotType::Linear,
          {{{"100", "350", "5", "0"}, {"500", "350", "5", "1"}, {"100", "50", "5", "3"}}}},
         {"one pixel line",
+         PlotType::Linear,
          {{{"100", "100", "0", "0"}, {"200", "200", "10", "0"}, {"300", "300", "0", "10"}}}},
         {"one pixel column",
+         PlotType::Linear,
          {{{"100", "100", "0", "0"}, {"100", "200", "10", "0"}, {"100", "300", "0", "10"}}}},
+        // The slope 29/7 is rounded, so the line through points 1 and 2 misses
+        // point 3 by a rounding error, although (84, 348) is exactly 12 × (7, 29).
+        {"one pixel line that the rounded slope misses",
+         PlotType::Linear,
+         {{{"634", "51", "0", "0"}, {"641", "80", "10", "0"}, {"718", "399", "0", "10"}}}},
+        // On one line only after the logarithms: ln 20 − ln 2 = ln 10, rounded.
+        {"one line in log-log data",
+         PlotType::LogLog,
+         {{{"100", "350", "2", "3"}, {"500", "350", "20", "30"}, {"100", "50", "200", "300"}}}},
+        {"one line in semi-log X data",
+         PlotType::SemiLogX,
+         {{{"100", "350", "3", "0.5"}, {"500", "350", "30", "1"}, {"100", "50", "300", "1.5"}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         model = CalibrationModel();
         calibrateLinearExample();
-        EXPECT_EQ(solve(c.rows), Outcome::Refused);
+        EXPECT_EQ(solve(c.rows, c.type), Outcome::Refused);
         expectOneMessage(
             QStringLiteral("You cannot calibrate with all 3 points along the same line."),
             QStringLiteral("Calibration Error"), MsgIcon::Exclamation);
@@ -333,6 +450,9 @@ TEST_F(CalibrationModelTest, MapsThatCannotBeInvertedOrAreNotFiniteAreRefused) {
         QStringLiteral("These reference points cannot be used: two of them lie on the same pixel, "
                        "or all three lie "
                        "almost on one line. Please place the points apart from each other.");
+    const QString dataTooClose = QStringLiteral(
+        "These data values cannot be used: two of the points have the same values, or the values "
+        "differ too little for their size. Please check the values in the calibration grid.");
     const QString notFinite = QStringLiteral(
         "The calibration cannot be solved with these values: the numbers are too large or too "
         "small. Please check the values in the calibration grid.");
@@ -348,6 +468,27 @@ TEST_F(CalibrationModelTest, MapsThatCannotBeInvertedOrAreNotFiniteAreRefused) {
          PlotType::Linear,
          {{{"100", "100", "0", "0"}, {"100", "100", "10", "0"}, {"300", "50", "0", "10"}}},
          samePixel},
+        // A double click: w comes out as rounding noise (about −6e−14), not 0.
+        {"points 1 and 2 on one pixel, w not exactly zero",
+         PlotType::Linear,
+         {{{"100", "200", "0", "0"}, {"100", "200", "1", "3"}, {"300", "50", "7", "2"}}},
+         samePixel},
+        // D is a rounding error (about 7e-18) instead of zero; the pixels
+        // are not to blame.
+        {"points 1 and 2 with the same data values",
+         PlotType::Linear,
+         {{{"100", "350", "0.1", "0.1"},
+           {"500", "350", "0.1", "0.1"},
+           {"100", "50", "0.7", "1.1"}}},
+         dataTooClose},
+        // Seven digits shared by every value: D is the difference of products
+        // near 1e14 and keeps none of its digits.
+        {"data values that differ in the eighth digit",
+         PlotType::Linear,
+         {{{"100", "350", "10000000.1", "10000000.1"},
+           {"500", "350", "10000001.1", "10000000.1"},
+           {"100", "50", "10000000.1", "10000001.1"}}},
+         dataTooClose},
         {"1e200 overflows D to infinity",
          PlotType::Linear,
          {{{"100", "350", "0", "0"}, {"500", "350", "1e200", "0"}, {"100", "50", "0", "1e200"}}},

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <vector>
 
+#include "core/bitmap_test_helpers.h"
 #include "workspace/markers.h"
 #include "workspace/working_state.h"
 
@@ -136,12 +138,13 @@ protected:
     // the picture-opening command leaves it.
     void setPicture(Bitmap b) {
         picture = std::move(b);
+        record.forget();
         picture.canvas().PenColor = state.pointMarkerColor;
         picture.canvas().FontColor = state.pointMarkerColor;
     }
 
     MarkerPainter painter(bool pointsShown = true, bool calShown = true) {
-        return MarkerPainter(picture, pointStrip, calStrip, state, pointsShown, calShown);
+        return MarkerPainter(picture, pointStrip, calStrip, record, state, pointsShown, calShown);
     }
 
     void addPoint(int x, int y) {
@@ -152,6 +155,7 @@ protected:
     Bitmap picture;
     Bitmap pointStrip;
     Bitmap calStrip;
+    MarkerRecord record;
     WorkingState state;
 };
 
@@ -389,13 +393,16 @@ TEST_F(MarkersTest, OverlappingPointMarkersComeOffExactly) {
     m.hideAllPointMarkers();
     EXPECT_TRUE(samePixels(before, whole(picture)));
 
-    // The markers do overlap: taking them off first to last leaves part of
-    // an earlier marker behind.
+    // The markers do overlap: the second marker's patch holds part of the
+    // first. Taken off first to last, the later ones come off and go back
+    // on around each erase, so nothing of an earlier marker stays behind.
     m.showAllPointMarkers();
+    EXPECT_FALSE(
+        samePixels(before.copy(30, 26, 25, 25), pointStrip.copyRegion(TRect{25, 0, 50, 25})));
     m.erasePointMarker(30, 30, 0);
     m.erasePointMarker(40, 36, 25);
     m.erasePointMarker(36, 44, 50);
-    EXPECT_FALSE(samePixels(before, whole(picture)));
+    EXPECT_TRUE(samePixels(before, whole(picture)));
 }
 
 TEST_F(MarkersTest, OverlappingCalibrationMarkersComeOffExactly) {
@@ -404,14 +411,14 @@ TEST_F(MarkersTest, OverlappingCalibrationMarkersComeOffExactly) {
     MarkerPainter m = painter();
     m.showAllCalMarkers(entries);
     EXPECT_FALSE(samePixels(before, whole(picture)));
-    m.hideAllCalMarkers(entries);
+    m.hideAllCalMarkers();
     EXPECT_TRUE(samePixels(before, whole(picture)));
 
     // Only the rows that hold a point are listed.
     const CalMarkerEntry someRows[] = {{1, 30, 30}, {3, 45, 40}};
     m.showAllCalMarkers(someRows);
     EXPECT_EQ(state.calSlotRect, (TRect{50, 0, 75, 25}));
-    m.hideAllCalMarkers(someRows);
+    m.hideAllCalMarkers();
     EXPECT_TRUE(samePixels(before, whole(picture)));
 }
 
@@ -473,6 +480,324 @@ TEST_F(MarkersTest, CrossStrokesLeaveOutTheirEndPoints) {
     EXPECT_EQ(picture.Pixel(37, 31), clWhite);
     EXPECT_EQ(picture.Pixel(39, 27), clWhite);
     EXPECT_EQ(picture.Pixel(41, 27), clWhite);
+}
+
+// --- Exactness in the picture's own bytes ----------------------------------
+
+// Everything a picture holds that a saved file or a view can see: its
+// format, its colour table and the used bytes of every row (palette
+// indices, packed values, alpha). Comparing colours would hide a rewritten
+// index or a lost alpha.
+QByteArray rawBytes(const Bitmap& b) {
+    const QImage& image = b.image();
+    QByteArray out = QByteArray::number(int(image.format())) + ':';
+    for (const QRgb c : image.colorTable()) {
+        out += QByteArray::number(c, 16) + ',';
+    }
+    const qsizetype used = (qsizetype(image.width()) * image.depth() + 7) / 8;
+    for (int y = 0; y < image.height(); ++y) {
+        out.append(reinterpret_cast<const char*>(image.constScanLine(y)), used);
+    }
+    return out;
+}
+
+// The same bytes every run: a small linear congruential generator.
+class ByteNoise {
+public:
+    explicit ByteNoise(std::uint32_t seed) : state_(seed) {}
+    int next() {
+        state_ = state_ * 1664525u + 1013904223u;
+        return int(state_ >> 24);
+    }
+
+private:
+    std::uint32_t state_;
+};
+
+// One layout the bitmap reader accepts, for a picture of noise.
+struct LayoutCase {
+    const char* name;
+    int bits;
+    std::uint32_t compression;             // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields
+    std::vector<QRgb> palette;             // the colour table, for 1, 4 and 8 bits
+    std::array<std::uint32_t, 4> masks{};  // red, green, blue, alpha, for bit fields
+};
+
+// A palette that holds each colour several times, as padded palettes hold
+// black: `count` entries cycling through `distinct` colours.
+std::vector<QRgb> repeatingPalette(int count, int distinct) {
+    std::vector<QRgb> palette;
+    for (int i = 0; i < count; ++i) {
+        const int c = i % distinct;
+        palette.push_back(qRgb((c * 97) & 0xFF, (c * 41 + 30) & 0xFF, (255 - c * 23) & 0xFF));
+    }
+    return palette;
+}
+
+// The BMP file of a `width` x `height` picture of noise in `layout`: bottom-up
+// rows, a 40-byte header (56 bytes with the four masks for bit fields).
+QByteArray layoutBmp(const LayoutCase& layout, int width, int height) {
+    using bitmap_test::Bytes;
+    ByteNoise noise(7);
+    const int paletteBytes = 4 * int(layout.palette.size());
+    const int headerSize = layout.compression == 3 ? 56 : 40;
+    Bytes pixels;
+    const int stride = (width * layout.bits + 31) / 32 * 4;
+    const int indexLimit = layout.bits <= 8 ? 1 << layout.bits : 256;
+    for (int y = 0; y < height; ++y) {
+        if (layout.compression == 1 || layout.compression == 2) {
+            // One literal run per row (width is even and at least 3), then
+            // the end-of-row mark.
+            pixels.u8(0).u8(width);
+            const int bytes = layout.compression == 1 ? width : width / 2;
+            for (int i = 0; i < bytes; ++i) {
+                pixels.u8(layout.compression == 1 ? noise.next() % indexLimit : noise.next());
+            }
+            pixels.zeros(bytes % 2).u8(0).u8(0);
+            continue;
+        }
+        for (int i = 0; i < stride; ++i) {
+            pixels.u8(i < (width * layout.bits + 7) / 8 ? noise.next() : 0);
+        }
+    }
+    if (layout.compression == 1 || layout.compression == 2) {
+        pixels.u8(0).u8(1);  // end of picture
+    }
+    const int offset = 14 + headerSize + paletteBytes;
+    Bytes file;
+    file.raw({'B', 'M'}).u32(offset + pixels.size()).u32(0).u32(offset);
+    file.u32(headerSize).u32(width).u32(height).u16(1).u16(layout.bits);
+    file.u32(layout.compression).u32(pixels.size()).u32(2835).u32(2835);
+    file.u32(std::int64_t(layout.palette.size())).u32(0);  // colours used, important
+    if (layout.compression == 3) {
+        for (const std::uint32_t mask : layout.masks) {
+            file.u32(mask);
+        }
+    }
+    for (const QRgb c : layout.palette) {
+        file.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c)).u8(0);
+    }
+    QByteArray bytes = file.bytes();
+    bytes += pixels.bytes();
+    return bytes;
+}
+
+std::vector<LayoutCase> everyLayout() {
+    return {
+        {"1-bit", 1, 0, {qRgb(0, 0, 0), qRgb(255, 255, 255)}},
+        {"4-bit, repeated colours", 4, 0, repeatingPalette(16, 5)},
+        {"8-bit, repeated colours", 8, 0, repeatingPalette(256, 40)},
+        {"RLE4, repeated colours", 4, 2, repeatingPalette(16, 5)},
+        {"RLE8, repeated colours", 8, 1, repeatingPalette(256, 40)},
+        {"16-bit 5-5-5", 16, 0, {}},
+        {"16-bit 5-6-5", 16, 3, {}, {0xF800, 0x07E0, 0x001F, 0}},
+        {"16-bit with an alpha mask", 16, 3, {}, {0x0F00, 0x00F0, 0x000F, 0xF000}},
+        {"24-bit", 24, 0, {}},
+        {"32-bit, alpha in the fourth byte", 32, 0, {}},
+        {"32-bit bit fields with an alpha mask", 32, 3, {}, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
+        {"32-bit bit fields, masks out of order", 32, 3, {}, {0xFF, 0xFF0000, 0xFF00, 0xFF000000}},
+    };
+}
+
+TEST_F(MarkersTest, CaptureUndoHideAndShowGiveBackThePicturesOwnBytes) {
+    struct Picture {
+        std::string name;
+        Bitmap bitmap;
+    };
+    std::vector<Picture> pictures;
+    for (const LayoutCase& layout : everyLayout()) {
+        pictures.push_back(
+            {layout.name, Bitmap::decodeBmp(layoutBmp(layout, 40, 30), QStringLiteral("x.bmp"))});
+    }
+    pictures.push_back(
+        {"JPEG", Bitmap::decodeJpeg(noisePicture(40, 30).encodeJpeg(), QStringLiteral("x.jpg"))});
+    const CalMarkerEntry cal[] = {{1, 18, 15}, {2, 26, 12}};
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.name);
+        setPicture(p.bitmap);
+        pointStrip = Bitmap();
+        calStrip = Bitmap();
+        state.pointCount = 0;
+        const QByteArray original = rawBytes(picture);
+        const QByteArray originalFile = picture.encodeBmp();
+
+        // A capture, then its undo.
+        const QImage patchColours = picture.copyRegion(patchOf(15, 12));
+        painter().drawPointMarker(15, 12, 1, 0);
+        ASSERT_TRUE(rawBytes(picture) != original) << "the marker drew nothing";
+        EXPECT_TRUE(samePixels(patchColours, pointStrip.copyRegion(TRect{0, 0, 25, 25})));
+        painter().erasePointMarker(15, 12, 0);
+        EXPECT_TRUE(rawBytes(picture) == original);
+        EXPECT_TRUE(picture.encodeBmp() == originalFile);
+
+        // Calibration and point markers overlapping one another, hidden and
+        // shown in turn.
+        addPoint(15, 12);
+        addPoint(22, 18);
+        painter().showAllCalMarkers(cal);
+        painter().showAllPointMarkers();
+        const QByteArray marked = rawBytes(picture);
+        painter(false, true).hideAllPointMarkers();
+        painter(false, false).hideAllCalMarkers();
+        EXPECT_TRUE(rawBytes(picture) == original);
+        painter(true, false).showAllPointMarkers();
+        painter(true, true).showAllCalMarkers(cal);
+        EXPECT_TRUE(rawBytes(picture) == marked);
+        painter().eraseCalMarker(26, 12, 25);
+        painter().eraseCalMarker(18, 15, 0);
+        painter().erasePointMarker(22, 18, 25);
+        painter().erasePointMarker(15, 12, 0);
+        EXPECT_TRUE(rawBytes(picture) == original);
+        EXPECT_TRUE(picture.encodeBmp() == originalFile);
+
+        // What a project saves of the strips stays a 24-bit file of the
+        // patches' colours, white where no patch was saved.
+        for (const Bitmap* strip : {&pointStrip, &calStrip}) {
+            EXPECT_EQ(strip->layout(), BmpLayout{});
+            const QImage colours = whole(*strip);
+            EXPECT_TRUE(strip->encodeBmp() == Bitmap::fromImage(colours).encodeBmp());
+        }
+        EXPECT_EQ(pointStrip.Pixel(60, 5), clWhite);
+    }
+}
+
+TEST_F(MarkersTest, AStripReadBackFromItsFileRestoresThroughItsColours) {
+    // A project's strip file holds colours only: after it is read back, a
+    // patch of a palette picture comes back in the same colours, and the
+    // next patch saved from the picture is exact again.
+    LayoutCase layout{"8-bit", 8, 0, repeatingPalette(256, 40)};
+    setPicture(Bitmap::decodeBmp(layoutBmp(layout, 40, 30), QStringLiteral("x.bmp")));
+    const QByteArray original = rawBytes(picture);
+    const QImage colours = whole(picture);
+    painter().drawPointMarker(15, 12, 1, 0);
+    pointStrip = Bitmap::decodeBmp(pointStrip.encodeBmp(), QStringLiteral("x_copy.bmp"));
+    painter().erasePointMarker(15, 12, 0);
+    EXPECT_TRUE(samePixels(colours, whole(picture)));
+
+    setPicture(Bitmap::decodeBmp(layoutBmp(layout, 40, 30), QStringLiteral("x.bmp")));
+    painter().drawPointMarker(15, 12, 1, 0);
+    painter().erasePointMarker(15, 12, 0);
+    EXPECT_TRUE(rawBytes(picture) == original);
+}
+
+// --- Markers of both kinds together ----------------------------------------
+
+// Which markers a step leaves shown, and the toggles that lead there.
+enum class Toggle { Points, Calibration };
+
+TEST_F(MarkersTest, HidingEitherKindLeavesOnlyTheShownMarkersAsIfDrawnAlone) {
+    // Calibration markers and points that overlap one another and each
+    // other's kind.
+    const CalMarkerEntry cal[] = {{1, 30, 30}, {2, 42, 34}, {3, 52, 26}};
+    const TPoint points[] = {{36, 32}, {46, 28}, {38, 40}};
+    const Bitmap clean = noisePicture(80, 60);
+
+    // The picture on which only the shown markers were ever drawn: the
+    // calibration markers in row order, then the points in order.
+    auto drawnAlone = [&](bool pointsShown, bool calShown) {
+        Bitmap alone = clean;
+        alone.canvas().PenColor = kPointColor;
+        alone.canvas().FontColor = kPointColor;
+        Bitmap s1;
+        Bitmap s2;
+        MarkerRecord r;
+        WorkingState st = state;
+        MarkerPainter m(alone, s1, s2, r, st, pointsShown, calShown);
+        m.showAllCalMarkers(cal);
+        m.showAllPointMarkers();
+        return rawBytes(alone);
+    };
+
+    struct Case {
+        const char* name;
+        bool pointsFirst;  // the points were captured before the calibration clicks
+        std::vector<Toggle> toggles;
+    };
+    const Case cases[] = {
+        {"hide points, show points", false, {Toggle::Points, Toggle::Points}},
+        {"hide calibration, show it", false, {Toggle::Calibration, Toggle::Calibration}},
+        {"hide both, show in the same order",
+         false,
+         {Toggle::Points, Toggle::Calibration, Toggle::Points, Toggle::Calibration}},
+        {"hide both, show in the other order",
+         false,
+         {Toggle::Calibration, Toggle::Points, Toggle::Points, Toggle::Calibration}},
+        {"recolour both twice",
+         false,
+         {Toggle::Calibration, Toggle::Calibration, Toggle::Points, Toggle::Points,
+          Toggle::Calibration, Toggle::Calibration}},
+        {"points drawn first, hide calibration", true, {Toggle::Calibration, Toggle::Calibration}},
+        {"points drawn first, hide points",
+         true,
+         {Toggle::Points, Toggle::Calibration, Toggle::Points, Toggle::Calibration}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPicture(clean);
+        pointStrip = Bitmap();
+        calStrip = Bitmap();
+        state.pointCount = 0;
+        for (const TPoint p : points) {
+            addPoint(p.X, p.Y);
+        }
+        if (c.pointsFirst) {
+            painter().showAllPointMarkers();
+            for (const CalMarkerEntry& e : cal) {
+                painter().drawCalMarker(e.x, e.y, e.row, 25 * (e.row - 1));
+            }
+        } else {
+            painter().showAllCalMarkers(cal);
+            painter().showAllPointMarkers();
+        }
+        bool pointsShown = true;
+        bool calShown = true;
+        int step = 0;
+        for (const Toggle t : c.toggles) {
+            SCOPED_TRACE(testing::Message() << "after toggle " << ++step);
+            if (t == Toggle::Points) {
+                pointsShown = !pointsShown;
+                MarkerPainter m = painter(pointsShown, calShown);
+                pointsShown ? m.showAllPointMarkers() : m.hideAllPointMarkers();
+            } else {
+                calShown = !calShown;
+                MarkerPainter m = painter(pointsShown, calShown);
+                calShown ? m.showAllCalMarkers(cal) : m.hideAllCalMarkers();
+            }
+            EXPECT_TRUE(rawBytes(picture) == drawnAlone(pointsShown, calShown));
+        }
+    }
+}
+
+TEST_F(MarkersTest, TakingBackAMarkerUnderAnotherKindLeavesTheOtherWhole) {
+    const Bitmap clean = noisePicture(80, 60);
+    setPicture(clean);
+    addPoint(36, 32);
+    const CalMarkerEntry cal[] = {{1, 30, 30}};
+    // A point, then a calibration click over it: undoing the point must not
+    // cut the calibration marker.
+    painter().showAllPointMarkers();
+    painter().drawCalMarker(30, 30, 1, 0);
+    painter().erasePointMarker(36, 32, 0);
+    EXPECT_EQ(state.pointPatchRect, patchOf(36, 32));
+
+    Bitmap alone = clean;
+    alone.canvas().PenColor = kPointColor;
+    alone.canvas().FontColor = kPointColor;
+    Bitmap s1;
+    Bitmap s2;
+    MarkerRecord r;
+    WorkingState noPoints = state;
+    noPoints.pointCount = 0;
+    MarkerPainter(alone, s1, s2, r, noPoints, true, true).showAllCalMarkers(cal);
+    EXPECT_TRUE(rawBytes(picture) == rawBytes(alone));
+
+    // A marker captured while its kind was hidden is not on the picture:
+    // taking it back leaves the picture as it is, even after the markers
+    // around it changed.
+    painter(false, true).drawPointMarker(36, 32, 1, 0);
+    painter(false, true).hideAllCalMarkers();
+    painter(false, false).erasePointMarker(36, 32, 0);
+    EXPECT_TRUE(rawBytes(picture) == rawBytes(clean));
 }
 
 }  // namespace

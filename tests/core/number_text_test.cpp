@@ -95,9 +95,54 @@ TEST(TextToReal, AcceptsDecimalNumbers) {
     }
 }
 
+TEST(TextToReal, ReadsAnUnderflowAsTheNearestRepresentableValue) {
+    // Below half the smallest subnormal the nearest value is a zero of the
+    // text's sign; above it, the subnormal itself.
+    const RealCase cases[] = {
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"2.4e-324", 0.0},
+        {"100000e-330", 0.0},
+        {"0.0001e-321", 0.0},
+        {" -0.000e-99999999999999999999 ", -0.0},
+        {"1e-99999999999999999999", 0.0},
+        {"2.5e-324", 4.9406564584124654e-324},
+        {"1e-310", 1e-310},
+        {"1000e-326", 1e-323},
+    };
+    for (const RealCase& c : cases) {
+        const double value = textToReal(QString::fromLatin1(c.text));
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+    }
+}
+
 TEST(TextToReal, RefusesEverythingElseWithTheConversionMessage) {
-    const char* bad[] = {"",    " ",    "1,5", "abc", "1.2.3", "1e", "1e+",   "e5",   "inf",
-                         "nan", "0x10", "1 2", "--1", "+",     ".",  "1e400", "1.5x", "\t1"};
+    // Overflows are refused, however the exponent is reached.
+    const char* bad[] = {"",
+                         " ",
+                         "1,5",
+                         "abc",
+                         "1.2.3",
+                         "1e",
+                         "1e+",
+                         "e5",
+                         "inf",
+                         "nan",
+                         "0x10",
+                         "1 2",
+                         "--1",
+                         "+",
+                         ".",
+                         "1e400",
+                         "-1e400",
+                         "1.7976931348623159e308",
+                         "100000e304",
+                         "0.1e310",
+                         "000.001e312",
+                         "1e99999999999999999999",
+                         "1.5x",
+                         "\t1"};
     for (const char* text : bad) {
         try {
             textToReal(QString::fromLatin1(text));

@@ -13,6 +13,7 @@ AppTest::~AppTest() = default;
 
 void AppTest::putPicture(const QImage& image, const QString& name) {
     form().Image1->Picture() = Bitmap::fromImage(image);
+    form().document.markerRecord.forget();
     form().Image1->setControlSize(image.width(), image.height());
     form().document.state.imageFileName = name;
 }

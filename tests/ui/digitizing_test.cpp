@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdint>
+
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
 #include "platform/error_report.h"
@@ -391,6 +393,65 @@ TEST_F(DigitizingTest, SavingThePictureByTheFilterAlone) {
     EXPECT_EQ(saved.copyRegion(TRect{0, 0, 400, 300}), picture().copyRegion(TRect{0, 0, 400, 300}));
     // Saving changes nothing else.
     EXPECT_EQ(st().imageFileName, folder.file(QStringLiteral("chart.bmp")));
+}
+
+// A 32-bit BMP that keeps alpha in the fourth byte of each pixel, every
+// byte different from its neighbours.
+QByteArray alphaBmp(int width, int height) {
+    QByteArray b;
+    auto put = [&b](std::uint32_t v, int size) {
+        for (int i = 0; i < size; ++i) {
+            b.append(char((v >> (8 * i)) & 0xFF));
+        }
+    };
+    const std::uint32_t pixelBytes = std::uint32_t(width) * std::uint32_t(height) * 4;
+    b.append("BM");
+    put(14 + 40 + pixelBytes, 4);  // file size
+    put(0, 4);                     // reserved
+    put(14 + 40, 4);               // pixel data offset
+    put(40, 4);                    // header size
+    put(std::uint32_t(width), 4);
+    put(std::uint32_t(height), 4);  // bottom-up
+    put(1, 2);                      // planes
+    put(32, 2);                     // bits per pixel
+    put(0, 4);                      // no compression
+    put(pixelBytes, 4);
+    put(2835, 4);  // resolution
+    put(2835, 4);
+    put(0, 4);  // colours used, important
+    put(0, 4);
+    std::uint32_t noise = 1;
+    for (std::uint32_t i = 0; i < pixelBytes; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        b.append(char(noise >> 24));
+    }
+    return b;
+}
+
+TEST_F(DigitizingTest, MarkersComeOffAnAlphaPictureInItsOwnBytes) {
+    const QString path = folder.file(QStringLiteral("alpha.bmp"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(alphaBmp(400, 300));
+    file.close();
+    openChart(path);
+    ASSERT_EQ(picture().image().format(), QImage::Format_ARGB32);
+    const QByteArray original = picture().encodeBmp();
+
+    // Two points over the first calibration marker, then each kind hidden
+    // and shown, the points taken back and the calibration markers hidden.
+    calibrateByClicks();
+    click(56, 246);
+    click(62, 252);
+    form().ViewPointMarkers->trigger();
+    form().viewCalPointsAction->trigger();
+    form().ViewPointMarkers->trigger();
+    form().viewCalPointsAction->trigger();
+    click(0, 0, Qt::RightButton);
+    click(0, 0, Qt::RightButton);
+    EXPECT_EQ(st().pointCount, 0);
+    form().viewCalPointsAction->trigger();
+    EXPECT_TRUE(picture().encodeBmp() == original);
 }
 
 }  // namespace
