@@ -1,7 +1,7 @@
 #pragma once
 
-// The four kinds of axes. The program never stores one: it is whichever item
-// of the "Plot Type" menu is ticked when it is needed.
+// The four kinds of axes. The work document holds the one in force; the
+// "Plot Type" menu shows it ticked.
 enum class PlotType { Linear, SemiLogX, SemiLogY, LogLog };
 
 constexpr bool logX(PlotType t) {

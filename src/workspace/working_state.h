@@ -7,8 +7,9 @@
 
 #include "platform/types.h"
 
-// The main window's shared working state, in declaration order. The window
-// owns one of these; the subsystems read and write its members directly.
+// The shared working state, in declaration order. The work document holds
+// one of these; the controllers and the subsystems read and write its
+// members directly.
 struct WorkingState {
     static constexpr int kMaxPoints = 100;
     static inline const QString kUntitled = QStringLiteral("Untitled");
