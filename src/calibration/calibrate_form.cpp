@@ -3,9 +3,12 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+
+#include <algorithm>
 
 #include "app/error_report.h"
 #include "app/form1.h"
@@ -23,7 +26,9 @@ TCalibrateForm::TCalibrateForm(TForm1& form1)
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
-    resize(390, 190);
+    // No frame is known yet: a window system that puts none around it keeps
+    // this size, others get the inside shrunk when the window is shown.
+    resize(kOuterSize);
 
     CalibrateGrid = new GridView(CalibrationTable::kColCount, CalibrationTable::kRowCount, this);
     CalibrateGrid->setObjectName(QStringLiteral("CalibrateGrid"));
@@ -72,8 +77,32 @@ void TCalibrateForm::FormShow() {
     cancelClickNo = form1_.state.calclickNo;
 }
 
+QSize TCalibrateForm::innerSizeFor(QSize outer, QMargins frame) {
+    return QSize(std::max(outer.width() - frame.left() - frame.right(), 0),
+                 std::max(outer.height() - frame.top() - frame.bottom(), 0));
+}
+
+void TCalibrateForm::keepOuterSize() {
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame == sizedForFrame_) {
+        return;
+    }
+    sizedForFrame_ = frame;
+    resize(innerSizeFor(kOuterSize, frame));
+}
+
+void TCalibrateForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // A window manager's frame arrives as a move of the inside.
+    keepOuterSize();
+}
+
 void TCalibrateForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    keepOuterSize();
     // A spontaneous show is the window system giving back a minimised
     // window; only a show by the program opens the dialog anew.
     if (!event->spontaneous()) {
@@ -90,7 +119,7 @@ void TCalibrateForm::showDialog() {
     if (!placed_) {
         placed_ = true;
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(0, 0), size());
+            QRect frame(QPoint(0, 0), kOuterSize);
             frame.moveCenter(screen->availableGeometry().center());
             move(frame.topLeft());
         }

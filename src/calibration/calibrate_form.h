@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QSize>
 #include <QWidget>
 
 #include <cstdint>
@@ -44,6 +46,11 @@ public:
     // The same solve, telling whether a new calibration is now in force.
     bool solveTable();
 
+    // The window's size with its frame, title bar included.
+    static constexpr QSize kOuterSize{390, 190};
+    // The size inside a frame of `frame` that makes a window of `outer`.
+    static QSize innerSizeFor(QSize outer, QMargins frame);
+
     // Shows the dialog and gives it the keyboard; nothing happens while it is
     // already visible.
     void showDialog();
@@ -67,6 +74,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -75,6 +83,13 @@ private:
     // up for Cancel.
     void FormShow();
 
+    // Sizes the inside so that the window, frame included, is kOuterSize.
+    // The frame is known only once the window system has put one around the
+    // window, and may come after the show; the size is set again only when
+    // the frame changes, so a size the user gives the window stays.
+    void keepOuterSize();
+
     TForm1& form1_;
     bool placed_ = false;
+    QMargins sizedForFrame_;
 };
