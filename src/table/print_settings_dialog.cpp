@@ -25,6 +25,7 @@
 #include "app/error_report.h"
 #include "platform/user_dialogs.h"
 #include "table/grid_printer.h"
+#include "table/print_settings_file.h"
 
 namespace {
 
