@@ -40,8 +40,10 @@ void printSelectedRows(QPrinter& printer, const StringGrid& grid, const PrintSet
 
 void TForm1::wirePrintCommands() {
     Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    AdvGridPrintSettingsDialog1 =
-        new PrintSettingsDialog(DataGrid->grid(), DataGridPrintSettings, *Printer, this);
+    // The preview shows what "Print Data" would print now.
+    AdvGridPrintSettingsDialog1 = new PrintSettingsDialog(
+        DataGrid->grid(), DataGridPrintSettings, *Printer,
+        [this] { return PrintRows::printData(document.state.pointCount); }, this);
 
     connect(filePrintData, &QAction::triggered, this,
             ErrorReport::guarded(this, &TForm1::filePrintDataExecute));
@@ -69,7 +71,8 @@ void TForm1::filePrintDataExecute() {
     grid.JobName = QStringLiteral("Grafelto Data");
     // The header row and every point, then the header row alone, so that a
     // copy straight afterwards gives the two column labels.
-    grid.SelectRows(0, document.state.pointCount + 1);
+    const PrintRows rows = PrintRows::printData(document.state.pointCount);
+    grid.SelectRows(rows.first, rows.last - rows.first + 1);
     printSelectedRows(*Printer, grid, DataGridPrintSettings);
     grid.SelectRows(0, 1);
 }

@@ -2,9 +2,12 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+
+#include <algorithm>
 
 #include "platform/grid_view.h"
 
@@ -15,7 +18,9 @@ TCalibrateForm::TCalibrateForm(StringGrid& table, QWidget* parent)
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
-    resize(390, 190);
+    // No frame is known yet: a window system that puts none around it keeps
+    // this size, others get the inside shrunk when the window is shown.
+    resize(kOuterSize);
 
     CalibrateGrid = new GridView(table, this);
     CalibrateGrid->setObjectName(QStringLiteral("CalibrateGrid"));
@@ -44,8 +49,32 @@ TCalibrateForm::TCalibrateForm(StringGrid& table, QWidget* parent)
 
 TCalibrateForm::~TCalibrateForm() = default;
 
+QSize TCalibrateForm::innerSizeFor(QSize outer, QMargins frame) {
+    return QSize(std::max(outer.width() - frame.left() - frame.right(), 0),
+                 std::max(outer.height() - frame.top() - frame.bottom(), 0));
+}
+
+void TCalibrateForm::keepOuterSize() {
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame == sizedForFrame_) {
+        return;
+    }
+    sizedForFrame_ = frame;
+    resize(innerSizeFor(kOuterSize, frame));
+}
+
+void TCalibrateForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // A window manager's frame arrives as a move of the inside.
+    keepOuterSize();
+}
+
 void TCalibrateForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    keepOuterSize();
     // A spontaneous show is the window system giving back a minimised
     // window; only a show by the program opens the dialog anew.
     if (!event->spontaneous()) {
@@ -62,7 +91,7 @@ void TCalibrateForm::showDialog() {
     if (!placed_) {
         placed_ = true;
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(0, 0), size());
+            QRect frame(QPoint(0, 0), kOuterSize);
             frame.moveCenter(screen->availableGeometry().center());
             move(frame.topLeft());
         }

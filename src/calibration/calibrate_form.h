@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QSize>
 #include <QWidget>
 
 class QPushButton;
@@ -24,6 +26,11 @@ public:
     QPushButton* CancelButton = nullptr;
     QPushButton* resetButton = nullptr;
 
+    // The window's size with its frame, title bar included.
+    static constexpr QSize kOuterSize{390, 190};
+    // The size inside a frame of `frame` that makes a window of `outer`.
+    static QSize innerSizeFor(QSize outer, QMargins frame);
+
     // Shows the dialog and gives it the keyboard; nothing happens while it is
     // already visible.
     void showDialog();
@@ -35,8 +42,16 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Sizes the inside so that the window, frame included, is kOuterSize.
+    // The frame is known only once the window system has put one around the
+    // window, and may come after the show; the size is set again only when
+    // the frame changes, so a size the user gives the window stays.
+    void keepOuterSize();
+
     bool placed_ = false;
+    QMargins sizedForFrame_;
 };

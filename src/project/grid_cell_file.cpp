@@ -522,20 +522,17 @@ public:
         return bits;
     }
 
-    // A comma-separated list of sizes, exactly `count` of them.
+    // The first `count` sizes of a comma-separated list. Column k takes the
+    // k-th value, so values past the count belong to no column and are left
+    // unread.
     std::vector<int> sizeList(const QString& text, std::int32_t count, const QString& what) const {
         std::vector<int> sizes;
         sizes.reserve(std::size_t(count));
         qsizetype start = 0;
-        for (;;) {
+        while (qint64(sizes.size()) < count) {
             qsizetype end = text.indexOf(u',', start);
             if (end < 0) {
                 end = text.size();
-            }
-            if (qint64(sizes.size()) == count) {
-                fail(QStringLiteral("its %1 list has more entries than its count of %2")
-                         .arg(what)
-                         .arg(count));
             }
             bool ok = false;
             const int size = QStringView(text).mid(start, end - start).toInt(&ok);
@@ -748,24 +745,32 @@ Contents decode(const QByteArray& bytes, const QString& fileName) {
     return c;
 }
 
+void checkFits(const Contents& contents, int colCount, int rowCount, const QString& fileName) {
+    if (contents.fullGrid || contents.cells.empty()) {
+        return;
+    }
+    const StoredCell& origin = contents.cells.front();
+    for (const StoredCell& cell : contents.cells) {
+        const std::int64_t c = std::int64_t(cell.col) - origin.col;
+        const std::int64_t r = std::int64_t(cell.row) - origin.row;
+        if (c < 0 || r < 0 || c >= colCount || r >= rowCount) {
+            throw GrafeltoError(
+                QStringLiteral("The file \"%1\" is not a valid grid file: the cell (%2, %3) "
+                               "lies outside the grid.")
+                    .arg(fileName)
+                    .arg(cell.col)
+                    .arg(cell.row));
+        }
+    }
+}
+
 void apply(const Contents& contents, StringGrid& grid, const QString& fileName) {
+    checkFits(contents, grid.ColCount(), grid.RowCount(), fileName);
     std::int32_t originCol = 0;
     std::int32_t originRow = 0;
     if (!contents.fullGrid && !contents.cells.empty()) {
         originCol = contents.cells.front().col;
         originRow = contents.cells.front().row;
-        for (const StoredCell& cell : contents.cells) {
-            const std::int64_t c = std::int64_t(cell.col) - originCol;
-            const std::int64_t r = std::int64_t(cell.row) - originRow;
-            if (c < 0 || r < 0 || c >= grid.ColCount() || r >= grid.RowCount()) {
-                throw GrafeltoError(
-                    QStringLiteral("The file \"%1\" is not a valid grid file: the cell (%2, %3) "
-                                   "lies outside the grid.")
-                        .arg(fileName)
-                        .arg(cell.col)
-                        .arg(cell.row));
-            }
-        }
     }
 
     // One layout change at the end instead of one per cell and size.

@@ -53,9 +53,14 @@ QByteArray encode(const StringGrid& grid);
 // Reads the bytes of a grid file. Throws GrafeltoError naming `fileName` when
 // they are not a well-formed grid file: a missing signature, an entry its
 // record does not have, a value of the wrong type, a length past the end, a
-// grid beyond StringGrid's bounds, size lists that do not match the counts, a
-// cell outside the grid or a cell graphic.
+// grid beyond StringGrid's bounds, size lists shorter than the counts (values
+// past a count are ignored), a cell outside the grid or a cell graphic.
 Contents decode(const QByteArray& bytes, const QString& fileName);
+
+// Throws the malformed-file GrafeltoError naming `fileName` when a file that
+// does not hold the whole grid places a cell outside a grid of `colCount` x
+// `rowCount`, counted from its first stored cell. A whole grid always fits.
+void checkFits(const Contents& contents, int colCount, int rowCount, const QString& fileName);
 
 // Puts decoded contents into a grid. A full grid clears every cell (text and
 // properties), takes the file's size, widths and heights, then its cells.

@@ -221,9 +221,8 @@ std::optional<ProjectMessage> saveProjectSet(const QString& projectPath, const P
     const QString folder = QFileInfo(projectPath).absolutePath() + u'/';
     StagedFiles files;
     // The picture goes straight from its pixels into the file.
-    files.stage(folder + file.names.image, [&](QIODevice& out) {
-        s.picture.writeBmp(out, folder + file.names.image);
-    });
+    files.stage(folder + file.names.image,
+                [&](QIODevice& out) { s.picture.writeBmp(out, folder + file.names.image); });
     if (!s.pointStrip.Empty()) {
         files.stage(folder + file.names.pointStrip, s.pointStrip.encodeBmp());
     }
@@ -282,9 +281,16 @@ ProjectOpenResult openProjectSet(const QString& projectPath) {
             return std::nullopt;
         }
     };
-    auto gridProblem = [](const GridCellFile::Contents& c, int cols, int rows, const QString& name,
-                          const QString& what) -> std::optional<QString> {
-        if (c.fullGrid && c.colCount == cols && c.rowCount == rows) {
+    // A file that holds the whole grid must give the table its own shape. One
+    // that holds part of it keeps the table's shape and only has to fit in
+    // it; a cell past the edge makes it a malformed grid file.
+    auto gridProblem = [&](const GridCellFile::Contents& c, int cols, int rows, const QString& name,
+                           const QString& what) -> std::optional<QString> {
+        if (!c.fullGrid) {
+            GridCellFile::checkFits(c, cols, rows, folder + name);
+            return std::nullopt;
+        }
+        if (c.colCount == cols && c.rowCount == rows) {
             return std::nullopt;
         }
         return QStringLiteral("The project's %1 \"%2\" does not hold a table of %3 columns and "

@@ -116,7 +116,9 @@ struct ProjectOpenResult {
 // file opens and holds a well-formed project, then the point strip (when
 // there are points), the calibration strip (when there were calibration
 // clicks), the data, the picture and the calibration companions, each one
-// present and of the shape the program's own files have. Every companion is
+// present and, when a grid file holds the whole grid, of the shape the
+// program's own files have (a grid file holding part of a grid only has to fit
+// in the table; a cell past its edge throws the grid file's GrafeltoError). Every companion is
 // read before the result is returned, so a caller that applies only a result
 // changes nothing on failure. A companion that exists but cannot be decoded
 // throws GrafeltoError naming it.

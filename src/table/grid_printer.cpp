@@ -85,91 +85,128 @@ PageMetrics PageMetrics::of(const QPaintDevice& device) {
                        double(device.logicalDpiY())};
 }
 
+PrintRows PrintRows::selectedIn(const StringGrid& grid) {
+    const GridRect sel = grid.Selection();
+    return PrintRows{std::min(sel.Top, sel.Bottom), std::max(sel.Top, sel.Bottom)};
+}
+
+PrintRows PrintRows::printData(int pointCount) {
+    return PrintRows{0, std::max(pointCount, 0)};
+}
+
 GridPrintLayout::GridPrintLayout(const StringGrid& grid, const PrintSettings& settings,
                                  const PageMetrics& page)
+    : GridPrintLayout(grid, settings, page, PrintRows::selectedIn(grid)) {}
+
+GridPrintLayout::GridPrintLayout(const StringGrid& grid, const PrintSettings& settings,
+                                 const PageMetrics& page, PrintRows rows)
     : grid_(grid), settings_(settings), page_(page) {
-    const double dpiX = page.dpiX > 0 ? page.dpiX : 96.0;
-    const double dpiY = page.dpiY > 0 ? page.dpiY : 96.0;
-    page_.dpiX = dpiX;
-    page_.dpiY = dpiY;
-    unitX_ = dpiX / 96.0;
-    unitY_ = dpiY / 96.0;
+    measurePage();
+    chooseRows(rows);
+    chooseCols();
+    measureCells();
+    fitToPage();
+    cutIntoPages();
+}
 
-    const double left = tenthsToUnits(settings.leftMargin, dpiX);
-    const double top = tenthsToUnits(settings.topMargin, dpiY);
-    const double right = tenthsToUnits(settings.rightMargin, dpiX);
-    const double bottom = tenthsToUnits(settings.bottomMargin, dpiY);
-    content_ = QRectF(left, top, page.printable.width() - left - right,
-                      page.printable.height() - top - bottom);
+void GridPrintLayout::measurePage() {
+    if (!(page_.dpiX > 0)) {
+        page_.dpiX = 96.0;
+    }
+    if (!(page_.dpiY > 0)) {
+        page_.dpiY = 96.0;
+    }
+    unitX_ = page_.dpiX / 96.0;
+    unitY_ = page_.dpiY / 96.0;
 
-    const double titleGap = tenthsToUnits(settings.titleSpacing, dpiY);
+    const double left = tenthsToUnits(settings_.leftMargin, page_.dpiX);
+    const double top = tenthsToUnits(settings_.topMargin, page_.dpiY);
+    const double right = tenthsToUnits(settings_.rightMargin, page_.dpiX);
+    const double bottom = tenthsToUnits(settings_.bottomMargin, page_.dpiY);
+    content_ = QRectF(left, top, page_.printable.width() - left - right,
+                      page_.printable.height() - top - bottom);
+
+    const double titleGap = tenthsToUnits(settings_.titleSpacing, page_.dpiY);
     const double headerHeight = bandHeight(true);
     const double footerHeight = bandHeight(false);
     tableTop_ = content_.top() + headerHeight + (headerHeight > 0 ? titleGap : 0.0);
     tableBottom_ = content_.bottom() - footerHeight - (footerHeight > 0 ? titleGap : 0.0);
+}
 
-    // The rows: the selection, clamped to the grid, and the fixed rows when
-    // they repeat (then they are not printed a second time from the selection).
-    const GridRect sel = grid.Selection();
-    const int lastRow = grid.RowCount() - 1;
-    const int firstSelected = std::clamp(std::min(sel.Top, sel.Bottom), 0, std::max(lastRow, 0));
-    const int lastSelected = std::clamp(std::max(sel.Top, sel.Bottom), 0, std::max(lastRow, 0));
-    int bodyFrom = firstSelected;
-    if (settings.repeatFixedRows) {
-        for (int r = 0; r < std::min(grid.FixedRows(), grid.RowCount()); ++r) {
+void GridPrintLayout::chooseRows(PrintRows rows) {
+    // The rows asked for, clamped to the grid, and the fixed rows when they
+    // repeat (then they are not printed a second time from the rows).
+    const int lastRow = std::max(grid_.RowCount() - 1, 0);
+    const int first = std::clamp(std::min(rows.first, rows.last), 0, lastRow);
+    const int last = std::clamp(std::max(rows.first, rows.last), 0, lastRow);
+    int bodyFrom = first;
+    if (settings_.repeatFixedRows) {
+        for (int r = 0; r < std::min(grid_.FixedRows(), grid_.RowCount()); ++r) {
             headerRows_.push_back(r);
         }
-        bodyFrom = std::max(bodyFrom, grid.FixedRows());
+        bodyFrom = std::max(bodyFrom, grid_.FixedRows());
     }
-    if (grid.RowCount() > 0) {
-        for (int r = bodyFrom; r <= lastSelected; ++r) {
+    if (grid_.RowCount() > 0) {
+        for (int r = bodyFrom; r <= last; ++r) {
             bodyRows_.push_back(r);
         }
     }
+}
+
+void GridPrintLayout::chooseCols() {
     // Every column prints; the fixed ones lead every page when they repeat.
-    for (int c = 0; c < grid.ColCount(); ++c) {
-        if (settings.repeatFixedCols && c < grid.FixedCols()) {
+    for (int c = 0; c < grid_.ColCount(); ++c) {
+        if (settings_.repeatFixedCols && c < grid_.FixedCols()) {
             repeatCols_.push_back(c);
         } else {
             bodyCols_.push_back(c);
         }
     }
+}
 
+std::vector<int> GridPrintLayout::printedRows() const {
+    std::vector<int> rows = headerRows_;
+    rows.insert(rows.end(), bodyRows_.begin(), bodyRows_.end());
+    return rows;
+}
+
+void GridPrintLayout::measureCells() {
     // Natural sizes in device units.
-    const QFont tableFont = settings.tableFont.toFont(unitY_);
+    const QFont tableFont = settings_.tableFont.toFont(unitY_);
     const QFontMetricsF metrics(tableFont);
-    std::vector<int> printedRows = headerRows_;
-    printedRows.insert(printedRows.end(), bodyRows_.begin(), bodyRows_.end());
-    colWidths_.assign(std::size_t(grid.ColCount()), 0.0);
-    for (int c = 0; c < grid.ColCount(); ++c) {
-        double width = double(grid.ColWidths(c)) * unitX_;
-        if (settings.sizeToText) {
+    const std::vector<int> rows = printedRows();
+    colWidths_.assign(std::size_t(grid_.ColCount()), 0.0);
+    for (int c = 0; c < grid_.ColCount(); ++c) {
+        double width = double(grid_.ColWidths(c)) * unitX_;
+        if (settings_.sizeToText) {
             double widest = 0.0;
-            for (int r : printedRows) {
-                widest = std::max(widest, metrics.horizontalAdvance(grid.Cells(c, r)));
+            for (int r : rows) {
+                widest = std::max(widest, metrics.horizontalAdvance(grid_.Cells(c, r)));
             }
             width = widest + 2.0 * kCellPaddingX * unitX_;
         }
         colWidths_[std::size_t(c)] =
-            std::max(width, 0.0) + tenthsToUnits(settings.columnSpacing, dpiX);
+            std::max(width, 0.0) + tenthsToUnits(settings_.columnSpacing, page_.dpiX);
     }
-    rowHeights_.assign(std::size_t(std::max(grid.RowCount(), 0)), 0.0);
-    for (int r : printedRows) {
-        const double height = settings.sizeToText ? metrics.height() + 2.0 * kCellPaddingY * unitY_
-                                                  : double(grid.RowHeights(r)) * unitY_;
+    rowHeights_.assign(std::size_t(std::max(grid_.RowCount(), 0)), 0.0);
+    for (int r : rows) {
+        const double height = settings_.sizeToText ? metrics.height() + 2.0 * kCellPaddingY * unitY_
+                                                   : double(grid_.RowHeights(r)) * unitY_;
         rowHeights_[std::size_t(r)] =
-            std::max(height, 0.0) + tenthsToUnits(settings.rowSpacing, dpiY);
+            std::max(height, 0.0) + tenthsToUnits(settings_.rowSpacing, page_.dpiY);
     }
+}
 
+void GridPrintLayout::fitToPage() {
     // Fitting scales the whole table, its fonts included.
     const double tableWidth = std::accumulate(colWidths_.begin(), colWidths_.end(), 0.0);
-    const double tableHeight = sumOf(printedRows, rowHeights_);
+    const double tableHeight = sumOf(printedRows(), rowHeights_);
     const double availableWidth = content_.width();
     const double availableHeight = tableBottom_ - tableTop_;
     double f = 1.0;
     const bool canFitWidth = tableWidth > 0 && availableWidth > 0;
     const bool canFitHeight = tableHeight > 0 && availableHeight > 0;
-    switch (settings.fitToPage) {
+    switch (settings_.fitToPage) {
     case FitToPage::Never:
         break;
     case FitToPage::ShrinkToWidth:
@@ -198,11 +235,17 @@ GridPrintLayout::GridPrintLayout(const StringGrid& grid, const PrintSettings& se
     for (double& h : rowHeights_) {
         h *= fitScale_;
     }
+}
+
+void GridPrintLayout::cutIntoPages() {
+    const double availableWidth = content_.width();
+    const double availableHeight = tableBottom_ - tableTop_;
+    const double tableWidth = std::accumulate(colWidths_.begin(), colWidths_.end(), 0.0);
 
     // Repeated columns only help when the table is cut across pages and they
     // leave room for at least part of the rest.
     const double repeatWidth = sumOf(repeatCols_, colWidths_);
-    const bool fitsAcross = tableWidth * fitScale_ <= availableWidth + kFitSlack;
+    const bool fitsAcross = tableWidth <= availableWidth + kFitSlack;
     repeatColsUsed_ = !repeatCols_.empty() && !fitsAcross && repeatWidth < availableWidth;
     if (!repeatColsUsed_ && !repeatCols_.empty()) {
         bodyCols_.insert(bodyCols_.begin(), repeatCols_.begin(), repeatCols_.end());

@@ -25,10 +25,22 @@ struct PageMetrics {
     static PageMetrics of(const QPaintDevice& device);
 };
 
-// How the rows of a grid's selection fall onto pages under a set of print
-// settings. Every row lying in the selection is printed, across all columns,
-// the fixed ones included; a fixed row outside the selection is printed only
-// when the settings repeat the fixed rows, and then on top of every page.
+// The rows a table print covers, first to last, both included, in grid rows
+// (the fixed ones counted). Rows past the grid's edges are clamped to it.
+struct PrintRows {
+    int first = 0;
+    int last = 0;
+
+    // The rows of the grid's current selection, as PrintSelectedRows prints.
+    static PrintRows selectedIn(const StringGrid& grid);
+    // The rows the print data command prints: the header row and every point.
+    static PrintRows printData(int pointCount);
+};
+
+// How the rows of a grid's selection, or rows given outright, fall onto pages
+// under a set of print settings. Every row lying in them is printed, across
+// all columns, the fixed ones included; a fixed row outside them is printed
+// only when the settings repeat the fixed rows, and then on top of every page.
 //
 // Pages are cut first by rows and then by columns: when the columns do not
 // fit across one page, every band of rows is printed for the first columns,
@@ -39,7 +51,11 @@ struct PageMetrics {
 // preview is drawn.
 class GridPrintLayout final {
 public:
+    // The rows of the grid's selection.
     GridPrintLayout(const StringGrid& grid, const PrintSettings& settings, const PageMetrics& page);
+    // The given rows, whatever the selection.
+    GridPrintLayout(const StringGrid& grid, const PrintSettings& settings, const PageMetrics& page,
+                    PrintRows rows);
 
     int pageCount() const { return int(pages_.size()); }
 
@@ -77,6 +93,15 @@ private:
         QStringList lines;
     };
 
+    // The steps of the layout, in the order the constructor takes them.
+    void measurePage();               // units, margins, the table's top and bottom
+    void chooseRows(PrintRows rows);  // repeated and body rows
+    void chooseCols();                // repeated and body columns
+    void measureCells();              // natural column widths and row heights
+    void fitToPage();                 // the fit scale, applied to the sizes
+    void cutIntoPages();              // bands of rows and columns, then pages
+
+    std::vector<int> printedRows() const;  // repeated rows, then body rows
     std::vector<Band> cutIntoBands(const std::vector<int>& items, const std::vector<double>& sizes,
                                    double repeatedSize, double available) const;
     std::vector<HeaderItem> headerItems(int pageIndex, const QDateTime& printedAt) const;

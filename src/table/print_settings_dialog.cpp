@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
@@ -11,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -25,6 +23,8 @@
 #include "platform/error_report.h"
 #include "platform/user_dialogs.h"
 #include "table/grid_printer.h"
+#include "table/print_preview.h"
+#include "table/print_settings_file.h"
 
 namespace {
 
@@ -57,62 +57,9 @@ QString cleanTitle(QString text) {
 
 }  // namespace
 
-PrintPreview::PrintPreview(const StringGrid& grid, const PrintSettings& settings,
-                           const QPrinter& printer, QWidget* parent)
-    : QWidget(parent), grid_(grid), settings_(settings), printer_(printer) {
-    setMinimumSize(200, 260);
-}
-
-QPageLayout PrintPreview::pageLayout() const {
-    QPageLayout layout = printer_.pageLayout();
-    layout.setOrientation(settings_.orientation == PrintOrientation::Landscape
-                              ? QPageLayout::Landscape
-                              : QPageLayout::Portrait);
-    return layout;
-}
-
-int PrintPreview::resolution() const {
-    const int dpi = printer_.resolution();
-    return dpi > 0 ? dpi : 1200;
-}
-
-int PrintPreview::pageCount() const {
-    const QRect paint = pageLayout().paintRectPixels(resolution());
-    const PageMetrics page{QSizeF(paint.size()), double(resolution()), double(resolution())};
-    return GridPrintLayout(grid_, settings_, page).pageCount();
-}
-
-void PrintPreview::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    const int dpi = resolution();
-    const QPageLayout layout = pageLayout();
-    const QRect full = layout.fullRectPixels(dpi);
-    const QRect paint = layout.paintRectPixels(dpi);
-    if (full.isEmpty()) {
-        return;
-    }
-    // The sheet, as large as the widget allows, centred.
-    const double scale = std::min((width() - 8.0) / full.width(), (height() - 8.0) / full.height());
-    if (!(scale > 0)) {
-        return;
-    }
-    const QSizeF sheet(full.width() * scale, full.height() * scale);
-    const QPointF origin((width() - sheet.width()) / 2.0, (height() - sheet.height()) / 2.0);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(QRectF(origin + QPointF(2, 2), sheet), Qt::darkGray);
-    painter.fillRect(QRectF(origin, sheet), Qt::white);
-    painter.translate(origin);
-    painter.scale(scale, scale);
-    painter.translate(paint.topLeft());
-    painter.setClipRect(QRect(QPoint(0, 0), paint.size()));
-    const PageMetrics page{QSizeF(paint.size()), double(dpi), double(dpi)};
-    GridPrintLayout(grid_, settings_, page).paintPage(painter, 0, QDateTime::currentDateTime());
-}
-
 PrintSettingsDialog::PrintSettingsDialog(const StringGrid& grid, PrintSettings& settings,
-                                         const QPrinter& printer, QWidget* parent)
+                                         const QPrinter& printer,
+                                         std::function<PrintRows()> printedRows, QWidget* parent)
     : QDialog(parent), settings_(settings), edited_(settings) {
     setObjectName(QStringLiteral("AdvGridPrintSettingsDialog1"));
     setWindowTitle(QStringLiteral("Grid Print Settings"));
@@ -126,11 +73,27 @@ PrintSettingsDialog::PrintSettingsDialog(const StringGrid& grid, PrintSettings& 
 
     auto* previewBox = new QGroupBox(QStringLiteral("Preview"), this);
     auto* previewLayout = new QVBoxLayout(previewBox);
-    preview = named(new PrintPreview(grid, edited_, printer, previewBox), "preview");
+    preview = named(new PrintPreview(grid, edited_, printer, std::move(printedRows), previewBox),
+                    "preview");
+    previousPageButton =
+        named(new QPushButton(QStringLiteral("< Pre&vious"), previewBox), "previousPageButton");
+    nextPageButton =
+        named(new QPushButton(QStringLiteral("&Next >"), previewBox), "nextPageButton");
     pagesLabel = named(new QLabel(previewBox), "pagesLabel");
     pagesLabel->setAlignment(Qt::AlignHCenter);
+    // Enter in a setting still means OK, not a turn of the page.
+    previousPageButton->setAutoDefault(false);
+    nextPageButton->setAutoDefault(false);
+    auto* pageRow = new QHBoxLayout;
+    pageRow->addWidget(previousPageButton);
+    pageRow->addWidget(pagesLabel, 1);
+    pageRow->addWidget(nextPageButton);
     previewLayout->addWidget(preview, 1);
-    previewLayout->addWidget(pagesLabel);
+    previewLayout->addLayout(pageRow);
+    connect(previousPageButton, &QPushButton::clicked, this,
+            [this] { showPreviewPage(preview->currentPage() - 1); });
+    connect(nextPageButton, &QPushButton::clicked, this,
+            [this] { showPreviewPage(preview->currentPage() + 1); });
 
     auto* buttons = new QDialogButtonBox(this);
     saveButton = named(buttons->addButton(QStringLiteral("&Save..."), QDialogButtonBox::ActionRole),
@@ -448,13 +411,21 @@ void PrintSettingsDialog::controlsChanged() {
     s.rowSpacing = tenthsOf(rowSpacingSpin);
     s.titleSpacing = tenthsOf(titleSpacingSpin);
 
+    showPreviewPage(preview->currentPage());
+}
+
+void PrintSettingsDialog::showPreviewPage(int pageIndex) {
+    preview->setCurrentPage(pageIndex);
     const int pages = preview->pageCount();
-    pagesLabel->setText(pages == 1 ? QStringLiteral("Page 1 of 1")
-                                   : QStringLiteral("Page 1 of %1").arg(pages));
-    preview->update();
+    const int shown = preview->currentPage();
+    pagesLabel->setText(QStringLiteral("Page %1 of %2").arg(shown + 1).arg(pages));
+    previousPageButton->setEnabled(shown > 0);
+    nextPageButton->setEnabled(shown + 1 < pages);
 }
 
 bool PrintSettingsDialog::Execute() {
+    // The table may have changed since the dialog last ran: start at page 1.
+    preview->setCurrentPage(0);
     showSettings(settings_);
     if (exec() != QDialog::Accepted) {
         return false;

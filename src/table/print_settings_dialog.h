@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDialog>
-#include <QPageLayout>
 
+#include <functional>
+
+#include "table/grid_printer.h"
 #include "table/print_settings.h"
 
+class PrintPreview;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -17,42 +20,18 @@ class QRadioButton;
 class QSpinBox;
 class StringGrid;
 
-// Shows the first page a table print would produce, on a sheet of the
-// printer's paper in the settings' orientation.
-class PrintPreview final : public QWidget {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(PrintPreview)
-public:
-    PrintPreview(const StringGrid& grid, const PrintSettings& settings, const QPrinter& printer,
-                 QWidget* parent = nullptr);
-
-    // The page, its printable area and the resolution they are measured in.
-    QPageLayout pageLayout() const;
-    int resolution() const;
-    // How many pages the print would have.
-    int pageCount() const;
-
-    QSize sizeHint() const override { return {260, 360}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    const StringGrid& grid_;
-    const PrintSettings& settings_;
-    const QPrinter& printer_;
-};
-
 // The grid print-settings dialog, bound to one grid and its settings. It
-// edits a copy with a live preview; OK hands the copy to the grid's settings,
-// Cancel leaves them as they were. The settings can be saved to a file and
-// loaded from one (into the copy, so that Cancel undoes a load as well).
+// edits a copy with a live preview of the print the settings are for, every
+// page of it, of the rows `printedRows` gives; OK hands the copy to the grid's
+// settings, Cancel leaves them as they were. The settings can be saved to a
+// file and loaded from one (into the copy, so that Cancel undoes a load as
+// well).
 class PrintSettingsDialog final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PrintSettingsDialog)
 public:
     PrintSettingsDialog(const StringGrid& grid, PrintSettings& settings, const QPrinter& printer,
-                        QWidget* parent = nullptr);
+                        std::function<PrintRows()> printedRows, QWidget* parent = nullptr);
 
     // Runs the dialog modally. True when the user confirmed with OK.
     bool Execute();
@@ -105,7 +84,12 @@ public:
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
     PrintPreview* preview = nullptr;
-    QLabel* pagesLabel = nullptr;
+    QLabel* pagesLabel = nullptr;  // "Page 2 of 5"
+    QPushButton* previousPageButton = nullptr;
+    QPushButton* nextPageButton = nullptr;
+
+    // Shows a page of the preview, counted from 0 and kept within the print.
+    void showPreviewPage(int pageIndex);
 
 private:
     QWidget* createGeneralPage();

@@ -621,6 +621,41 @@ TEST(GridCellFile, ReadsAPartialGridRelativeToItsFirstCell) {
     EXPECT_EQ(small.Cells(0, 0), QString());
 }
 
+// Column k takes the k-th width, row k the k-th height: a list longer than
+// its count loads, and what lies past the count is never looked at.
+TEST(GridCellFile, IgnoresSizesPastTheCounts) {
+    struct Case {
+        const char* what;
+        const char* widths;
+        const char* heights;
+    } cases[] = {
+        {"more widths", "7,8,9,10", "5,6"},
+        {"more heights", "7,8", "5,6,11,12,13"},
+        {"both, the extra ones not numbers", "7,8,x", "5,6,,y"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray file = Bytes{}
+                                    .record("TGridPropIO")
+                                    .int8("ColCount", 2)
+                                    .int8("RowCount", 2)
+                                    .str("ColWidths", c.widths)
+                                    .str("RowHeights", c.heights)
+                                    .boolean("FullGrid", true)
+                                    .end()
+                                    .cell(1, 1, "v")
+                                    .b;
+        StringGrid grid(4, 4);
+        EXPECT_EQ(loadError(file, grid), QStringLiteral("<no error>")) << c.what;
+        EXPECT_EQ(grid.ColCount(), 2) << c.what;
+        EXPECT_EQ(grid.RowCount(), 2) << c.what;
+        EXPECT_EQ(grid.ColWidths(0), 7) << c.what;
+        EXPECT_EQ(grid.ColWidths(1), 8) << c.what;
+        EXPECT_EQ(grid.RowHeights(0), 5) << c.what;
+        EXPECT_EQ(grid.RowHeights(1), 6) << c.what;
+        EXPECT_EQ(grid.Cells(1, 1), QStringLiteral("v")) << c.what;
+    }
+}
+
 TEST(GridCellFile, DecodesEightBitTextAsWindows1252) {
     const QByteArray file = Bytes{}
                                 .header(1, 1)
@@ -689,17 +724,6 @@ TEST(GridCellFile, RefusesMalformedFiles) {
              .end()
              .b,
          "column widths list has fewer entries than its count of 3"},
-        {"more heights",
-         Bytes{}
-             .record("TGridPropIO")
-             .int8("ColCount", 1)
-             .int8("RowCount", 1)
-             .str("ColWidths", "1")
-             .str("RowHeights", "5,5")
-             .boolean("FullGrid", true)
-             .end()
-             .b,
-         "row heights list has more entries than its count of 1"},
         {"width not a number",
          Bytes{}
              .record("TGridPropIO")

@@ -72,6 +72,41 @@ TEST_F(GridPrinterTest, PrintsTheSelectedRowsAcrossAllColumns) {
     }
 }
 
+// The rows the print data command prints, and rows given outright, do not
+// depend on what the user has selected.
+TEST_F(GridPrinterTest, PrintsTheRowsAskedForWhateverTheSelection) {
+    fill(100);
+    const struct {
+        const char* name;
+        PrintRows rows;
+        std::vector<int> printed;
+    } cases[] = {
+        {"print data with no points: the header row", PrintRows::printData(0), {0}},
+        {"print data with three points", PrintRows::printData(3), {0, 1, 2, 3}},
+        {"print data with every row", PrintRows::printData(100), range(0, 100)},
+        {"given last to first", PrintRows{7, 5}, {5, 6, 7}},
+        {"past the grid's edges", PrintRows{-4, 500}, range(0, 100)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.SelectRange(1, 1, 40, 40);
+        const GridPrintLayout layout(grid, bare(), screenPage(1000, 1000), c.rows);
+        std::vector<int> printed;
+        for (int p = 0; p < layout.pageCount(); ++p) {
+            const std::vector<int> rows = layout.pageRows(p);
+            printed.insert(printed.end(), rows.begin(), rows.end());
+        }
+        EXPECT_EQ(printed, c.printed);
+        // The same rows selected print the same pages.
+        if (c.rows.first < 0 || c.rows.last > 100) {
+            continue;
+        }
+        grid.SelectRange(1, 2, c.rows.first, c.rows.last);
+        EXPECT_EQ(GridPrintLayout(grid, bare(), screenPage(1000, 1000)).pageCount(),
+                  layout.pageCount());
+    }
+}
+
 TEST_F(GridPrinterTest, ScalesScreenSizesAndMarginsToTheDevice) {
     grid.SelectRows(0, 4);
     const PrintSettings s;  // margins 2.5 mm left and top

@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "table/print_settings.h"
+#include "table/print_settings_file.h"
 
 namespace {
 

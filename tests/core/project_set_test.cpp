@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "platform/bitmap.h"
 #include "platform/errors.h"
 #include "platform/string_grid.h"
+#include "project/grid_cell_file.h"
 #include "project/project_set.h"
 #include "support/test_env.h"
 #include "table/data_table.h"
@@ -353,6 +355,107 @@ TEST(ProjectSet, RefusesCompanionsOfTheWrongShape) {
               (ProjectMessage{QStringLiteral("The project file is incomplete: line 3 lacks some "
                                              "of its fields."),
                               QStringLiteral("Sorry"), MsgIcon::Stop}));
+}
+
+// A grid file's size list with values appended after the last one: column
+// (row) k still takes the k-th value, the rest belong to no column.
+QByteArray withExtraSizes(QByteArray file, const QByteArray& entry) {
+    const QByteArray key = char(entry.size()) + entry;
+    const qsizetype at = file.indexOf(key);
+    EXPECT_GE(at, 0) << entry.toStdString();
+    const qsizetype type = at + key.size();
+    const QByteArray extra(",99,98");
+    if (file[type] == 0x06) {
+        const int length = std::uint8_t(file[type + 1]);
+        EXPECT_LE(length + extra.size(), 255);
+        file[type + 1] = char(length + extra.size());
+        file.insert(type + 2 + length, extra);
+    } else {
+        EXPECT_EQ(file[type], 0x0C);
+        const qsizetype length = qFromLittleEndian<qint32>(file.constData() + type + 1);
+        qToLittleEndian<qint32>(qint32(length + extra.size()), file.data() + type + 1);
+        file.insert(type + 5 + length, extra);
+    }
+    return file;
+}
+
+// A grid file that does not hold the whole grid, as the "FullGrid" False
+// files of other writers are.
+QByteArray asPartial(const StringGrid& grid) {
+    QByteArray file = GridCellFile::encode(grid);
+    const QByteArray full = QByteArray("\x08"
+                                       "FullGrid") +
+                            char(0x09);
+    const qsizetype at = file.indexOf(full);
+    EXPECT_GE(at, 0);
+    file[at + full.size() - 1] = char(0x08);
+    return file;
+}
+
+TEST(ProjectSet, OpensGridFilesThatTheFormatAllows) {
+    ScopedWorkingFolder folder;
+    const QString path = folder.file(QStringLiteral("run.ppr"));
+    const QString dataFile = folder.file(QStringLiteral("run_data.dat"));
+    const QString calFile = folder.file(QStringLiteral("run_cal.dat"));
+    Work work;
+
+    // Size lists longer than the counts.
+    work.data.SetColWidths(2, 77);
+    work.save(path);
+    writeAll(dataFile,
+             withExtraSizes(withExtraSizes(readAll(dataFile), "ColWidths"), "RowHeights"));
+    writeAll(calFile, withExtraSizes(withExtraSizes(readAll(calFile), "ColWidths"), "RowHeights"));
+    {
+        const OpenedProject project = openOk(path);
+        StringGrid data;
+        DataTable::configure(data);
+        GridCellFile::apply(project.dataGrid, data, dataFile);
+        EXPECT_EQ(data.ColCount(), DataTable::kColCount);
+        EXPECT_EQ(data.RowCount(), DataTable::kRowCount);
+        EXPECT_EQ(data.ColWidths(2), 77);
+        EXPECT_EQ(data.RowHeights(100), work.data.RowHeights(100));
+        EXPECT_EQ(data.Cells(2, 2), QStringLiteral("4.25"));
+        StringGrid cal;
+        CalibrationTable::configure(cal);
+        GridCellFile::apply(project.calibrationGrid, cal, calFile);
+        EXPECT_EQ(cal.Cells(4, 3), QStringLiteral("34"));
+    }
+
+    // Partial grids: the table keeps its shape and what it holds; the cells
+    // are placed relative to the first one the file stores.
+    StringGrid part(3, 3);
+    part.SetCells(1, 1, QStringLiteral("9.5"));
+    part.SetCells(2, 2, QStringLiteral("-3"));
+    writeAll(dataFile, asPartial(part));
+    writeAll(calFile, asPartial(part));
+    {
+        const OpenedProject project = openOk(path);
+        EXPECT_FALSE(project.dataGrid.fullGrid);
+        StringGrid cal;
+        CalibrationTable::configure(cal);
+        CalibrationTable::initialise(cal);
+        GridCellFile::apply(project.calibrationGrid, cal, calFile);
+        EXPECT_EQ(cal.ColCount(), CalibrationTable::kColCount);
+        EXPECT_EQ(cal.RowCount(), CalibrationTable::kRowCount);
+        EXPECT_EQ(cal.Cells(0, 0), QStringLiteral("9.5"));
+        EXPECT_EQ(cal.Cells(1, 1), QStringLiteral("-3"));
+        EXPECT_EQ(cal.Cells(4, 0), QStringLiteral("Data Y"));
+    }
+
+    // Only a cell past the table's edge is refused, as a malformed grid file.
+    StringGrid tall(1, 120);
+    tall.SetCells(0, 0, QStringLiteral("a"));
+    tall.SetCells(0, 101, QStringLiteral("b"));
+    writeAll(dataFile, asPartial(tall));
+    try {
+        openProjectSet(path);
+        ADD_FAILURE() << "opened a data file with a cell past the table";
+    } catch (const GrafeltoError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("The file \"%1\" is not a valid grid file: the cell (0, 101) "
+                                 "lies outside the grid.")
+                      .arg(dataFile));
+    }
 }
 
 TEST(ProjectSet, DamagedCompanionsRaiseTheReadError) {

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -65,6 +66,36 @@ TEST_F(CalibrationCommandsTest, CalibrateShowsTheAnglesAndHidesTheDialog) {
     EXPECT_EQ(form().ThetaLabel->text(), QStringLiteral("θ = 26.6"));
     EXPECT_EQ(form().phiLabel->text(), QStringLiteral("φ = 90"));
     EXPECT_EQ(session().getDouble(QStringLiteral("b")), -5.0);
+}
+
+// 390 x 190 is the size of the window with its frame: the inside is what is
+// left once the frame's edges and title bar are taken off.
+TEST_F(CalibrationCommandsTest, TheWindowIs390By190FrameIncluded) {
+    const struct {
+        QMargins frame;
+        QSize inner;
+    } cases[] = {
+        {QMargins(), QSize(390, 190)},                // no frame at all
+        {QMargins(4, 24, 4, 4), QSize(382, 162)},     // title bar and borders
+        {QMargins(1, 30, 2, 3), QSize(387, 157)},     // every side its own
+        {QMargins(200, 100, 200, 100), QSize(0, 0)},  // more frame than window
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TCalibrateForm::innerSizeFor(TCalibrateForm::kOuterSize, c.frame), c.inner)
+            << c.frame.left() << "," << c.frame.top();
+    }
+
+    form().toolsCalibrate->trigger();
+    ASSERT_TRUE(dialog().isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog().frameGeometry().size(), QSize(390, 190));
+    const QRect inner = dialog().geometry();
+    const QRect outer = dialog().frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    EXPECT_EQ(dialog().size(), TCalibrateForm::innerSizeFor(QSize(390, 190), frame));
+    // Centred on the screen, frame and all.
+    EXPECT_EQ(outer.center(), QGuiApplication::primaryScreen()->availableGeometry().center());
 }
 
 TEST_F(CalibrationCommandsTest, CalibrateTakesTheTextOfAnOpenCellEditor) {

@@ -22,6 +22,7 @@
 #include "support/app_fixture.h"
 #include "support/pdf_reader.h"
 #include "table/grid_printer.h"
+#include "table/print_preview.h"
 #include "table/print_settings_dialog.h"
 #include "workspace/image_view.h"
 
@@ -386,26 +387,82 @@ TEST_F(PrintTest, BadSettingsFileIsRefusedAndChangesNothing) {
     EXPECT_EQ(d.editedSettings(), PrintSettings());
 }
 
-TEST_F(PrintTest, PreviewDrawsTheFirstPageAndCountsPages) {
-    addPoints(100);
-    grid().SelectRows(0, 101);
-    PrintSettingsDialog& d = *form().AdvGridPrintSettingsDialog1;
-    d.resize(700, 500);
-    d.show();
-    d.showSettings(PrintSettings());
-    EXPECT_EQ(d.pagesLabel->text(), QStringLiteral("Page 1 of 2"));
-    const QImage picture = d.preview->grab().toImage();
-    // Some ink from the table's lines and texts on the white sheet.
+// Ink on the preview's white sheet: the table's lines and texts.
+int darkPixels(const QImage& picture) {
     int dark = 0;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             dark += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
         }
     }
-    EXPECT_GT(dark, 200);
-    d.rowSpacingSpin->setValue(5.0);
-    EXPECT_EQ(d.pagesLabel->text(), QStringLiteral("Page 1 of 4"));
-    d.hide();
+    return dark;
+}
+
+// The preview is of "&Print Data": the header row and every point, whatever
+// the user has selected, laid out by the settings being edited.
+TEST_F(PrintTest, PreviewShowsEveryPageOfWhatPrintDataPrints) {
+    addPoints(100);
+    const QString path = printToPdf(QStringLiteral("data.pdf"));
+    const struct {
+        const char* what;
+        std::function<void()> select;
+    } selections[] = {
+        {"one cell selected", [&] { grid().SelectRange(1, 1, 4, 4); }},
+        {"after print data, the header row", [&] { form().filePrintData->trigger(); }},
+    };
+    for (const auto& c : selections) {
+        SCOPED_TRACE(c.what);
+        c.select();
+        whileDialogRuns(
+            [](PrintSettingsDialog& d) {
+                d.resize(700, 500);
+                EXPECT_EQ(d.pagesLabel->text(), QStringLiteral("Page 1 of 2"));
+                EXPECT_FALSE(d.previousPageButton->isEnabled());
+                EXPECT_TRUE(d.nextPageButton->isEnabled());
+                const QImage first = d.preview->grab().toImage();
+                EXPECT_GT(darkPixels(first), 200);
+
+                QTest::mouseClick(d.nextPageButton, Qt::LeftButton);
+                EXPECT_EQ(d.pagesLabel->text(), QStringLiteral("Page 2 of 2"));
+                EXPECT_FALSE(d.nextPageButton->isEnabled());
+                const QImage second = d.preview->grab().toImage();
+                EXPECT_GT(darkPixels(second), 0);
+                EXPECT_NE(first, second);
+                QTest::mouseClick(d.previousPageButton, Qt::LeftButton);
+                EXPECT_EQ(d.pagesLabel->text(), QStringLiteral("Page 1 of 2"));
+                EXPECT_EQ(d.preview->grab().toImage(), first);
+                QTest::mouseClick(d.cancelButton, Qt::LeftButton);
+            },
+            [&] { form().filePrintigAdv->trigger(); });
+    }
+
+    // Edited settings that give more pages: the preview follows them at
+    // once, keeps the page shown while it still exists, and OK then prints
+    // as many pages as it showed.
+    whileDialogRuns(
+        [](PrintSettingsDialog& d) {
+            QTest::mouseClick(d.nextPageButton, Qt::LeftButton);
+            d.rowSpacingSpin->setValue(5.0);
+            EXPECT_EQ(d.pagesLabel->text(), QStringLiteral("Page 2 of 4"));
+            EXPECT_TRUE(d.nextPageButton->isEnabled());
+            d.rowSpacingSpin->setValue(0.0);
+            EXPECT_EQ(d.pagesLabel->text(), QStringLiteral("Page 2 of 2"));
+            d.rowSpacingSpin->setValue(5.0);
+            QTest::mouseClick(d.okButton, Qt::LeftButton);
+        },
+        [&] { form().filePrintigAdv->trigger(); });
+    form().filePrintData->trigger();
+    EXPECT_EQ(PdfReader::pageCount(path), 4);
+
+    // The next run starts at the first page, of the table as it is now.
+    addPoints(2);
+    whileDialogRuns(
+        [](PrintSettingsDialog& d) {
+            EXPECT_EQ(d.pagesLabel->text(), QStringLiteral("Page 1 of 1"));
+            EXPECT_FALSE(d.nextPageButton->isEnabled());
+            QTest::mouseClick(d.cancelButton, Qt::LeftButton);
+        },
+        [&] { form().filePrintigAdv->trigger(); });
 }
 
 }  // namespace
