@@ -8,6 +8,7 @@
 #include "platform/bmp_codec.h"
 #include "platform/byte_sink.h"
 #include "platform/byte_source.h"
+#include "platform/durable_file.h"
 #include "platform/errors.h"
 #include "platform/jpeg_codec.h"
 
@@ -140,18 +141,18 @@ void Bitmap::LoadFromJpeg(const QString& path) {
 
 void Bitmap::SaveToFile(const QString& path) const {
     refuseEmpty(*this, path);
-    SaveFileSink sink(path);
-    bmp::encode(image_, layout_, sink);
-    sink.commit();
+    DurableFile file(path);
+    writeBmp(file);
+    file.commit();
 }
 
 void Bitmap::SaveToJpeg(const QString& path, int quality) const {
     refuseEmpty(*this, path);
     // Encoded first, so that a failing encoder leaves no file behind.
     const QByteArray bytes = jpeg::encode(image_, quality);
-    SaveFileSink sink(path);
-    sink.write(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
-    sink.commit();
+    DurableFile file(path);
+    file.write(bytes);
+    file.commit();
 }
 
 Bitmap Bitmap::decodeBmp(const QByteArray& bytes, const QString& nameForErrors) {
@@ -170,8 +171,8 @@ QByteArray Bitmap::encodeBmp() const {
     return bytes;
 }
 
-void Bitmap::writeBmp(QIODevice& device, const QString& nameForErrors) const {
-    DeviceSink sink(device, nameForErrors);
+void Bitmap::writeBmp(DurableFile& file) const {
+    DurableFileSink sink(file);
     bmp::encode(image_, layout_, sink);
 }
 

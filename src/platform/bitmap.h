@@ -10,6 +10,8 @@
 #include "platform/canvas.h"
 #include "platform/types.h"
 
+class DurableFile;
+
 // A raster picture: empty, or a bitmap of some size with a pixel layout of
 // its own. The pixels are held once, in the QImage format nearest to the file
 // they came from (see bmp_codec.h; JPEG pictures and new ones are
@@ -59,8 +61,8 @@ public:
     // GrafeltoError naming `nameForErrors`.
     static Bitmap decodeBmp(const QByteArray& bytes, const QString& nameForErrors);
     QByteArray encodeBmp() const;
-    // Writes the BMP straight into an open device, with no copy in memory.
-    void writeBmp(QIODevice& device, const QString& nameForErrors) const;
+    // Writes the BMP straight into a file being written, with no copy in memory.
+    void writeBmp(DurableFile& file) const;
     static Bitmap decodeJpeg(const QByteArray& bytes, const QString& nameForErrors);
     QByteArray encodeJpeg(int quality = 90) const;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/durable_file.h"
 #include "platform/errors.h"
 #include "project/whole_file.h"
 #include "project/windows1252.h"

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringConverter>
 
@@ -15,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/durable_file.h"
 #include "platform/errors.h"
 
 QFont PrintFont::toFont(double deviceUnitsPerPixel) const {
@@ -424,11 +424,7 @@ PrintSettings fromText(const QByteArray& bytes, const QString& nameForErrors) {
 }
 
 void save(const PrintSettings& settings, const QString& path) {
-    QSaveFile file(path);
-    const QByteArray text = toText(settings);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        throw GrafeltoError(QStringLiteral("Cannot Create file ") + path);
-    }
+    writeWholeFile(path, toText(settings));
 }
 
 PrintSettings load(const QString& path) {
