@@ -527,6 +527,7 @@ public:
     std::vector<int> sizeList(const QString& text, std::int32_t count, const QString& what) const {
         std::vector<int> sizes;
         sizes.reserve(std::size_t(count));
+        std::int64_t total = 0;
         qsizetype start = 0;
         for (;;) {
             qsizetype end = text.indexOf(u',', start);
@@ -542,6 +543,18 @@ public:
             const int size = QStringView(text).mid(start, end - start).toInt(&ok);
             if (!ok) {
                 fail(QStringLiteral("its %1 list holds something that is not a number").arg(what));
+            }
+            if (size < 0 || size > StringGrid::kMaxSectionSize) {
+                fail(QStringLiteral("its %1 list holds the size %2, outside 0 to %3")
+                         .arg(what)
+                         .arg(size)
+                         .arg(StringGrid::kMaxSectionSize));
+            }
+            total += size;
+            if (total > StringGrid::kMaxGridLength) {
+                fail(QStringLiteral("its %1 add up to more than %2 pixels")
+                         .arg(what)
+                         .arg(StringGrid::kMaxGridLength));
             }
             sizes.push_back(size);
             if (end == text.size()) {

@@ -700,6 +700,39 @@ TEST(GridCellFile, RefusesMalformedFiles) {
              .end()
              .b,
          "row heights list has more entries than its count of 1"},
+        {"width beyond a grid's reach",
+         Bytes{}
+             .record("TGridPropIO")
+             .int8("ColCount", 2)
+             .int8("RowCount", 1)
+             .str("ColWidths", "64,2000000000")
+             .str("RowHeights", "5")
+             .boolean("FullGrid", true)
+             .end()
+             .b,
+         "column widths list holds the size 2000000000, outside 0 to 32767"},
+        {"negative height",
+         Bytes{}
+             .record("TGridPropIO")
+             .int8("ColCount", 1)
+             .int8("RowCount", 2)
+             .str("ColWidths", "64")
+             .str("RowHeights", "21,-1")
+             .boolean("FullGrid", true)
+             .end()
+             .b,
+         "row heights list holds the size -1, outside 0 to 32767"},
+        {"rows taller than a grid can be",
+         Bytes{}
+             .record("TGridPropIO")
+             .int8("ColCount", 1)
+             .int32("RowCount", 4097)
+             .str("ColWidths", "64")
+             .str("RowHeights", QByteArray("32767,").repeated(4096) + "32767")
+             .boolean("FullGrid", true)
+             .end()
+             .b,
+         "row heights add up to more than 134217728 pixels"},
         {"width not a number",
          Bytes{}
              .record("TGridPropIO")
