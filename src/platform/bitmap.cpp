@@ -164,6 +164,11 @@ Bitmap Bitmap::decodeBmp(const QByteArray& bytes, const QString& nameForErrors) 
     return b;
 }
 
+QSize Bitmap::bmpSize(const QByteArray& bytes, const QString& nameForErrors) {
+    MemoryByteSource source(bytes);
+    return bmp::size(source, nameForErrors);
+}
+
 QByteArray Bitmap::encodeBmp() const {
     QByteArray bytes;
     ByteArraySink sink(bytes);

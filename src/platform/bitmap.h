@@ -61,6 +61,8 @@ public:
     // GrafeltoError naming `nameForErrors`.
     static Bitmap decodeBmp(const QByteArray& bytes, const QString& nameForErrors);
     QByteArray encodeBmp() const;
+    // The size a BMP's headers claim, before any pixel is decoded.
+    static QSize bmpSize(const QByteArray& bytes, const QString& nameForErrors);
     // Writes the BMP straight into a file being written, with no copy in memory.
     void writeBmp(DurableFile& file) const;
     static Bitmap decodeJpeg(const QByteArray& bytes, const QString& nameForErrors);

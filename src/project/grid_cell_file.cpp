@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/durable_file.h"
 #include "platform/errors.h"
@@ -676,7 +678,37 @@ void readProps(Reader& in, CellProperties& p) {
     }
 }
 
-void readCell(Reader& in, Contents& c) {
+// Where each cell read so far is in Contents::cells: one slot per cell of a
+// full grid, whose size is bounded, or a table for cells placed relative to
+// the first.
+class CellIndex {
+public:
+    // The entry of (col, row), or nullptr the first time the cell appears.
+    StoredCell* find(Contents& c, const StoredCell& cell) {
+        if (c.fullGrid) {
+            if (slots_.empty()) {
+                slots_.assign(std::size_t(c.colCount) * std::size_t(c.rowCount), 0);
+            }
+            std::uint32_t& slot =
+                slots_[std::size_t(cell.col) * std::size_t(c.rowCount) + std::size_t(cell.row)];
+            if (slot != 0) {
+                return &c.cells[slot - 1];
+            }
+            slot = std::uint32_t(c.cells.size() + 1);
+            return nullptr;
+        }
+        const std::uint64_t key =
+            (std::uint64_t(std::uint32_t(cell.col)) << 32) | std::uint32_t(cell.row);
+        const auto [at, added] = relative_.try_emplace(key, c.cells.size());
+        return added ? nullptr : &c.cells[at->second];
+    }
+
+private:
+    std::vector<std::uint32_t> slots_;
+    std::unordered_map<std::uint64_t, std::size_t> relative_;
+};
+
+void readCell(Reader& in, Contents& c, CellIndex& index) {
     in.beginRecord();
     StoredCell cell;
     bool hasProp = false;
@@ -702,6 +734,13 @@ void readCell(Reader& in, Contents& c) {
     }
     if (hasProp) {
         readProps(in, cell.props.emplace());
+    }
+    if (StoredCell* earlier = index.find(c, cell)) {
+        earlier->text = std::move(cell.text);
+        if (cell.props) {
+            earlier->props = std::move(cell.props);
+        }
+        return;
     }
     c.cells.push_back(std::move(cell));
 }
@@ -756,8 +795,9 @@ Contents decode(const QByteArray& bytes, const QString& fileName) {
     Contents c;
     readHeader(in, c);
     // A single byte left over after the last record is not a record.
+    CellIndex index;
     while (in.remaining() >= 2) {
-        readCell(in, c);
+        readCell(in, c, index);
     }
     return c;
 }

@@ -303,6 +303,19 @@ private:
     bool placed_ = false;
 };
 
+std::optional<QString> stripSizeProblem(QSize size, int width, const QString& name,
+                                        const QString& what) {
+    if (size != QSize(width, kStripHeight)) {
+        return QStringLiteral("The %1 \"%2\" is %3 x %4 pixels instead of %5 x %6.")
+            .arg(what, name)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(width)
+            .arg(kStripHeight);
+    }
+    return std::nullopt;
+}
+
 // What the pictures must be for the numbers to make sense: strips of their
 // fixed sizes where points or calibration clicks need them, and every point
 // inside the picture. `pointStrip` and `calibrationStrip` may be null when
@@ -314,15 +327,7 @@ std::optional<QString> pictureProblem(const ProjectFile& file, const Bitmap& pic
         if (!strip || strip->Empty()) {
             return QStringLiteral("The project has no %1.").arg(what);
         }
-        if (strip->Width() != width || strip->Height() != kStripHeight) {
-            return QStringLiteral("The %1 \"%2\" is %3 x %4 pixels instead of %5 x %6.")
-                .arg(what, name)
-                .arg(strip->Width())
-                .arg(strip->Height())
-                .arg(width)
-                .arg(kStripHeight);
-        }
-        return std::nullopt;
+        return stripSizeProblem(QSize(strip->Width(), strip->Height()), width, name, what);
     };
     if (file.pointCount > 0) {
         if (auto p = stripProblem(pointStrip, kPointStripWidth, file.names.pointStrip,
@@ -475,14 +480,27 @@ ProjectOpenResult openProjectSet(const QString& projectPath) {
         if (!bytes) {
             return stop(sorry(kNoPointStrip));
         }
-        project.pointStrip = Bitmap::decodeBmp(*bytes, folder + file.names.pointStrip);
+        // The size is checked from the headers, before any pixel is decoded.
+        const QString path = folder + file.names.pointStrip;
+        if (auto p =
+                stripSizeProblem(Bitmap::bmpSize(*bytes, path), kPointStripWidth,
+                                 file.names.pointStrip, QStringLiteral("point marker strip"))) {
+            return stop(sorry(*p));
+        }
+        project.pointStrip = Bitmap::decodeBmp(*bytes, path);
     }
     if (file.calclickNo != 0) {
         const auto bytes = companion(file.names.calibrationStrip, kMaxStripFileSize);
         if (!bytes) {
             return stop(sorry(kNoCalibrationStrip));
         }
-        project.calibrationStrip = Bitmap::decodeBmp(*bytes, folder + file.names.calibrationStrip);
+        const QString path = folder + file.names.calibrationStrip;
+        if (auto p = stripSizeProblem(Bitmap::bmpSize(*bytes, path), kCalibrationStripWidth,
+                                      file.names.calibrationStrip,
+                                      QStringLiteral("calibration marker strip"))) {
+            return stop(sorry(*p));
+        }
+        project.calibrationStrip = Bitmap::decodeBmp(*bytes, path);
     }
     {
         const auto bytes = companion(file.names.data, kMaxGridFileSize);

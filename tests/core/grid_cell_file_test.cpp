@@ -578,6 +578,27 @@ TEST(GridCellFile, RoundTripsBothTablesIntoAGridOfAnotherSize) {
     }
 }
 
+// A cell stored twice keeps the later record's text, and its properties
+// unless the later record has none; what was replaced is not kept.
+TEST(GridCellFile, ALaterRecordOfACellReplacesTheEarlierOne) {
+    const QByteArray file = Bytes{}
+                                .header(3, 3)
+                                .cell(1, 1, "a")
+                                .cell(2, 2, "c")
+                                .cell(1, 1, "b")
+                                .cell(2, 2, "")
+                                .cell(1, 1, "last")
+                                .b;
+    const GridCellFile::Contents c = GridCellFile::decode(file, QStringLiteral("t.dat"));
+    ASSERT_EQ(c.cells.size(), 2U);
+    EXPECT_EQ(c.cells[0].text, QStringLiteral("last"));
+    EXPECT_EQ(c.cells[1].text, QString());
+    StringGrid grid(1, 1);
+    GridCellFile::apply(c, grid, QStringLiteral("t.dat"));
+    EXPECT_EQ(grid.Cells(1, 1), QStringLiteral("last"));
+    EXPECT_EQ(grid.Cells(2, 2), QString());
+}
+
 TEST(GridCellFile, AHeaderAloneClearsAndResizesTheGrid) {
     StringGrid empty(4, 6);
     empty.SetColWidths(2, 33);

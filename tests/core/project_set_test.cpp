@@ -343,6 +343,13 @@ TEST(ProjectSet, RefusesCompanionsOfTheWrongShape) {
     EXPECT_EQ(openRefused(path).text,
               QStringLiteral("The point marker strip \"run_copy.bmp\" is 100 x 25 pixels instead "
                              "of 2500 x 25."));
+    // The size is known from the headers: a strip of the wrong size is
+    // refused for its size before its pixels are decoded, even when they
+    // are missing.
+    writeAll(folder.file(QStringLiteral("run_copy.bmp")), narrow.encodeBmp().left(200));
+    EXPECT_EQ(openRefused(path).text,
+              QStringLiteral("The point marker strip \"run_copy.bmp\" is 100 x 25 pixels instead "
+                             "of 2500 x 25."));
     work.save(path);
     writeAll(folder.file(QStringLiteral("run_cal.bmp")), narrow.encodeBmp());
     EXPECT_NE(openRefused(path).text.indexOf(QStringLiteral("calibration marker strip")), -1);
