@@ -8,7 +8,6 @@
 #include "app/bevel_panel.h"
 #include "app/click_label.h"
 #include "app/error_report.h"
-#include "app/help_documents.h"
 #include "app/icons.h"
 
 namespace {
@@ -123,6 +122,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     setMailAddress(QStringLiteral(GRAFELTO_MAIL_ADDRESS));
+    setWebPage(QUrl(QStringLiteral(GRAFELTO_WEB_PAGE)));
 }
 
 TAboutBox::~TAboutBox() = default;
@@ -147,7 +147,10 @@ void TAboutBox::NameLabelClick() {
 }
 
 void TAboutBox::KorLabelClick() {
-    openWithDesktop(findInFolders(QString::fromLatin1(kUserGuideFile), shippedDocFolders()));
+    // A build that names no page has nowhere to go.
+    if (webPage_.isValid() && !webPage_.isEmpty()) {
+        QDesktopServices::openUrl(webPage_);
+    }
 }
 
 void TAboutBox::showEvent(QShowEvent* event) {
