@@ -11,6 +11,7 @@
 #include "platform/durable_file.h"
 #include "platform/errors.h"
 #include "platform/jpeg_codec.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -26,18 +27,6 @@ void openForReading(QFile& file, const QString& path) {
         throw GrafeltoError(
             QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     }
-}
-
-QByteArray readWholeFile(const QString& path) {
-    QFile file(path);
-    openForReading(file, path);
-    const qint64 size = file.size();
-    QByteArray bytes = file.read(size);
-    if (bytes.size() != size) {
-        throw GrafeltoError(
-            QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
-    }
-    return bytes;
 }
 
 void refuseEmpty(const Bitmap& bitmap, const QString& path) {
@@ -136,7 +125,7 @@ void Bitmap::LoadFromBmp(const QString& path) {
 }
 
 void Bitmap::LoadFromJpeg(const QString& path) {
-    *this = decodeJpeg(readWholeFile(path), path);
+    *this = decodeJpeg(readWholeFile(path, kMaxJpegFileSize), path);
 }
 
 void Bitmap::SaveToFile(const QString& path) const {

@@ -22,6 +22,9 @@ public:
     // Bounds checked before anything is allocated for a picture read from a file.
     static constexpr int kMaxSide = 65535;
     static constexpr std::int64_t kMaxPixels = std::int64_t(400) * 1000 * 1000;
+    // The largest JPEG file read: more than the largest picture takes at
+    // any quality.
+    static constexpr std::int64_t kMaxJpegFileSize = std::int64_t(2) << 30;
 
     Bitmap();
     Bitmap(const Bitmap& other);

@@ -12,7 +12,7 @@
 
 #include "platform/durable_file.h"
 #include "platform/errors.h"
-#include "project/whole_file.h"
+#include "platform/whole_file.h"
 #include "project/windows1252.h"
 
 namespace GridCellFile {

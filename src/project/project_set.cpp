@@ -13,7 +13,7 @@
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/string_grid.h"
-#include "project/whole_file.h"
+#include "platform/whole_file.h"
 #include "table/data_table.h"
 
 namespace {

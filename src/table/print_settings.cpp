@@ -16,6 +16,7 @@
 
 #include "platform/durable_file.h"
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
 QFont PrintFont::toFont(double deviceUnitsPerPixel) const {
     QFont font(family);
@@ -428,20 +429,12 @@ void save(const PrintSettings& settings, const QString& path) {
 }
 
 PrintSettings load(const QString& path) {
-    const QFileInfo info(path);
     // Only a regular file is read: a device or a pipe could block or never end.
-    if (!info.exists() || !info.isFile()) {
-        throw GrafeltoError(QStringLiteral("Cannot open file ") + path);
-    }
-    if (info.size() > PrintLimits::kMaxFileSize) {
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > PrintLimits::kMaxFileSize) {
         refuse(path, 0, QStringLiteral("the file is larger than 64 KiB"));
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw GrafeltoError(QStringLiteral("Cannot open file ") + path);
-    }
-    const QByteArray bytes = file.read(PrintLimits::kMaxFileSize + 1);
-    return fromText(bytes, path);
+    return fromText(readWholeFile(path, PrintLimits::kMaxFileSize + 1), path);
 }
 
 }  // namespace PrintSettingsFile

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QDir folder(g_folder->path());
+    QDir folder(g_folder->path());
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
         folder.remove(name);
     }

@@ -1,4 +1,4 @@
-#include "project/whole_file.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-// Reading and writing files in one piece.
+// Reading a file in one piece: the one reader of whole files, capped.
 
 enum class SymlinkPolicy { Follow, Refuse };
 
@@ -15,4 +15,4 @@ enum class SymlinkPolicy { Follow, Refuse };
 QByteArray readWholeFile(const QString& path, qint64 maxSize,
                          SymlinkPolicy symlinks = SymlinkPolicy::Follow);
 
-// Writing a whole file: writeWholeFile in platform/durable_file.h.
+// (Writing a whole file: writeWholeFile in platform/durable_file.h.)
