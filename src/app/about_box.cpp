@@ -123,6 +123,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     setMailAddress(QStringLiteral(GRAFELTO_MAIL_ADDRESS));
+    setWebPage(QUrl(QStringLiteral(GRAFELTO_WEB_PAGE)));
 }
 
 TAboutBox::~TAboutBox() = default;
@@ -147,7 +148,10 @@ void TAboutBox::NameLabelClick() {
 }
 
 void TAboutBox::KorLabelClick() {
-    openWithDesktop(findInFolders(QString::fromLatin1(kUserGuideFile), shippedDocFolders()));
+    // A build that names no page has nowhere to go.
+    if (webPage_.isValid() && !webPage_.isEmpty()) {
+        QDesktopServices::openUrl(webPage_);
+    }
 }
 
 void TAboutBox::showEvent(QShowEvent* event) {

@@ -10,7 +10,7 @@ class BevelPanel;
 class ClickLabel;
 
 // The About box: a fixed dialog created at start-up and shown modally. Its
-// two kinds of link open the project's documentation and a new e-mail.
+// two kinds of link open the maker's web page and a new e-mail.
 class TAboutBox final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TAboutBox)
@@ -40,7 +40,12 @@ public:
 
     // The programmer's name and "Programming:": a new e-mail.
     void NameLabelClick();
-    // The department and the institution: the project's documentation.
+    // The web page the department and institution links open; set when the
+    // program is built, empty when it names none.
+    QUrl webPage() const { return webPage_; }
+    void setWebPage(const QUrl& page) { webPage_ = page; }
+
+    // The department and the institution: the maker's web page.
     void KorLabelClick();
 
 protected:
@@ -48,4 +53,5 @@ protected:
 
 private:
     QString mailAddress_;
+    QUrl webPage_;
 };

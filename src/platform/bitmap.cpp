@@ -8,8 +8,10 @@
 #include "platform/bmp_codec.h"
 #include "platform/byte_sink.h"
 #include "platform/byte_source.h"
+#include "platform/durable_file.h"
 #include "platform/errors.h"
 #include "platform/jpeg_codec.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -25,18 +27,6 @@ void openForReading(QFile& file, const QString& path) {
         throw GrafeltoError(
             QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     }
-}
-
-QByteArray readWholeFile(const QString& path) {
-    QFile file(path);
-    openForReading(file, path);
-    const qint64 size = file.size();
-    QByteArray bytes = file.read(size);
-    if (bytes.size() != size) {
-        throw GrafeltoError(
-            QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
-    }
-    return bytes;
 }
 
 void refuseEmpty(const Bitmap& bitmap, const QString& path) {
@@ -154,23 +144,23 @@ void Bitmap::LoadFromBmp(const QString& path) {
 }
 
 void Bitmap::LoadFromJpeg(const QString& path) {
-    *this = decodeJpeg(readWholeFile(path), path);
+    *this = decodeJpeg(readWholeFile(path, kMaxJpegFileSize), path);
 }
 
 void Bitmap::SaveToFile(const QString& path) const {
     refuseEmpty(*this, path);
-    SaveFileSink sink(path);
-    bmp::encode(image_, layout_, sink);
-    sink.commit();
+    DurableFile file(path);
+    writeBmp(file);
+    file.commit();
 }
 
 void Bitmap::SaveToJpeg(const QString& path, int quality) const {
     refuseEmpty(*this, path);
     // Encoded first, so that a failing encoder leaves no file behind.
     const QByteArray bytes = jpeg::encode(image_, quality);
-    SaveFileSink sink(path);
-    sink.write(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
-    sink.commit();
+    DurableFile file(path);
+    file.write(bytes);
+    file.commit();
 }
 
 Bitmap Bitmap::decodeBmp(const QByteArray& bytes, const QString& nameForErrors) {
@@ -182,6 +172,11 @@ Bitmap Bitmap::decodeBmp(const QByteArray& bytes, const QString& nameForErrors) 
     return b;
 }
 
+QSize Bitmap::bmpSize(const QByteArray& bytes, const QString& nameForErrors) {
+    MemoryByteSource source(bytes);
+    return bmp::size(source, nameForErrors);
+}
+
 QByteArray Bitmap::encodeBmp() const {
     QByteArray bytes;
     ByteArraySink sink(bytes);
@@ -189,8 +184,8 @@ QByteArray Bitmap::encodeBmp() const {
     return bytes;
 }
 
-void Bitmap::writeBmp(QIODevice& device, const QString& nameForErrors) const {
-    DeviceSink sink(device, nameForErrors);
+void Bitmap::writeBmp(DurableFile& file) const {
+    DurableFileSink sink(file);
     bmp::encode(image_, layout_, sink);
 }
 

@@ -10,6 +10,8 @@
 #include "platform/canvas.h"
 #include "platform/types.h"
 
+class DurableFile;
+
 // A raster picture: empty, or a bitmap of some size with a pixel layout of
 // its own. The pixels are held once, in the QImage format nearest to the file
 // they came from (see bmp_codec.h; JPEG pictures and new ones are
@@ -20,6 +22,9 @@ public:
     // Bounds checked before anything is allocated for a picture read from a file.
     static constexpr int kMaxSide = 65535;
     static constexpr std::int64_t kMaxPixels = std::int64_t(400) * 1000 * 1000;
+    // The largest JPEG file read: more than the largest picture takes at
+    // any quality.
+    static constexpr std::int64_t kMaxJpegFileSize = std::int64_t(2) << 30;
 
     Bitmap();
     Bitmap(const Bitmap& other);
@@ -65,8 +70,10 @@ public:
     // GrafeltoError naming `nameForErrors`.
     static Bitmap decodeBmp(const QByteArray& bytes, const QString& nameForErrors);
     QByteArray encodeBmp() const;
-    // Writes the BMP straight into an open device, with no copy in memory.
-    void writeBmp(QIODevice& device, const QString& nameForErrors) const;
+    // The size a BMP's headers claim, before any pixel is decoded.
+    static QSize bmpSize(const QByteArray& bytes, const QString& nameForErrors);
+    // Writes the BMP straight into a file being written, with no copy in memory.
+    void writeBmp(DurableFile& file) const;
     static Bitmap decodeJpeg(const QByteArray& bytes, const QString& nameForErrors);
     QByteArray encodeJpeg(int quality = 90) const;
 

@@ -138,6 +138,11 @@ public:
     Reader(ByteSource& source, const QString& name) : source_(source), name_(name) {}
 
     Decoded run();
+    QSize size() {
+        readHeaders();
+        checkSize();
+        return QSize(int(width_), int(height_));
+    }
 
 private:
     [[noreturn]] void fail(const QString& reason) const {
@@ -145,18 +150,37 @@ private:
             QStringLiteral("Cannot read the bitmap \"%1\": %2.").arg(name_, reason));
     }
 
-    void readMasks(const uchar* infoHeader, std::uint32_t headerSize, std::uint32_t compression,
-                   qint64& maskBytes);
+    // The steps of run(), in order.
+    void readHeaders();
+    void checkSize() const;
+    void checkCompression() const;
+    void readColours();
+    BmpLayout layout() const;
+    QImage decodePixels(const Masks& masks);
+
+    void readMasks(const uchar* infoHeader);
     void checkMasks() const;
     void readPalette(qint64 start, qint64 count, int entrySize);
     QImage allocate(QImage::Format format) const;
-    void readRows(QImage& image, RowKind kind, std::uint32_t pixelOffset);
-    void readRle(QImage& image, std::uint32_t pixelOffset, bool fourBits);
+    void readRows(QImage& image, RowKind kind);
+    QImage decodeRle(bool fourBits);
+    void walkRle(const uchar* data, qint64 available, bool fourBits, QImage* image) const;
 
     int row(qint64 storedRow) const { return int(topDown_ ? storedRow : height_ - 1 - storedRow); }
+    bool hasMasks() const { return compression_ == kBitFields || compression_ == kAlphaBitFields; }
 
     ByteSource& source_;
     const QString& name_;
+    std::array<uchar, kFileHeaderSize + kLargestInfoHeader + 16> head_{};
+    const uchar* info_ = nullptr;  // the information header, in head_ or the source
+    std::uint32_t pixelOffset_ = 0;
+    std::uint32_t headerSize_ = 0;
+    bool core_ = false;
+    std::uint32_t compression_ = kRgb;
+    std::uint32_t colorsUsed_ = 0;
+    int dotsPerMeterX_ = 0;
+    int dotsPerMeterY_ = 0;
+    qint64 headerEnd_ = 0;  // where the headers, masks and palette end
     qint64 width_ = 0;
     qint64 height_ = 0;
     int bitCount_ = 0;
@@ -166,48 +190,61 @@ private:
 };
 
 Decoded Reader::run() {
+    readHeaders();
+    checkSize();
+    checkCompression();
+    readColours();
+    Decoded out;
+    out.layout = layout();
+    out.image = decodePixels(effectiveMasks(out.layout));
+    if (dotsPerMeterX_ > 0 && dotsPerMeterY_ > 0) {
+        out.image.setDotsPerMeterX(dotsPerMeterX_);
+        out.image.setDotsPerMeterY(dotsPerMeterY_);
+    }
+    return out;
+}
+
+// The file header and the information header, of any known kind.
+void Reader::readHeaders() {
     const qint64 size = source_.size();
     if (size < kFileHeaderSize + 4) {
         fail(QStringLiteral("the file is too short to be a bitmap"));
     }
-    std::array<uchar, kFileHeaderSize + kLargestInfoHeader + 16> head{};
-    const uchar* start = source_.read(0, kFileHeaderSize + 4, head.data());
+    const uchar* start = source_.read(0, kFileHeaderSize + 4, head_.data());
     if (start[0] != 'B' || start[1] != 'M') {
         fail(QStringLiteral("it does not start with the bitmap signature \"BM\""));
     }
-    const std::uint32_t pixelOffset = le32(start + 10);
-    const std::uint32_t headerSize = le32(start + 14);
-    if (!isKnownHeaderSize(headerSize)) {
+    pixelOffset_ = le32(start + 10);
+    headerSize_ = le32(start + 14);
+    if (!isKnownHeaderSize(headerSize_)) {
         fail(QStringLiteral(
                  "its information header of %1 bytes is of a kind this program does not read")
-                 .arg(headerSize));
+                 .arg(headerSize_));
     }
-    if (kFileHeaderSize + headerSize > size) {
+    if (kFileHeaderSize + headerSize_ > size) {
         fail(QStringLiteral("the file ends inside its header"));
     }
-    const uchar* file = source_.read(0, kFileHeaderSize + headerSize, head.data());
-    const uchar* info = file + kFileHeaderSize;
-
-    const bool core = headerSize == 12;
-    std::uint32_t compression = kRgb;
-    std::uint32_t colorsUsed = 0;
-    int dotsPerMeterX = 0;
-    int dotsPerMeterY = 0;
-    if (core) {
-        width_ = le16(info + 4);
-        height_ = le16(info + 6);
-        bitCount_ = le16(info + 10);
+    info_ = source_.read(0, kFileHeaderSize + headerSize_, head_.data()) + kFileHeaderSize;
+    core_ = headerSize_ == 12;
+    if (core_) {
+        width_ = le16(info_ + 4);
+        height_ = le16(info_ + 6);
+        bitCount_ = le16(info_ + 10);
     } else {
-        width_ = std::int32_t(le32(info + 4));
-        height_ = std::int32_t(le32(info + 8));
-        bitCount_ = le16(info + 14);
-        compression = le32(info + 16);
-        dotsPerMeterX = std::int32_t(le32(info + 24));
-        dotsPerMeterY = std::int32_t(le32(info + 28));
-        colorsUsed = le32(info + 32);
+        width_ = std::int32_t(le32(info_ + 4));
+        height_ = std::int32_t(le32(info_ + 8));
+        bitCount_ = le16(info_ + 14);
+        compression_ = le32(info_ + 16);
+        dotsPerMeterX_ = std::int32_t(le32(info_ + 24));
+        dotsPerMeterY_ = std::int32_t(le32(info_ + 28));
+        colorsUsed_ = le32(info_ + 32);
         topDown_ = height_ < 0;
         height_ = topDown_ ? -height_ : height_;
     }
+}
+
+// Dimensions and bit count, before anything is allocated for them.
+void Reader::checkSize() const {
     if (width_ <= 0 || height_ <= 0) {
         fail(QStringLiteral("its width or height is zero or negative"));
     }
@@ -218,20 +255,23 @@ Decoded Reader::run() {
                  .arg(height_));
     }
     const bool knownBitCount =
-        core ? (bitCount_ == 1 || bitCount_ == 4 || bitCount_ == 8 || bitCount_ == 24)
-             : (bitCount_ == 1 || bitCount_ == 4 || bitCount_ == 8 || bitCount_ == 16 ||
-                bitCount_ == 24 || bitCount_ == 32);
+        core_ ? (bitCount_ == 1 || bitCount_ == 4 || bitCount_ == 8 || bitCount_ == 24)
+              : (bitCount_ == 1 || bitCount_ == 4 || bitCount_ == 8 || bitCount_ == 16 ||
+                 bitCount_ == 24 || bitCount_ == 32);
     if (!knownBitCount) {
         fail(QStringLiteral("its bit count of %1 is not supported").arg(bitCount_));
     }
-    switch (compression) {
+}
+
+void Reader::checkCompression() const {
+    switch (compression_) {
     case kRgb:
         break;
     case kRle8:
     case kRle4:
-        if (bitCount_ != (compression == kRle8 ? 8 : 4)) {
+        if (bitCount_ != (compression_ == kRle8 ? 8 : 4)) {
             fail(QStringLiteral("it is run-length compressed for %1 bits per pixel but holds %2")
-                     .arg(compression == kRle8 ? 8 : 4)
+                     .arg(compression_ == kRle8 ? 8 : 4)
                      .arg(bitCount_));
         }
         break;
@@ -246,115 +286,123 @@ Decoded Reader::run() {
         fail(QStringLiteral(
             "it holds a JPEG or PNG image inside, which this program does not read"));
     default:
-        fail(QStringLiteral("its compression method %1 is not supported").arg(compression));
+        fail(QStringLiteral("its compression method %1 is not supported").arg(compression_));
     }
-
-    qint64 maskBytes = 0;
-    if (compression == kBitFields || compression == kAlphaBitFields) {
-        readMasks(info, headerSize, compression, maskBytes);
-    }
-    qint64 headerEnd = kFileHeaderSize + headerSize + maskBytes;
-    if (bitCount_ <= 8) {
-        const std::uint32_t maxColors = 1u << bitCount_;
-        if (colorsUsed > maxColors) {
-            fail(QStringLiteral("its palette of %1 colours is larger than %2 bits per pixel allow")
-                     .arg(colorsUsed)
-                     .arg(bitCount_));
-        }
-        const qint64 count = colorsUsed == 0 ? maxColors : colorsUsed;
-        const int entrySize = core ? 3 : 4;
-        readPalette(headerEnd, count, entrySize);
-        headerEnd += count * entrySize;
-    }
-    if (pixelOffset < headerEnd) {
-        fail(QStringLiteral("its pixel data would start inside its header or palette"));
-    }
-    if (pixelOffset >= size) {
-        fail(QStringLiteral("the file ends before its pixel data"));
-    }
-    if (compression == kBitFields || compression == kAlphaBitFields) {
-        checkMasks();
-    }
-
-    Decoded out;
-    out.layout.bitCount = bitCount_;
-    out.layout.headerSize = headerSize;
-    out.layout.topDown = topDown_;
-    out.layout.palette = palette_;
-    if (compression == kBitFields || compression == kAlphaBitFields) {
-        out.layout.redMask = masks_.red;
-        out.layout.greenMask = masks_.green;
-        out.layout.blueMask = masks_.blue;
-        out.layout.alphaMask = masks_.alpha;
-    }
-    const Masks masks = effectiveMasks(out.layout);
-
-    if (compression == kRle8 || compression == kRle4) {
-        out.image = allocate(QImage::Format_Indexed8);
-        readRle(out.image, pixelOffset, compression == kRle4);
-    } else {
-        QImage::Format format = QImage::Format_Invalid;
-        RowKind kind = RowKind::Copy;
-        switch (bitCount_) {
-        case 1:
-            format = QImage::Format_Mono;
-            break;
-        case 4:
-            format = QImage::Format_Indexed8;
-            kind = RowKind::Nibbles;
-            break;
-        case 8:
-            format = QImage::Format_Indexed8;
-            break;
-        case 16:
-            if (masks == kMasks555) {
-                format = QImage::Format_RGB555;
-                kind = RowKind::Rgb555;
-            } else if (masks == kMasks565) {
-                format = QImage::Format_RGB16;
-            } else {
-                format = masks.alpha != 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-                kind = RowKind::Masks;
-            }
-            break;
-        case 24:
-            format = QImage::Format_BGR888;
-            break;
-        default:
-            if (compression == kRgb) {
-                format = QImage::Format_ARGB32;
-                kind = RowKind::Reserved32;
-            } else if (masks == kMasks888) {
-                format = QImage::Format_RGB32;
-                kind = RowKind::Opaque32;
-            } else if (masks == kMasks8888) {
-                format = QImage::Format_ARGB32;
-            } else {
-                format = masks.alpha != 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-                kind = RowKind::Masks;
-            }
-            break;
-        }
-        masks_ = masks;
-        out.image = allocate(format);
-        readRows(out.image, kind, pixelOffset);
-    }
-    if (dotsPerMeterX > 0 && dotsPerMeterY > 0) {
-        out.image.setDotsPerMeterX(dotsPerMeterX);
-        out.image.setDotsPerMeterY(dotsPerMeterY);
-    }
-    return out;
 }
 
-void Reader::readMasks(const uchar* info, std::uint32_t headerSize, std::uint32_t compression,
-                       qint64& maskBytes) {
+// The colour masks and the palette, and where the pixel data may begin.
+void Reader::readColours() {
+    headerEnd_ = kFileHeaderSize + headerSize_;
+    if (hasMasks()) {
+        readMasks(info_);
+    }
+    if (bitCount_ <= 8) {
+        const std::uint32_t maxColors = 1u << bitCount_;
+        if (colorsUsed_ > maxColors) {
+            fail(QStringLiteral("its palette of %1 colours is larger than %2 bits per pixel allow")
+                     .arg(colorsUsed_)
+                     .arg(bitCount_));
+        }
+        const qint64 count = colorsUsed_ == 0 ? maxColors : colorsUsed_;
+        const int entrySize = core_ ? 3 : 4;
+        readPalette(headerEnd_, count, entrySize);
+        headerEnd_ += count * entrySize;
+    }
+    if (pixelOffset_ < headerEnd_) {
+        fail(QStringLiteral("its pixel data would start inside its header or palette"));
+    }
+    if (pixelOffset_ >= source_.size()) {
+        fail(QStringLiteral("the file ends before its pixel data"));
+    }
+    if (hasMasks()) {
+        checkMasks();
+    }
+}
+
+BmpLayout Reader::layout() const {
+    BmpLayout layout;
+    layout.bitCount = bitCount_;
+    layout.headerSize = headerSize_;
+    layout.topDown = topDown_;
+    layout.palette = palette_;
+    if (hasMasks()) {
+        layout.redMask = masks_.red;
+        layout.greenMask = masks_.green;
+        layout.blueMask = masks_.blue;
+        layout.alphaMask = masks_.alpha;
+    }
+    return layout;
+}
+
+// The QImage format nearest to the stored pixels, and the pixels read into it.
+QImage Reader::decodePixels(const Masks& masks) {
+    if (compression_ == kRle8 || compression_ == kRle4) {
+        return decodeRle(compression_ == kRle4);
+    }
+    QImage::Format format = QImage::Format_Invalid;
+    RowKind kind = RowKind::Copy;
+    switch (bitCount_) {
+    case 1:
+        format = QImage::Format_Mono;
+        break;
+    case 4:
+        format = QImage::Format_Indexed8;
+        kind = RowKind::Nibbles;
+        break;
+    case 8:
+        format = QImage::Format_Indexed8;
+        break;
+    case 16:
+        if (masks == kMasks555) {
+            format = QImage::Format_RGB555;
+            kind = RowKind::Rgb555;
+        } else if (masks == kMasks565) {
+            format = QImage::Format_RGB16;
+        } else {
+            format = masks.alpha != 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+            kind = RowKind::Masks;
+        }
+        break;
+    case 24:
+        format = QImage::Format_BGR888;
+        break;
+    default:
+        if (compression_ == kRgb) {
+            format = QImage::Format_ARGB32;
+            kind = RowKind::Reserved32;
+        } else if (masks == kMasks888) {
+            format = QImage::Format_RGB32;
+            kind = RowKind::Opaque32;
+        } else if (masks == kMasks8888) {
+            format = QImage::Format_ARGB32;
+        } else {
+            format = masks.alpha != 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+            kind = RowKind::Masks;
+        }
+        break;
+    }
+    masks_ = masks;
+    // The last row may lack its padding; every pixel must be there, and that
+    // is known before the picture is allocated.
+    const qint64 stride = strideOf(width_, bitCount_);
+    const qint64 rowBytes = (width_ * bitCount_ + 7) / 8;
+    if (stride * (height_ - 1) + rowBytes > source_.size() - pixelOffset_) {
+        fail(QStringLiteral("the file ends before the last of its pixels"));
+    }
+    QImage image = allocate(format);
+    readRows(image, kind);
+    return image;
+}
+
+void Reader::readMasks(const uchar* info) {
     std::array<uchar, 16> buffer{};
     const uchar* p = info + 40;
-    bool hasAlpha = headerSize >= 56;
-    if (headerSize == 40) {
+    bool hasAlpha = headerSize_ >= 56;
+    if (headerSize_ == 40) {
         // The masks follow the 40-byte header.
-        hasAlpha = compression == kAlphaBitFields;
-        maskBytes = hasAlpha ? 16 : 12;
+        hasAlpha = compression_ == kAlphaBitFields;
+        const qint64 maskBytes = hasAlpha ? 16 : 12;
+        headerEnd_ += maskBytes;
         if (kFileHeaderSize + 40 + maskBytes > source_.size()) {
             fail(QStringLiteral("the file ends inside its colour masks"));
         }
@@ -409,13 +457,9 @@ QImage Reader::allocate(QImage::Format format) const {
     return image;
 }
 
-void Reader::readRows(QImage& image, RowKind kind, std::uint32_t pixelOffset) {
+void Reader::readRows(QImage& image, RowKind kind) {
     const qint64 stride = strideOf(width_, bitCount_);
     const qint64 rowBytes = (width_ * bitCount_ + 7) / 8;
-    // The last row may lack its padding; every pixel must be there.
-    if (stride * (height_ - 1) + rowBytes > source_.size() - pixelOffset) {
-        fail(QStringLiteral("the file ends before the last of its pixels"));
-    }
     const bool direct = kind != RowKind::Nibbles && kind != RowKind::Masks;
     std::vector<uchar> buffer(direct ? 0 : size_t(rowBytes));
     const Channel red = *Channel::of(masks_.red);
@@ -427,7 +471,7 @@ void Reader::readRows(QImage& image, RowKind kind, std::uint32_t pixelOffset) {
 
     for (qint64 stored = 0; stored < height_; ++stored) {
         uchar* line = image.scanLine(row(stored));
-        const qint64 offset = pixelOffset + stored * stride;
+        const qint64 offset = pixelOffset_ + stored * stride;
         if (direct) {
             const uchar* p = source_.read(offset, rowBytes, line);
             if (p != line) {
@@ -481,11 +525,23 @@ void Reader::readRows(QImage& image, RowKind kind, std::uint32_t pixelOffset) {
     }
 }
 
-void Reader::readRle(QImage& image, std::uint32_t pixelOffset, bool fourBits) {
-    image.fill(0);
-    const qint64 available = source_.size() - pixelOffset;
+// Two passes over the compressed bytes: the first only checks them, so that a
+// file that is short or malformed is refused before the picture it claims is
+// allocated; the second writes the pixels.
+QImage Reader::decodeRle(bool fourBits) {
+    const qint64 available = source_.size() - pixelOffset_;
     std::vector<uchar> buffer(static_cast<size_t>(available));
-    const uchar* data = source_.read(pixelOffset, available, buffer.data());
+    const uchar* data = source_.read(pixelOffset_, available, buffer.data());
+    walkRle(data, available, fourBits, nullptr);
+    QImage image = allocate(QImage::Format_Indexed8);
+    image.fill(0);
+    walkRle(data, available, fourBits, &image);
+    return image;
+}
+
+// Follows the runs and marks of compressed pixels, writing them into `image`
+// unless it is null.
+void Reader::walkRle(const uchar* data, qint64 available, bool fourBits, QImage* image) const {
     const QString runPastRow =
         QStringLiteral("a run of compressed pixels goes past the end of a row");
     const QString runPastPicture =
@@ -519,8 +575,13 @@ void Reader::readRle(QImage& image, std::uint32_t pixelOffset, bool fourBits) {
             if (x + count > rowLimit) {
                 fail(runPastRow);
             }
-            const qint64 shown = std::clamp<qint64>(width_ - x, 0, count);
-            uchar* line = image.scanLine(row(stored)) + std::min(x, width_);
+            const qint64 from = x;
+            x += count;
+            if (!image) {
+                continue;
+            }
+            const qint64 shown = std::clamp<qint64>(width_ - from, 0, count);
+            uchar* line = image->scanLine(row(stored)) + std::min(from, width_);
             if (fourBits) {
                 for (qint64 k = 0; k < shown; ++k) {
                     line[k] = uchar((k & 1) ? (code & 0x0F) : (code >> 4));
@@ -528,7 +589,6 @@ void Reader::readRle(QImage& image, std::uint32_t pixelOffset, bool fourBits) {
             } else {
                 std::memset(line, code, size_t(shown));
             }
-            x += count;
             continue;
         }
         switch (code) {
@@ -558,15 +618,18 @@ void Reader::readRle(QImage& image, std::uint32_t pixelOffset, bool fourBits) {
             if (x + code > rowLimit) {
                 fail(runPastRow);
             }
-            const qint64 shown = std::clamp<qint64>(width_ - x, 0, code);
-            uchar* line = image.scanLine(row(stored)) + std::min(x, width_);
             const uchar* literal = data + i;
-            if (fourBits) {
-                for (qint64 k = 0; k < shown; ++k) {
-                    line[k] = uchar((k & 1) ? (literal[k >> 1] & 0x0F) : (literal[k >> 1] >> 4));
+            if (image) {
+                const qint64 shown = std::clamp<qint64>(width_ - x, 0, code);
+                uchar* line = image->scanLine(row(stored)) + std::min(x, width_);
+                if (fourBits) {
+                    for (qint64 k = 0; k < shown; ++k) {
+                        line[k] =
+                            uchar((k & 1) ? (literal[k >> 1] & 0x0F) : (literal[k >> 1] >> 4));
+                    }
+                } else {
+                    std::memcpy(line, literal, size_t(shown));
                 }
-            } else {
-                std::memcpy(line, literal, size_t(shown));
             }
             x += code;
             i = std::min(available, i + ((bytes + 1) & ~qint64(1)));
@@ -680,6 +743,10 @@ private:
 
 Decoded decode(ByteSource& source, const QString& name) {
     return Reader(source, name).run();
+}
+
+QSize size(ByteSource& source, const QString& name) {
+    return Reader(source, name).size();
 }
 
 void encode(const QImage& image, const BmpLayout& given, ByteSink& sink) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include "platform/bmp_layout.h"
@@ -39,6 +40,10 @@ struct Decoded {
 // when the bytes are not a bitmap this reader supports, are truncated or
 // claim more than they hold.
 Decoded decode(ByteSource& source, const QString& name);
+
+// The width and height the headers claim, checked as decode() checks them,
+// without reading or allocating any pixels.
+QSize size(ByteSource& source, const QString& name);
 
 // Writes `image` in `layout`. Throws GrafeltoError when the sink fails or the
 // picture cannot be held in a bitmap file.

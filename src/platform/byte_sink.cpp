@@ -1,58 +1,7 @@
 #include "platform/byte_sink.h"
 
-#include "platform/errors.h"
+#include "platform/durable_file.h"
 
-#ifdef __linux__
-#include <fcntl.h>
-#endif
-
-SaveFileSink::SaveFileSink(const QString& path) : file_(path), name_(path) {
-    if (!file_.open(QIODevice::WriteOnly)) {
-        throw GrafeltoError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(name_, file_.errorString()));
-    }
-}
-
-void SaveFileSink::write(const uchar* data, qint64 length) {
-    if (file_.write(reinterpret_cast<const char*>(data), length) != length) {
-        throw GrafeltoError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(name_, file_.errorString()));
-    }
-    written_ += length;
-    startWriteback();
-}
-
-// commit() makes the file durable before it takes the old one's place, and
-// waiting there for a large picture's worth of bytes would double the time of
-// a save. So each time another megabyte is waiting, ask the kernel to start
-// putting it on the disk while the encoder goes on; the final sync then has
-// little left to do. This only schedules writes: correctness rests on commit().
-void SaveFileSink::startWriteback() {
-#ifdef __linux__
-    constexpr qint64 kChunk = 1 << 20;
-    if (written_ - scheduled_ < kChunk || !file_.flush()) {
-        return;
-    }
-    const int fd = file_.handle();
-    if (fd >= 0) {
-        // A refusal (an old kernel, a file system without it) costs nothing
-        // but the head start.
-        ::sync_file_range(fd, scheduled_, written_ - scheduled_, SYNC_FILE_RANGE_WRITE);
-    }
-    scheduled_ = written_;
-#endif
-}
-
-void DeviceSink::write(const uchar* data, qint64 length) {
-    if (device_.write(reinterpret_cast<const char*>(data), length) != length) {
-        throw GrafeltoError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(name_, device_.errorString()));
-    }
-}
-
-void SaveFileSink::commit() {
-    if (!file_.commit()) {
-        throw GrafeltoError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(name_, file_.errorString()));
-    }
+void DurableFileSink::write(const uchar* data, qint64 length) {
+    file_.write(reinterpret_cast<const char*>(data), length);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
+
+class DurableFile;
 
 // Where an encoder writes the bytes of a file, in order.
 class ByteSink {
@@ -24,34 +25,13 @@ private:
     QByteArray& bytes_;
 };
 
-// Writes into an open device (a file the caller manages).
-class DeviceSink final : public ByteSink {
+// Writes into a file that is kept only when every byte got there (the
+// caller commits it).
+class DurableFileSink final : public ByteSink {
 public:
-    DeviceSink(QIODevice& device, const QString& name) : device_(device), name_(name) {}
+    explicit DurableFileSink(DurableFile& file) : file_(file) {}
     void write(const uchar* data, qint64 length) override;
 
 private:
-    QIODevice& device_;
-    QString name_;
-};
-
-// Writes into a file that is kept only when every byte got there: the bytes
-// go to a temporary file beside it, which commit() puts in its place.
-class SaveFileSink final : public ByteSink {
-public:
-    // Opens the file; throws GrafeltoError naming it when that fails.
-    explicit SaveFileSink(const QString& path);
-
-    void write(const uchar* data, qint64 length) override;
-    // Replaces the file by what was written; throws GrafeltoError when that fails.
-    // Without it the destructor discards everything and leaves the old file.
-    void commit();
-
-private:
-    void startWriteback();
-
-    QSaveFile file_;
-    QString name_;
-    qint64 written_ = 0;    // bytes handed to the file so far
-    qint64 scheduled_ = 0;  // of those, bytes already sent on to the disk
+    DurableFile& file_;
 };

@@ -3,11 +3,11 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
 
+#include "platform/durable_file.h"
 #include "platform/errors.h"
 
 namespace {
@@ -366,15 +366,8 @@ QByteArray StringGrid::asciiText() const {
 
 void StringGrid::SaveToASCII(const QString& path) const {
     const QByteArray text = asciiText();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw GrafeltoError(QStringLiteral("Cannot Create file ") + path);
-    }
-    // A failed write or a failed rename leaves any earlier file as it was
-    // and is reported in the same words as a file that cannot be created.
-    if (file.write(text) != text.size() || !file.commit()) {
-        throw GrafeltoError(QStringLiteral("Cannot Create file ") + path);
-    }
+    // A failed write or a failed rename leaves any earlier file as it was.
+    writeWholeFile(path, text);
 }
 
 void StringGrid::copyCellsFrom(const StringGrid& other) {

@@ -107,6 +107,12 @@ public:
     static constexpr int kMaxColCount = 4096;
     static constexpr int kMaxRowCount = 1 << 20;
     static constexpr std::int64_t kMaxCellCount = 4 << 20;
+    // A column or row is at most as large as Qt's 16-bit widget coordinates
+    // reach, and all of them together at most 2^27 pixels: that keeps the
+    // grid's whole length in a view's 32-bit coordinates, and in the .doc
+    // export's twips (15 to a pixel), with room to spare.
+    static constexpr int kMaxSectionSize = 32767;
+    static constexpr std::int64_t kMaxGridLength = std::int64_t(1) << 27;
 
     explicit StringGrid(int colCount = 5, int rowCount = 5, QObject* parent = nullptr);
     ~StringGrid() override;

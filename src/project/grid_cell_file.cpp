@@ -7,9 +7,12 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
+#include "platform/durable_file.h"
 #include "platform/errors.h"
-#include "project/whole_file.h"
+#include "platform/whole_file.h"
 #include "project/windows1252.h"
 
 namespace GridCellFile {
@@ -528,6 +531,7 @@ public:
     std::vector<int> sizeList(const QString& text, std::int32_t count, const QString& what) const {
         std::vector<int> sizes;
         sizes.reserve(std::size_t(count));
+        std::int64_t total = 0;
         qsizetype start = 0;
         while (qint64(sizes.size()) < count) {
             qsizetype end = text.indexOf(u',', start);
@@ -538,6 +542,18 @@ public:
             const int size = QStringView(text).mid(start, end - start).toInt(&ok);
             if (!ok) {
                 fail(QStringLiteral("its %1 list holds something that is not a number").arg(what));
+            }
+            if (size < 0 || size > StringGrid::kMaxSectionSize) {
+                fail(QStringLiteral("its %1 list holds the size %2, outside 0 to %3")
+                         .arg(what)
+                         .arg(size)
+                         .arg(StringGrid::kMaxSectionSize));
+            }
+            total += size;
+            if (total > StringGrid::kMaxGridLength) {
+                fail(QStringLiteral("its %1 add up to more than %2 pixels")
+                         .arg(what)
+                         .arg(StringGrid::kMaxGridLength));
             }
             sizes.push_back(size);
             if (end == text.size()) {
@@ -659,7 +675,37 @@ void readProps(Reader& in, CellProperties& p) {
     }
 }
 
-void readCell(Reader& in, Contents& c) {
+// Where each cell read so far is in Contents::cells: one slot per cell of a
+// full grid, whose size is bounded, or a table for cells placed relative to
+// the first.
+class CellIndex {
+public:
+    // The entry of (col, row), or nullptr the first time the cell appears.
+    StoredCell* find(Contents& c, const StoredCell& cell) {
+        if (c.fullGrid) {
+            if (slots_.empty()) {
+                slots_.assign(std::size_t(c.colCount) * std::size_t(c.rowCount), 0);
+            }
+            std::uint32_t& slot =
+                slots_[std::size_t(cell.col) * std::size_t(c.rowCount) + std::size_t(cell.row)];
+            if (slot != 0) {
+                return &c.cells[slot - 1];
+            }
+            slot = std::uint32_t(c.cells.size() + 1);
+            return nullptr;
+        }
+        const std::uint64_t key =
+            (std::uint64_t(std::uint32_t(cell.col)) << 32) | std::uint32_t(cell.row);
+        const auto [at, added] = relative_.try_emplace(key, c.cells.size());
+        return added ? nullptr : &c.cells[at->second];
+    }
+
+private:
+    std::vector<std::uint32_t> slots_;
+    std::unordered_map<std::uint64_t, std::size_t> relative_;
+};
+
+void readCell(Reader& in, Contents& c, CellIndex& index) {
     in.beginRecord();
     StoredCell cell;
     bool hasProp = false;
@@ -685,6 +731,13 @@ void readCell(Reader& in, Contents& c) {
     }
     if (hasProp) {
         readProps(in, cell.props.emplace());
+    }
+    if (StoredCell* earlier = index.find(c, cell)) {
+        earlier->text = std::move(cell.text);
+        if (cell.props) {
+            earlier->props = std::move(cell.props);
+        }
+        return;
     }
     c.cells.push_back(std::move(cell));
 }
@@ -739,8 +792,9 @@ Contents decode(const QByteArray& bytes, const QString& fileName) {
     Contents c;
     readHeader(in, c);
     // A single byte left over after the last record is not a record.
+    CellIndex index;
     while (in.remaining() >= 2) {
-        readCell(in, c);
+        readCell(in, c, index);
     }
     return c;
 }

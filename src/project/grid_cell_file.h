@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -44,7 +45,11 @@ struct Contents {
     std::int32_t rowCount = 0;
     std::vector<int> colWidths;   // colCount entries when fullGrid
     std::vector<int> rowHeights;  // rowCount entries when fullGrid
-    std::vector<StoredCell> cells;
+    // One entry per cell, in the order each cell first appears. A cell
+    // stored twice keeps the later text (and the later properties, when the
+    // later record has any): what it replaced is not kept. A deque, so that
+    // growing it never holds two copies.
+    std::deque<StoredCell> cells;
 };
 
 // The bytes of a grid: all of it, fixed cells included.

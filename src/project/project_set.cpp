@@ -2,19 +2,18 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "workspace/working_state.h"
 #include "calibration/calibration_table.h"
+#include "platform/durable_file.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "platform/string_grid.h"
-#include "project/whole_file.h"
+#include "platform/whole_file.h"
 #include "table/data_table.h"
 
 namespace {
@@ -25,107 +24,297 @@ ProjectMessage sorry(const QString& text) {
     return ProjectMessage{text, kSorry, MsgIcon::Stop};
 }
 
-[[noreturn]] void cannotCreate(const QString& path, const QString& reason) {
-    throw GrafeltoError(QStringLiteral("Cannot Create file ") + path + QStringLiteral(": ") +
-                        reason);
-}
-
-// The files of a save, written under temporary names in the target folder
-// and moved into place together once all of them are written. Whatever has
-// not been moved into place when this goes away is removed.
-class StagedFiles {
+// A save replaces up to six files, and the set must never be seen half
+// replaced. So the new files are first written under temporary names and put
+// on the disk; then a journal naming them is put on the disk, and only then
+// are they moved into place, each replaced file first moved aside to a backup
+// name. The journal says either "commit" (finish the moves) or "undo" (put the
+// backups back). The next save or open of the same project, or the failed save
+// itself, settles whatever a journal left: a set is thus wholly the old one or
+// wholly the new one. Without a journal, any temporary or backup of the
+// project is a leftover of a save that never committed, and is removed.
+//
+// Every name is derived from the project file's name and a file's place in the
+// save, so that a later run finds them without a journal.
+class SaveJournal {
 public:
-    StagedFiles() = default;
-    StagedFiles(const StagedFiles&) = delete;
-    StagedFiles& operator=(const StagedFiles&) = delete;
+    static constexpr int kMaxFiles = 8;
 
-    ~StagedFiles() {
-        for (const Entry& e : entries_) {
-            if (!e.placed) {
-                QFile::remove(e.temp);
+    struct Entry {
+        int index = 0;
+        bool hadOld = false;  // a file stood at the target before the save
+        QString target;       // bare name in the folder
+    };
+    enum class State { Commit, Undo };
+
+    explicit SaveJournal(const QString& projectPath)
+        : folder_(QFileInfo(projectPath).absolutePath() + u'/') {
+        // FNV-1a over the project file's name: short names that a folder of
+        // long names still has room for.
+        quint64 hash = 14695981039346656037ULL;
+        for (const char c : QFileInfo(projectPath).fileName().toUtf8()) {
+            hash = (hash ^ quint8(c)) * 1099511628211ULL;
+        }
+        prefix_ = QStringLiteral(".grafelto-%1").arg(hash, 16, 16, QLatin1Char('0'));
+    }
+
+    const QString& folder() const { return folder_; }
+    QString tempName(int index) const { return prefix_ + QStringLiteral(".%1.new").arg(index); }
+    QString backupName(int index) const { return prefix_ + QStringLiteral(".%1.old").arg(index); }
+    QString journalPath() const { return folder_ + prefix_ + QStringLiteral(".journal"); }
+    QString in(const QString& name) const { return folder_ + name; }
+
+    // Puts the journal on the disk: the moment a save commits or turns back.
+    void write(State state, const std::vector<Entry>& entries) const {
+        QByteArray text = "grafelto save journal\n";
+        text += state == State::Commit ? "commit\n" : "undo\n";
+        for (const Entry& e : entries) {
+            text += QByteArray::number(e.index) + '\t' + (e.hadOld ? '1' : '0') + '\t' +
+                    e.target.toUtf8() + '\n';
+        }
+        text += "end\n";
+        DurableFile file(journalPath(), prefix_ + QStringLiteral(".journal.new"));
+        file.write(text);
+        file.commit();
+    }
+
+    // Finishes or undoes what a journal describes, then removes every
+    // leftover of the project's saves.
+    void settle() const {
+        if (exists(journalPath())) {
+            std::vector<Entry> entries;
+            State state = State::Undo;
+            if (read(state, entries)) {
+                if (state == State::Commit) {
+                    rollForward(entries);
+                } else {
+                    rollBack(entries);
+                }
+                syncFolder();
+            }
+            remove(journalPath());
+            syncFolder();
+        }
+        bool removed = false;
+        for (int i = 0; i < kMaxFiles; ++i) {
+            for (const QString& name : {tempName(i), backupName(i)}) {
+                if (exists(in(name))) {
+                    remove(in(name));
+                    removed = true;
+                }
+            }
+        }
+        if (exists(in(prefix_ + QStringLiteral(".journal.new")))) {
+            remove(in(prefix_ + QStringLiteral(".journal.new")));
+            removed = true;
+        }
+        if (removed) {
+            syncFolder();
+        }
+    }
+
+    void rollForward(const std::vector<Entry>& entries) const {
+        for (const Entry& e : entries) {
+            if (exists(in(tempName(e.index)))) {
+                move(in(tempName(e.index)), in(e.target));
             }
         }
     }
 
-    void stage(const QString& path, const QByteArray& bytes) {
-        stage(path, [&](QIODevice& out) {
-            if (out.write(bytes) != bytes.size()) {
-                throw GrafeltoError(out.errorString());
+    void rollBack(const std::vector<Entry>& entries) const {
+        for (const Entry& e : entries) {
+            const bool temp = exists(in(tempName(e.index)));
+            if (exists(in(backupName(e.index)))) {
+                move(in(backupName(e.index)), in(e.target));
+            } else if (!temp && !e.hadOld) {
+                // The save created this file: it goes again.
+                remove(in(e.target));
             }
-        });
-    }
-
-    // Stages a file whose bytes `write` puts into the open temporary file.
-    void stage(const QString& path, const std::function<void(QIODevice&)>& write) {
-        const QFileInfo target(path);
-        QFile file;
-        // A fresh name each time: NewOnly never opens a file that is there.
-        for (int attempt = 0;; ++attempt) {
-            // A short name of its own, so that a target name close to the
-            // longest a folder allows still gets a temporary name.
-            file.setFileName(
-                target.absolutePath() +
-                QStringLiteral("/.grafelto-%1.tmp")
-                    .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                break;
-            }
-            if (!file.exists() || attempt == 16) {
-                cannotCreate(path, file.errorString());
+            if (temp) {
+                remove(in(tempName(e.index)));
             }
         }
-        entries_.push_back(Entry{path, file.fileName(), false});
-        QString failure;
+    }
+
+    void move(const QString& from, const QString& to) const {
+        if (const int e =
+                FileSystem::current().rename(QFile::encodeName(from), QFile::encodeName(to))) {
+            cannotCreate(to, systemReason(e));
+        }
+    }
+    void remove(const QString& path) const {
+        if (const int e = FileSystem::current().remove(QFile::encodeName(path))) {
+            cannotCreate(path, systemReason(e));
+        }
+    }
+    void syncFolder() const {
+        if (const int e = FileSystem::current().syncFolder(QFile::encodeName(folder_))) {
+            cannotCreate(folder_, systemReason(e));
+        }
+    }
+    static bool exists(const QString& path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    }
+
+private:
+    bool read(State& state, std::vector<Entry>& entries) const {
+        const QList<QByteArray> lines =
+            readWholeFile(journalPath(), 64 * 1024, SymlinkPolicy::Refuse).split('\n');
+        if (lines.size() < 4 || lines[0] != "grafelto save journal" ||
+            lines[lines.size() - 2] != "end" || !lines.back().isEmpty() ||
+            (lines[1] != "commit" && lines[1] != "undo")) {
+            return false;
+        }
+        state = lines[1] == "commit" ? State::Commit : State::Undo;
+        for (qsizetype i = 2; i < lines.size() - 2; ++i) {
+            const QList<QByteArray> fields = lines[i].split('\t');
+            bool ok = false;
+            const int index = fields.size() == 3 ? fields[0].toInt(&ok) : -1;
+            const QString target = fields.size() == 3 ? QString::fromUtf8(fields[2]) : QString();
+            if (!ok || index < 0 || index >= kMaxFiles || target.isEmpty() ||
+                target.contains(u'/') || target == QStringLiteral("..") ||
+                target == QStringLiteral(".")) {
+                return false;
+            }
+            entries.push_back(Entry{index, fields[1] == "1", target});
+        }
+        return true;
+    }
+
+    QString folder_;
+    QString prefix_;
+};
+
+// The files of one save, written under their temporary names and moved into
+// place together once all of them are on the disk.
+class SetWriter {
+public:
+    explicit SetWriter(const QString& projectPath) : journal_(projectPath) {
+        // A save that died or failed earlier is settled first, so that its
+        // names are free and the set it left is whole.
+        journal_.settle();
+    }
+
+    // Writes one file, whose bytes `write` puts into it.
+    void stage(const QString& name, const std::function<void(DurableFile&)>& write) {
+        const int index = int(entries_.size());
+        DurableFile file(journal_.in(name), journal_.tempName(index));
+        // Recorded before the first byte: a failure removes the temporary.
+        entries_.push_back(SaveJournal::Entry{index, SaveJournal::exists(journal_.in(name)), name});
         try {
             write(file);
-            if (!file.flush()) {
-                failure = file.errorString();
-            }
-        } catch (const GrafeltoError& e) {
-            failure = e.message();
-        }
-        if (failure.isEmpty() && ::fsync(file.handle()) != 0) {
-            // On the disk before it replaces anything, so that a crash right
-            // after the move cannot leave an empty file in place of a good one.
-            failure = QString::fromLocal8Bit(std::strerror(errno));
-        }
-        file.close();
-        if (failure.isEmpty() && file.error() != QFileDevice::NoError) {
-            failure = file.errorString();
-        }
-        if (!failure.isEmpty()) {
-            cannotCreate(path, failure);
+            file.finish();
+        } catch (...) {
+            entries_.pop_back();
+            throw;
         }
     }
+    void stage(const QString& name, const QByteArray& bytes) {
+        stage(name, [&](DurableFile& file) { file.write(bytes); });
+    }
 
-    // Moves every file into place in the order staged.
+    ~SetWriter() {
+        if (!placed_) {
+            for (const SaveJournal::Entry& e : entries_) {
+                ::unlink(QFile::encodeName(journal_.in(journal_.tempName(e.index))).constData());
+            }
+        }
+    }
+    SetWriter(const SetWriter&) = delete;
+    SetWriter& operator=(const SetWriter&) = delete;
+
+    // Moves every file into place, or none: on failure the earlier set is put
+    // back and the failure thrown.
     void place() {
         // A folder (or a device) where a file goes would stop the moves half
         // way: find it before anything is replaced.
-        for (const Entry& e : entries_) {
-            const QFileInfo existing(e.path);
+        for (const SaveJournal::Entry& e : entries_) {
+            const QFileInfo existing(journal_.in(e.target));
             if (existing.exists() && !existing.isSymLink() && !existing.isFile()) {
-                cannotCreate(e.path,
+                cannotCreate(journal_.in(e.target),
                              QStringLiteral("Something that is not a file is in its place."));
             }
         }
-        for (Entry& e : entries_) {
-            if (std::rename(QFile::encodeName(e.temp).constData(),
-                            QFile::encodeName(e.path).constData()) != 0) {
-                cannotCreate(e.path, QString::fromLocal8Bit(std::strerror(errno)));
+        try {
+            journal_.write(SaveJournal::State::Commit, entries_);
+        } catch (const GrafeltoError&) {
+            // Nothing has been moved: without its journal the save never was.
+            ::unlink(QFile::encodeName(journal_.journalPath()).constData());
+            throw;
+        }
+        placed_ = true;
+        try {
+            for (const SaveJournal::Entry& e : entries_) {
+                if (e.hadOld) {
+                    journal_.move(journal_.in(e.target), journal_.in(journal_.backupName(e.index)));
+                }
+                journal_.move(journal_.in(journal_.tempName(e.index)), journal_.in(e.target));
             }
-            e.placed = true;
+            journal_.syncFolder();
+            journal_.remove(journal_.journalPath());
+        } catch (const GrafeltoError&) {
+            undo();
+            throw;
+        }
+        // The new set stands. What follows only tidies up: a failure leaves
+        // a backup that the next save or open of the project removes.
+        std::optional<GrafeltoError> failure;
+        auto tidy = [&](const std::function<void()>& step) {
+            try {
+                step();
+            } catch (const GrafeltoError& e) {
+                if (!failure) {
+                    failure = e;
+                }
+            }
+        };
+        tidy([&] { journal_.syncFolder(); });
+        for (const SaveJournal::Entry& e : entries_) {
+            if (e.hadOld) {
+                tidy([&] { journal_.remove(journal_.in(journal_.backupName(e.index))); });
+            }
+        }
+        tidy([&] { journal_.syncFolder(); });
+        if (failure) {
+            throw GrafeltoError(QStringLiteral("The project was saved, but its folder could not "
+                                               "be tidied up. ") +
+                                failure->message());
         }
     }
 
 private:
-    struct Entry {
-        QString path;
-        QString temp;
-        bool placed;
-    };
-    std::vector<Entry> entries_;
+    // Turns a save that failed after it committed back to the earlier set.
+    // When even that fails, the journal still says commit and the next open
+    // finishes the save instead: the set is whole either way.
+    void undo() noexcept {
+        try {
+            journal_.write(SaveJournal::State::Undo, entries_);
+            journal_.rollBack(entries_);
+            journal_.syncFolder();
+            journal_.remove(journal_.journalPath());
+            journal_.syncFolder();
+        } catch (const GrafeltoError&) {
+        }
+    }
+
+    SaveJournal journal_;
+    std::vector<SaveJournal::Entry> entries_;
+    bool placed_ = false;
 };
+
+std::optional<QString> stripSizeProblem(QSize size, int width, const QString& name,
+                                        const QString& what) {
+    if (size != QSize(width, kStripHeight)) {
+        return QStringLiteral("The %1 \"%2\" is %3 x %4 pixels instead of %5 x %6.")
+            .arg(what, name)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(width)
+            .arg(kStripHeight);
+    }
+    return std::nullopt;
+}
 
 // What the pictures must be for the numbers to make sense: strips of their
 // fixed sizes where points or calibration clicks need them, and every point
@@ -138,15 +327,7 @@ std::optional<QString> pictureProblem(const ProjectFile& file, const Bitmap& pic
         if (!strip || strip->Empty()) {
             return QStringLiteral("The project has no %1.").arg(what);
         }
-        if (strip->Width() != width || strip->Height() != kStripHeight) {
-            return QStringLiteral("The %1 \"%2\" is %3 x %4 pixels instead of %5 x %6.")
-                .arg(what, name)
-                .arg(strip->Width())
-                .arg(strip->Height())
-                .arg(width)
-                .arg(kStripHeight);
-        }
-        return std::nullopt;
+        return stripSizeProblem(QSize(strip->Width(), strip->Height()), width, name, what);
     };
     if (file.pointCount > 0) {
         if (auto p = stripProblem(pointStrip, kPointStripWidth, file.names.pointStrip,
@@ -218,20 +399,18 @@ std::optional<ProjectMessage> saveProjectSet(const QString& projectPath, const P
         throw GrafeltoError(QStringLiteral("The project cannot be saved. ") + *problem);
     }
 
-    const QString folder = QFileInfo(projectPath).absolutePath() + u'/';
-    StagedFiles files;
+    SetWriter files(projectPath);
     // The picture goes straight from its pixels into the file.
-    files.stage(folder + file.names.image,
-                [&](QIODevice& out) { s.picture.writeBmp(out, folder + file.names.image); });
+    files.stage(file.names.image, [&](DurableFile& out) { s.picture.writeBmp(out); });
     if (!s.pointStrip.Empty()) {
-        files.stage(folder + file.names.pointStrip, s.pointStrip.encodeBmp());
+        files.stage(file.names.pointStrip, s.pointStrip.encodeBmp());
     }
     if (!s.calibrationStrip.Empty()) {
-        files.stage(folder + file.names.calibrationStrip, s.calibrationStrip.encodeBmp());
+        files.stage(file.names.calibrationStrip, s.calibrationStrip.encodeBmp());
     }
-    files.stage(folder + file.names.calibration, GridCellFile::encode(s.calibrationGrid));
-    files.stage(folder + file.names.data, GridCellFile::encode(s.dataGrid));
-    files.stage(projectPath, file.text());
+    files.stage(file.names.calibration, GridCellFile::encode(s.calibrationGrid));
+    files.stage(file.names.data, GridCellFile::encode(s.dataGrid));
+    files.stage(QFileInfo(projectPath).fileName(), file.text());
     files.place();
     return std::nullopt;
 }
@@ -253,6 +432,9 @@ ProjectOpenResult openProjectSet(const QString& projectPath) {
     if (!projectPath.contains(QStringLiteral(".ppr"), Qt::CaseSensitive)) {
         return stop(ProjectMessage{kNotAProject, kInvalidFileType, MsgIcon::Stop});
     }
+    // Whatever an earlier save of this project left unfinished is settled
+    // first, so that what is read is one whole set.
+    SaveJournal(projectPath).settle();
     QByteArray text;
     try {
         text = readWholeFile(projectPath, kMaxProjectFileSize, SymlinkPolicy::Follow);
@@ -305,14 +487,27 @@ ProjectOpenResult openProjectSet(const QString& projectPath) {
         if (!bytes) {
             return stop(sorry(kNoPointStrip));
         }
-        project.pointStrip = Bitmap::decodeBmp(*bytes, folder + file.names.pointStrip);
+        // The size is checked from the headers, before any pixel is decoded.
+        const QString path = folder + file.names.pointStrip;
+        if (auto p =
+                stripSizeProblem(Bitmap::bmpSize(*bytes, path), kPointStripWidth,
+                                 file.names.pointStrip, QStringLiteral("point marker strip"))) {
+            return stop(sorry(*p));
+        }
+        project.pointStrip = Bitmap::decodeBmp(*bytes, path);
     }
     if (file.calclickNo != 0) {
         const auto bytes = companion(file.names.calibrationStrip, kMaxStripFileSize);
         if (!bytes) {
             return stop(sorry(kNoCalibrationStrip));
         }
-        project.calibrationStrip = Bitmap::decodeBmp(*bytes, folder + file.names.calibrationStrip);
+        const QString path = folder + file.names.calibrationStrip;
+        if (auto p = stripSizeProblem(Bitmap::bmpSize(*bytes, path), kCalibrationStripWidth,
+                                      file.names.calibrationStrip,
+                                      QStringLiteral("calibration marker strip"))) {
+            return stop(sorry(*p));
+        }
+        project.calibrationStrip = Bitmap::decodeBmp(*bytes, path);
     }
     {
         const auto bytes = companion(file.names.data, kMaxGridFileSize);

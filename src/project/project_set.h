@@ -78,10 +78,14 @@ struct ProjectSnapshot {
 // picture) or the name cannot make a set that opens again; nullopt once the
 // set is saved.
 //
-// Never leaves a damaged set: every file is first written to a temporary
-// name in the folder and then moved into place, the project file last. When
-// a file cannot be written the temporaries are removed, an earlier set of the
-// same name stays as it was, and a GrafeltoError naming the file is thrown.
+// Never leaves a mixed set: every file is first written to a temporary name
+// in the folder and put on the disk, then a journal is, and only then are the
+// files moved into place. The next save or open of the project finishes or
+// undoes a save that died part way, so that the set is always wholly the old
+// one or wholly the new one, and removes whatever the save left. When a step
+// fails, the earlier set of the same name is put back as it was, nothing else
+// stays in the folder, and a GrafeltoError naming the file and the system's
+// reason is thrown. Replaced files keep their modes.
 // State that a set could not hold (counts out of range, a strip missing for
 // the points it should back) is refused with a GrafeltoError before anything
 // is written.
@@ -121,5 +125,6 @@ struct ProjectOpenResult {
 // in the table; a cell past its edge throws the grid file's GrafeltoError). Every companion is
 // read before the result is returned, so a caller that applies only a result
 // changes nothing on failure. A companion that exists but cannot be decoded
-// throws GrafeltoError naming it.
+// throws GrafeltoError naming it. A save of this project that died part way
+// is first finished or undone (see saveProjectSet).
 ProjectOpenResult openProjectSet(const QString& projectPath);

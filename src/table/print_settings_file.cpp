@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringConverter>
 
@@ -15,7 +14,9 @@
 #include <span>
 #include <vector>
 
+#include "platform/durable_file.h"
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
 namespace PrintSettingsFile {
 namespace {
@@ -383,28 +384,16 @@ PrintSettings fromText(const QByteArray& bytes, const QString& nameForErrors) {
 }
 
 void save(const PrintSettings& settings, const QString& path) {
-    QSaveFile file(path);
-    const QByteArray text = toText(settings);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        throw GrafeltoError(QStringLiteral("Cannot Create file ") + path);
-    }
+    writeWholeFile(path, toText(settings));
 }
 
 PrintSettings load(const QString& path) {
-    const QFileInfo info(path);
     // Only a regular file is read: a device or a pipe could block or never end.
-    if (!info.exists() || !info.isFile()) {
-        throw GrafeltoError(QStringLiteral("Cannot open file ") + path);
-    }
-    if (info.size() > PrintLimits::kMaxFileSize) {
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > PrintLimits::kMaxFileSize) {
         refuse(path, 0, QStringLiteral("the file is larger than 64 KiB"));
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw GrafeltoError(QStringLiteral("Cannot open file ") + path);
-    }
-    const QByteArray bytes = file.read(PrintLimits::kMaxFileSize + 1);
-    return fromText(bytes, path);
+    return fromText(readWholeFile(path, PrintLimits::kMaxFileSize + 1), path);
 }
 
 }  // namespace PrintSettingsFile

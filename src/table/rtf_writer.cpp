@@ -90,9 +90,12 @@ QByteArray document(const StringGrid& grid) {
                "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n"
                "\\f0\\fs20\r\n");
     QByteArray cellDefs;
-    int right = 0;
+    // In 64 bits and each width within what a grid can show, so that no
+    // width set in a program can overflow the twips.
+    std::int64_t right = 0;
     for (int c = 0; c < grid.ColCount(); ++c) {
-        right += std::max(grid.ColWidths(c), 1) * kTwipsPerPixel;
+        right += std::int64_t(std::clamp(grid.ColWidths(c), 1, StringGrid::kMaxSectionSize)) *
+                 kTwipsPerPixel;
         cellDefs.append(kCellBorders);
         cellDefs.append("\\cellx");
         cellDefs.append(QByteArray::number(right));

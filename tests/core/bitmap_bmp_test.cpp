@@ -676,12 +676,10 @@ TEST(BmpFiles, FailedSavesNameTheFileAndLeaveTheOldOne) {
     const Bitmap picture = patternPicture(3, 3);
 
     const QString inMissingFolder = folder.file(QStringLiteral("no/such/folder/out.bmp"));
-    EXPECT_TRUE(errorOf([&] {
-                    picture.SaveToFile(inMissingFolder);
-                }).startsWith(QStringLiteral("Cannot create file \"%1\".").arg(inMissingFolder)));
-    EXPECT_TRUE(errorOf([&] {
-                    picture.SaveToJpeg(inMissingFolder);
-                }).startsWith(QStringLiteral("Cannot create file \"%1\".").arg(inMissingFolder)));
+    const QString missing =
+        QStringLiteral("Cannot Create file %1: No such file or directory").arg(inMissingFolder);
+    EXPECT_EQ(errorOf([&] { picture.SaveToFile(inMissingFolder); }), missing);
+    EXPECT_EQ(errorOf([&] { picture.SaveToJpeg(inMissingFolder); }), missing);
 
     // An empty picture is not saved over an existing file.
     const QString existing = folder.file(QStringLiteral("old.bmp"));

@@ -578,6 +578,27 @@ TEST(GridCellFile, RoundTripsBothTablesIntoAGridOfAnotherSize) {
     }
 }
 
+// A cell stored twice keeps the later record's text, and its properties
+// unless the later record has none; what was replaced is not kept.
+TEST(GridCellFile, ALaterRecordOfACellReplacesTheEarlierOne) {
+    const QByteArray file = Bytes{}
+                                .header(3, 3)
+                                .cell(1, 1, "a")
+                                .cell(2, 2, "c")
+                                .cell(1, 1, "b")
+                                .cell(2, 2, "")
+                                .cell(1, 1, "last")
+                                .b;
+    const GridCellFile::Contents c = GridCellFile::decode(file, QStringLiteral("t.dat"));
+    ASSERT_EQ(c.cells.size(), 2U);
+    EXPECT_EQ(c.cells[0].text, QStringLiteral("last"));
+    EXPECT_EQ(c.cells[1].text, QString());
+    StringGrid grid(1, 1);
+    GridCellFile::apply(c, grid, QStringLiteral("t.dat"));
+    EXPECT_EQ(grid.Cells(1, 1), QStringLiteral("last"));
+    EXPECT_EQ(grid.Cells(2, 2), QString());
+}
+
 TEST(GridCellFile, AHeaderAloneClearsAndResizesTheGrid) {
     StringGrid empty(4, 6);
     empty.SetColWidths(2, 33);
@@ -724,6 +745,39 @@ TEST(GridCellFile, RefusesMalformedFiles) {
              .end()
              .b,
          "column widths list has fewer entries than its count of 3"},
+        {"width beyond a grid's reach",
+         Bytes{}
+             .record("TGridPropIO")
+             .int8("ColCount", 2)
+             .int8("RowCount", 1)
+             .str("ColWidths", "64,2000000000")
+             .str("RowHeights", "5")
+             .boolean("FullGrid", true)
+             .end()
+             .b,
+         "column widths list holds the size 2000000000, outside 0 to 32767"},
+        {"negative height",
+         Bytes{}
+             .record("TGridPropIO")
+             .int8("ColCount", 1)
+             .int8("RowCount", 2)
+             .str("ColWidths", "64")
+             .str("RowHeights", "21,-1")
+             .boolean("FullGrid", true)
+             .end()
+             .b,
+         "row heights list holds the size -1, outside 0 to 32767"},
+        {"rows taller than a grid can be",
+         Bytes{}
+             .record("TGridPropIO")
+             .int8("ColCount", 1)
+             .int32("RowCount", 4097)
+             .str("ColWidths", "64")
+             .str("RowHeights", QByteArray("32767,").repeated(4096) + "32767")
+             .boolean("FullGrid", true)
+             .end()
+             .b,
+         "row heights add up to more than 134217728 pixels"},
         {"width not a number",
          Bytes{}
              .record("TGridPropIO")

@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "calibration/calibration_table.h"
 #include "platform/bitmap.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "platform/string_grid.h"
 #include "project/grid_cell_file.h"
 #include "project/project_set.h"
@@ -338,6 +345,13 @@ TEST(ProjectSet, RefusesCompanionsOfTheWrongShape) {
     EXPECT_EQ(openRefused(path).text,
               QStringLiteral("The point marker strip \"run_copy.bmp\" is 100 x 25 pixels instead "
                              "of 2500 x 25."));
+    // The size is known from the headers: a strip of the wrong size is
+    // refused for its size before its pixels are decoded, even when they
+    // are missing.
+    writeAll(folder.file(QStringLiteral("run_copy.bmp")), narrow.encodeBmp().left(200));
+    EXPECT_EQ(openRefused(path).text,
+              QStringLiteral("The point marker strip \"run_copy.bmp\" is 100 x 25 pixels instead "
+                             "of 2500 x 25."));
     work.save(path);
     writeAll(folder.file(QStringLiteral("run_cal.bmp")), narrow.encodeBmp());
     EXPECT_NE(openRefused(path).text.indexOf(QStringLiteral("calibration marker strip")), -1);
@@ -559,6 +573,228 @@ TEST(ProjectSet, AFailedSaveLeavesTheEarlierSetUntouched) {
 
     // Into a folder that does not exist: the first file already fails.
     EXPECT_THROW(second.save(folder.file(QStringLiteral("missing/run.ppr"))), GrafeltoError);
+}
+
+// The file-system steps of a save, counted; one of them can be made to fail
+// with a chosen error or to kill the process.
+class StepLayer final : public FileSystem {
+public:
+    int failAt = 0;
+    int error = 0;
+    int killAt = 0;
+    int count = 0;
+    std::vector<std::string> names;
+
+protected:
+    int before(Step step, const QByteArray& path) override {
+        ++count;
+        static const char* const kNames[] = {"create", "chmod",  "write",  "fsync",
+                                             "close",  "rename", "remove", "fsync folder"};
+        names.push_back(std::string(kNames[int(step)]) + " " +
+                        QFileInfo(QString::fromLocal8Bit(path)).fileName().toStdString());
+        if (count == killAt) {
+            ::raise(SIGKILL);
+        }
+        return count == failAt ? error : 0;
+    }
+};
+
+using FileMap = std::map<QString, QByteArray>;
+
+// Every entry of the folder, hidden ones included, with its bytes.
+FileMap filesIn(const QString& folder) {
+    FileMap files;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        files[name] = readAll(folder + u'/' + name);
+    }
+    return files;
+}
+
+// Two pieces of work that differ in every file of the set.
+struct TwoSets {
+    Work first;
+    Work second;
+    FileMap oldSet;
+    FileMap newSet;
+
+    TwoSets() {
+        second.pointCount = 1;
+        second.points = {TPoint{5, 6}};
+        second.calclickNo = 2;
+        second.picture.canvas().FillRect(TRect{0, 0, 300, 200}, clBlue);
+        second.pointStrip.canvas().FillRect(TRect{0, 0, 25, 25}, clRed);
+        second.calStrip.canvas().FillRect(TRect{0, 0, 25, 25}, clBlue);
+        second.data.SetCells(1, 1, QStringLiteral("9"));
+        second.cal.SetCells(1, 1, QStringLiteral("99"));
+        ScopedWorkingFolder a;
+        first.save(a.file(QStringLiteral("run.ppr")));
+        oldSet = filesIn(a.path());
+        ScopedWorkingFolder b;
+        second.save(b.file(QStringLiteral("run.ppr")));
+        newSet = filesIn(b.path());
+    }
+
+    // "old", "new" or what else the folder holds.
+    std::string whichSet(const QString& folder) const {
+        const FileMap now = filesIn(folder);
+        if (now == oldSet) {
+            return "old";
+        }
+        if (now == newSet) {
+            return "new";
+        }
+        std::string names = "mixed:";
+        for (const auto& [name, bytes] : now) {
+            const auto o = oldSet.find(name);
+            const auto n = newSet.find(name);
+            names += " " + name.toStdString() +
+                     (o != oldSet.end() && o->second == bytes   ? "(old)"
+                      : n != newSet.end() && n->second == bytes ? "(new)"
+                                                                : "(other)");
+        }
+        return names;
+    }
+};
+
+// Steps of a save of the second set over the first, as the layer sees them.
+std::vector<std::string> saveSteps(const TwoSets& sets) {
+    ScopedWorkingFolder folder;
+    sets.first.save(folder.file(QStringLiteral("run.ppr")));
+    StepLayer layer;
+    {
+        ScopedFileSystem use(layer);
+        sets.second.save(folder.file(QStringLiteral("run.ppr")));
+    }
+    return layer.names;
+}
+
+bool reportSteps() {
+    return qEnvironmentVariableIsSet("GRAFELTO_REPORT_SAVE_STEPS");
+}
+
+TEST(ProjectSetFaults, AFailureAtAnyStepLeavesTheEarlierSetAndIsReportedOnce) {
+    const TwoSets sets;
+    const std::vector<std::string> steps = saveSteps(sets);
+    ASSERT_GT(steps.size(), 30U);
+    for (const int error : {ENOSPC, EPERM}) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
+        for (int n = 1; n <= int(steps.size()); ++n) {
+            SCOPED_TRACE("step " + std::to_string(n) + " " + steps[std::size_t(n) - 1] + ": " +
+                         reason.toStdString());
+            ScopedWorkingFolder folder;
+            const QString path = folder.file(QStringLiteral("run.ppr"));
+            sets.first.save(path);
+            StepLayer layer;
+            layer.failAt = n;
+            layer.error = error;
+            QString message;
+            {
+                ScopedFileSystem use(layer);
+                try {
+                    sets.second.save(path);
+                } catch (const GrafeltoError& e) {
+                    message = e.message();
+                }
+            }
+            ASSERT_FALSE(message.isEmpty()) << "the failure was not reported";
+            EXPECT_EQ(message.count(reason), 1) << message.toStdString();
+            EXPECT_EQ(message.count(QStringLiteral("Cannot Create file ")), 1)
+                << message.toStdString();
+            EXPECT_TRUE(message.contains(folder.path())) << message.toStdString();
+            // Only the tidying up after the set was replaced may fail with the
+            // new set in place; it then says so.
+            const bool saved = message.startsWith(QStringLiteral("The project was saved"));
+            if (saved) {
+                FileMap set = filesIn(folder.path());
+                std::erase_if(set, [](const auto& f) { return f.first.startsWith(u'.'); });
+                EXPECT_EQ(set, sets.newSet);
+            } else {
+                EXPECT_EQ(sets.whichSet(folder.path()), "old");
+            }
+            const ProjectOpenResult opened = openProjectSet(path);
+            ASSERT_TRUE(opened.project);
+            const std::string afterOpen = sets.whichSet(folder.path());
+            EXPECT_EQ(afterOpen, saved ? "new" : "old");
+            if (reportSteps() && error == ENOSPC) {
+                std::printf("failed at %2d %-28s -> %s; next open: %s\n", n,
+                            steps[std::size_t(n) - 1].c_str(), saved ? "saved" : "refused",
+                            afterOpen.c_str());
+            }
+        }
+    }
+}
+
+TEST(ProjectSetFaults, ASaveKilledAtAnyStepOpensAsTheOldOrTheNewSet) {
+    const TwoSets sets;
+    const std::vector<std::string> steps = saveSteps(sets);
+    bool sawOld = false;
+    bool sawNew = false;
+    for (int n = 1; n <= int(steps.size()) + 1; ++n) {
+        SCOPED_TRACE("killed at step " + std::to_string(n));
+        ScopedWorkingFolder folder;
+        const QString path = folder.file(QStringLiteral("run.ppr"));
+        sets.first.save(path);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            StepLayer layer;
+            layer.killAt = n;
+            ScopedFileSystem use(layer);
+            try {
+                saveProjectSet(path, sets.second.snapshot());
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (n <= int(steps.size())) {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        } else {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        const ProjectOpenResult opened = openProjectSet(path);
+        ASSERT_TRUE(opened.project) << opened.message->text.toStdString();
+        const std::string found = sets.whichSet(folder.path());
+        EXPECT_TRUE(found == "old" || found == "new") << found;
+        const Work& expected = found == "new" ? sets.second : sets.first;
+        EXPECT_EQ(opened.project->file.pointCount, expected.pointCount);
+        EXPECT_TRUE(samePixels(opened.project->picture, expected.picture));
+        sawOld = sawOld || found == "old";
+        sawNew = sawNew || found == "new";
+        if (reportSteps()) {
+            std::printf("killed at %2d %-28s -> next open: %s\n", n,
+                        n <= int(steps.size()) ? steps[std::size_t(n) - 1].c_str() : "(none)",
+                        found.c_str());
+        }
+    }
+    EXPECT_TRUE(sawOld && sawNew);
+}
+
+TEST(ProjectSetFaults, ResavingKeepsTheModesOfTheReplacedFiles) {
+    ScopedWorkingFolder folder;
+    const QString path = folder.file(QStringLiteral("run.ppr"));
+    const Work work;
+    work.save(path);
+    const QStringList names = {QStringLiteral("run.ppr"),      QStringLiteral("run_image.bmp"),
+                               QStringLiteral("run_data.dat"), QStringLiteral("run_cal.dat"),
+                               QStringLiteral("run_copy.bmp"), QStringLiteral("run_cal.bmp")};
+    mode_t mode = 0600;
+    for (const QString& name : names) {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.file(name)).constData(), mode), 0);
+        mode = mode == 0600 ? 0640 : 0600;
+    }
+    work.save(path);
+    mode = 0600;
+    for (const QString& name : names) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder.file(name)).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode) << name.toStdString();
+        mode = mode == 0600 ? 0640 : 0600;
+    }
 }
 
 }  // namespace

@@ -31,6 +31,18 @@ TEST(RtfWriterTest, EscapesWhatRtfGivesAMeaningAndEverythingOutsideAscii) {
     }
 }
 
+// Widths no grid can show (a program may still set them) must not overflow
+// the cell edges, which add up in twips.
+TEST(RtfWriterTest, CellEdgesOfHugeColumnsStayInRange) {
+    StringGrid grid(3, 1);
+    for (int c = 0; c < 3; ++c) {
+        grid.SetColWidths(c, 2000000000);
+    }
+    const QByteArray rtf = RtfWriter::document(grid);
+    EXPECT_TRUE(rtf.contains("\\cellx491505") && rtf.contains("\\cellx1474515"))
+        << rtf.left(400).toStdString();
+}
+
 // unrtf, an independent reader, renders each table row as one line with the
 // cells separated by tabs; characters it shows in code page 1252.
 TEST(RtfWriterTest, IndependentReaderShowsTheWholeTableInOrder) {

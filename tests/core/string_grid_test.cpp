@@ -310,12 +310,21 @@ TEST(StringGridAscii, SaveWritesTheTextAndReplacesAnEarlierFile) {
 TEST(StringGridAscii, AFileThatCannotBeCreatedIsReportedByName) {
     QTemporaryDir dir;
     StringGrid g(1, 1);
-    for (const QString& path : {dir.filePath(QStringLiteral("missing/points.txt")), dir.path()}) {
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("missing/points.txt")),
+         QStringLiteral("No such file or directory")},
+        {dir.path(), QStringLiteral("Is a directory")},
+    };
+    for (const auto& c : cases) {
         try {
-            g.SaveToASCII(path);
-            ADD_FAILURE() << "no error for " << path.toStdString();
+            g.SaveToASCII(c.path);
+            ADD_FAILURE() << "no error for " << c.path.toStdString();
         } catch (const GrafeltoError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Cannot Create file ") + path);
+            EXPECT_EQ(e.message(), QStringLiteral("Cannot Create file ") + c.path +
+                                       QStringLiteral(": ") + c.reason);
         }
     }
 }

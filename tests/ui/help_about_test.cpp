@@ -24,12 +24,12 @@ class UrlCatcher final : public QObject {
     Q_OBJECT
 public:
     UrlCatcher() {
-        for (const char* scheme : {"file", "mailto"}) {
+        for (const char* scheme : {"file", "mailto", "http", "https"}) {
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
         }
     }
     ~UrlCatcher() override {
-        for (const char* scheme : {"file", "mailto"}) {
+        for (const char* scheme : {"file", "mailto", "http", "https"}) {
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         }
     }
@@ -249,21 +249,24 @@ TEST_F(AboutBoxTest, MailLinkWritesToTheAddressOrToNoOne) {
     EXPECT_TRUE(catcher.opened.isEmpty());
 }
 
-TEST_F(AboutBoxTest, WebLinksOpenTheShippedUserGuide) {
+TEST_F(AboutBoxTest, WebLinksOpenTheWebPageTheBuildNames) {
     TAboutBox* box = windows.AboutBox;
-    const QString guide = shipped.filePath(QString::fromLatin1(kUserGuideFile));
-    // Nothing shipped: nothing opens.
-    QTest::mouseClick(box->KorLabel, Qt::LeftButton);
-    EXPECT_TRUE(catcher.opened.isEmpty());
-
-    writeFile(guide);
-    // A copy in the working folder is not the project's own documentation.
-    writeFile(folder.file(QString::fromLatin1(kUserGuideFile)));
+    const QUrl built = box->webPage();
+    // The user guide is there, but these links are not the user guide's.
+    writeFile(shipped.filePath(QString::fromLatin1(kUserGuideFile)));
+    const QUrl page(QStringLiteral("https://grafelto.example.org/about"));
+    box->setWebPage(page);
     for (ClickLabel* label : {box->KorLabel, box->Kor2Label}) {
         catcher.opened.clear();
         QTest::mouseClick(label, Qt::LeftButton);
-        EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(guide)});
+        EXPECT_EQ(catcher.opened, QList<QUrl>{page});
     }
+    // A build that names no page: nothing opens.
+    box->setWebPage(QUrl());
+    catcher.opened.clear();
+    QTest::mouseClick(box->KorLabel, Qt::LeftButton);
+    EXPECT_TRUE(catcher.opened.isEmpty());
+    box->setWebPage(built);
 }
 
 // Runs `whileShown` once the About box is up, from inside its modal loop.

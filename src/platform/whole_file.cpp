@@ -1,7 +1,6 @@
-#include "project/whole_file.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -93,16 +92,4 @@ QByteArray readWholeFile(const QString& path, qint64 maxSize, SymlinkPolicy syml
     }
     bytes.truncate(qsizetype(used));
     return bytes;
-}
-
-void writeWholeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw GrafeltoError(QStringLiteral("Cannot Create file ") + path + QStringLiteral(": ") +
-                            file.errorString());
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw GrafeltoError(QStringLiteral("Cannot Create file ") + path + QStringLiteral(": ") +
-                            file.errorString());
-    }
 }

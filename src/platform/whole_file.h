@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-// Reading and writing files in one piece.
+// Reading a file in one piece: the one reader of whole files, capped.
 
 enum class SymlinkPolicy { Follow, Refuse };
 
@@ -15,7 +15,4 @@ enum class SymlinkPolicy { Follow, Refuse };
 QByteArray readWholeFile(const QString& path, qint64 maxSize,
                          SymlinkPolicy symlinks = SymlinkPolicy::Follow);
 
-// Writes a whole file through a temporary file in the same folder, so that a
-// failure never leaves half a file behind. Throws GrafeltoError
-// ("Cannot Create file <path>") when the file cannot be written.
-void writeWholeFile(const QString& path, const QByteArray& bytes);
+// (Writing a whole file: writeWholeFile in platform/durable_file.h.)
