@@ -47,7 +47,7 @@ void BM_DrawPointMarker(benchmark::State& state) {
     MarkerBench bench(state);
     MarkerPainter m = bench.painter();
     std::int64_t i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const TPoint p = bench.centre(i);
         m.drawPointMarker(p.X, p.Y, int(i % 100) + 1, int(25 * (i % 100)));
         ++i;
@@ -63,7 +63,7 @@ void BM_ErasePointMarker(benchmark::State& state) {
         m.drawPointMarker(p.X, p.Y, n + 1, 25 * n);
     }
     std::int64_t i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const TPoint p = bench.centre(i % 100);
         m.erasePointMarker(p.X, p.Y, int(25 * (i % 100)));
         ++i;
@@ -75,7 +75,7 @@ void BM_DrawCalMarker(benchmark::State& state) {
     MarkerBench bench(state);
     MarkerPainter m = bench.painter();
     std::int64_t i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const TPoint p = bench.centre(i);
         m.drawCalMarker(p.X, p.Y, int(i % 3) + 1, int(25 * (i % 3)));
         ++i;
@@ -91,7 +91,7 @@ void BM_EraseCalMarker(benchmark::State& state) {
         m.drawCalMarker(p.X, p.Y, n + 1, 25 * n);
     }
     std::int64_t i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const TPoint p = bench.centre(i % 3);
         m.eraseCalMarker(p.X, p.Y, int(25 * (i % 3)));
         ++i;
@@ -104,7 +104,7 @@ void BM_CaptureThenUndo(benchmark::State& state) {
     MarkerBench bench(state);
     MarkerPainter m = bench.painter();
     std::int64_t i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const TPoint p = bench.centre(i);
         const int slot = int(25 * (i % 100));
         m.drawPointMarker(p.X, p.Y, int(i % 100) + 1, slot);
@@ -124,7 +124,7 @@ void BM_HideThenShowHundredPointMarkers(benchmark::State& state) {
     }
     MarkerPainter m = bench.painter();
     m.showAllPointMarkers();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         m.hideAllPointMarkers();
         m.showAllPointMarkers();
     }
