@@ -36,7 +36,7 @@ void BM_OpenJpegThroughTheOpenCommand(benchmark::State& state) {
     const QString file = pictures().jpeg;
     double ours = 0;
     double theirs = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const Clock::time_point start = Clock::now();
         form.FileOpen1Accept(file);
         const double elapsed = millisecondsSince(start);
@@ -94,7 +94,7 @@ void BM_CaptureAndUndoThroughClicks(benchmark::State& state) {
     double capture = 0;
     double undo = 0;
     int step = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const int x = 500 + (step * 37) % 5000;
         const int y = 500 + (step * 53) % 3000;
         ++step;

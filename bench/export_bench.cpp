@@ -28,7 +28,7 @@ void BM_ExportAscii(benchmark::State& state) {
     StringGrid staging(1, 1);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.txt"));
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         AsciiExport::stage(table, 100, true, staging);
         staging.SaveToASCII(path);
     }
@@ -40,7 +40,7 @@ void BM_ExportExcel(benchmark::State& state) {
     fillFullTable(table);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.xls"));
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         XlsWriter::save(table, path);
     }
 }
@@ -51,7 +51,7 @@ void BM_ExportWord(benchmark::State& state) {
     fillFullTable(table);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.doc"));
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         RtfWriter::save(table, path);
     }
 }

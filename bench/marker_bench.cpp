@@ -48,7 +48,7 @@ void BM_DrawPointMarker(benchmark::State& state) {
     MarkerBench bench(state);
     MarkerPainter m = bench.painter();
     std::int64_t i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const TPoint p = bench.centre(i);
         m.drawPointMarker(p.X, p.Y, int(i % 100) + 1, int(25 * (i % 100)));
         ++i;
@@ -62,7 +62,7 @@ void BM_ErasePointMarker(benchmark::State& state) {
     MarkerBench bench(state);
     MarkerPainter m = bench.painter();
     int n = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         if (n == 0) {
             state.PauseTiming();
             for (; n < 100; ++n) {
@@ -82,7 +82,7 @@ void BM_DrawCalMarker(benchmark::State& state) {
     MarkerBench bench(state);
     MarkerPainter m = bench.painter();
     std::int64_t i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const TPoint p = bench.centre(i);
         m.drawCalMarker(p.X, p.Y, int(i % 3) + 1, int(25 * (i % 3)));
         ++i;
@@ -94,7 +94,7 @@ void BM_EraseCalMarker(benchmark::State& state) {
     MarkerBench bench(state);
     MarkerPainter m = bench.painter();
     int n = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         if (n == 0) {
             state.PauseTiming();
             for (; n < 3; ++n) {
@@ -115,7 +115,7 @@ void BM_CaptureThenUndo(benchmark::State& state) {
     MarkerBench bench(state);
     MarkerPainter m = bench.painter();
     std::int64_t i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const TPoint p = bench.centre(i);
         const int slot = int(25 * (i % 100));
         m.drawPointMarker(p.X, p.Y, int(i % 100) + 1, slot);
@@ -135,7 +135,7 @@ void BM_HideThenShowHundredPointMarkers(benchmark::State& state) {
     }
     MarkerPainter m = bench.painter();
     m.showAllPointMarkers();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         m.hideAllPointMarkers();
         m.showAllPointMarkers();
     }

@@ -6,7 +6,7 @@
 // per captured value.
 static void BM_FormatGeneral(benchmark::State& state) {
     double v = 1234.56789;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(formatGeneral(v, 6));
         v += 0.001;
     }

@@ -62,7 +62,7 @@ void BM_PointerMove(benchmark::State& state) {
     form.document.state.magnification = double(state.range(0));
     ImageView* image = form.Image1;
     int step = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const int x = 500 + step % 5000;
         const int y = 500 + (step * 7) % 3000;
         const QPointF at(x + 0.5, y + 0.5);
@@ -91,7 +91,7 @@ void BM_PointerMoveAndRepaint(benchmark::State& state) {
     form.document.state.magnification = double(state.range(0));
     ImageView* image = form.Image1;
     int step = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const int x = 500 + step % 5000;
         const int y = 500 + (step * 7) % 3000;
         const QPointF at(x + 0.5, y + 0.5);

@@ -51,6 +51,7 @@ struct BigWork {
 
     ProjectSnapshot snapshot() const {
         std::vector<TPoint> points;
+        points.reserve(100);
         for (int i = 0; i < 100; ++i) {
             points.push_back(TPoint{10 + i * 50, 20 + i * 30});
         }
@@ -98,7 +99,7 @@ void setBytes(benchmark::State& state, const QStringList& files) {
 void BM_SaveProject(benchmark::State& state) {
     BigWork& w = work();
     const ProjectSnapshot snapshot = w.snapshot();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         saveProjectSet(w.path(), snapshot);
     }
     setBytes(state, w.files());
@@ -119,7 +120,7 @@ void BM_WriteSameBytesPlain(benchmark::State& state) {
         targets.push_back(f + QStringLiteral(".plain"));
     }
     const bool sync = state.range(0) != 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         for (std::size_t i = 0; i < contents.size(); ++i) {
             QFile out(targets[qsizetype(i)]);
             out.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -139,7 +140,7 @@ BENCHMARK(BM_WriteSameBytesPlain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 void BM_OpenProject(benchmark::State& state) {
     BigWork& w = work();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         ProjectOpenResult r = openProjectSet(w.path());
         if (!r.project) {
             state.SkipWithError("the set did not open");
@@ -154,7 +155,7 @@ BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
 void BM_ReadSameBytesPlain(benchmark::State& state) {
     BigWork& w = work();
     const QStringList files = w.files();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         for (const QString& f : files) {
             QFile in(f);
             in.open(QIODevice::ReadOnly);
@@ -172,7 +173,7 @@ void BM_SaveGridFile(benchmark::State& state) {
     BigWork& w = work();
     const StringGrid& grid = state.range(0) == 0 ? w.data : w.cal;
     const QString path = w.dir.filePath(QStringLiteral("bench.dat"));
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         SaveToBinFile(grid, path);
     }
 }
@@ -184,7 +185,7 @@ void BM_LoadGridFile(benchmark::State& state) {
     const QString path = w.dir.filePath(QStringLiteral("bench.dat"));
     SaveToBinFile(grid, path);
     StringGrid target;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         LoadFromBinFile(target, path);
     }
 }
@@ -194,7 +195,7 @@ BENCHMARK(BM_LoadGridFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_EncodeGridFile(benchmark::State& state) {
     BigWork& w = work();
     const StringGrid& grid = state.range(0) == 0 ? w.data : w.cal;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         QByteArray bytes = GridCellFile::encode(grid);
         benchmark::DoNotOptimize(bytes.data());
     }
@@ -205,7 +206,7 @@ void BM_DecodeGridFile(benchmark::State& state) {
     BigWork& w = work();
     const QByteArray bytes = GridCellFile::encode(state.range(0) == 0 ? w.data : w.cal);
     StringGrid target;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         GridCellFile::decodeInto(target, bytes, QStringLiteral("bench.dat"));
     }
 }
@@ -218,7 +219,7 @@ namespace {
 
 void BM_EncodePictureBmp(benchmark::State& state) {
     BigWork& w = work();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         QByteArray bytes = w.picture.encodeBmp();
         benchmark::DoNotOptimize(bytes.data());
     }
@@ -228,7 +229,7 @@ BENCHMARK(BM_EncodePictureBmp)->Unit(benchmark::kMillisecond);
 void BM_DecodePictureBmp(benchmark::State& state) {
     BigWork& w = work();
     const QByteArray bytes = w.picture.encodeBmp();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         Bitmap picture = Bitmap::decodeBmp(bytes, QStringLiteral("bench.bmp"));
         benchmark::DoNotOptimize(picture.Width());
     }

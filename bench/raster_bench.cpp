@@ -31,7 +31,7 @@ void BM_JpegDecodeVsDjpeg(benchmark::State& state) {
     const QString file = pictures().jpeg;
     double ours = 0;
     double theirs = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const Clock::time_point start = Clock::now();
         Bitmap b;
         b.LoadFromJpeg(file);
@@ -60,7 +60,7 @@ void BM_JpegDecodeMemory(benchmark::State& state) {
     double before = 0;
     double after = 0;
     double peak = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         std::ofstream("/proc/self/clear_refs") << "5";
         before = statusMiB("VmRSS");
         Bitmap b;
@@ -83,7 +83,7 @@ void BM_BmpLoadVsPlainRead(benchmark::State& state) {
     const qint64 size = pictures().bmpBytes;
     double ours = 0;
     double plain = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         Clock::time_point start = Clock::now();
         Bitmap b;
         b.LoadFromBmp(file);
@@ -119,7 +119,7 @@ void BM_BmpSaveVsPlainWrite(benchmark::State& state) {
     double ours = 0;
     double plain = 0;
     double synced = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         Clock::time_point start = Clock::now();
         picture.SaveToFile(ourFile);
         const double elapsed = millisecondsSince(start);
@@ -168,7 +168,7 @@ void BM_PaintExposedPart(benchmark::State& state) {
     }
     picture.fill(7);
     QImage window(800, 600, QImage::Format_RGB32);
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         QPainter painter(&window);
         painter.drawImage(QPoint(0, 0), picture, QRect(2000, 1500, 800, 600));
     }
@@ -187,7 +187,7 @@ void BM_MagnifierStretch(benchmark::State& state) {
     Bitmap surface;
     surface.SetSize(193, 174);
     int x = 100;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         surface.canvas().CopyRect(TRect{0, 0, 193, 174}, picture, TRect{x, 1000, x + 96, 1087});
         x = x % 5000 + 1;
     }

@@ -13,9 +13,11 @@ BUILD_PACKAGES=(
     fonts-dejavu-core
 )
 
-# What the fuzz stage needs: clang with libFuzzer and the sanitizer runtimes.
+# What the fuzz stage needs: Debian's default clang and llvm (for
+# llvm-symbolizer). libFuzzer and the sanitizer runtimes come in the
+# libclang-rt package of that clang's version: see ensure_clang.
 FUZZ_PACKAGES=(
-    clang libclang-rt-14-dev
+    clang llvm
 )
 
 say() { printf 'grafelto: %s\n' "$*" >&2; }
@@ -47,6 +49,47 @@ ensure_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# find_tool NAME: the path of a clang or LLVM tool, NAME itself when it is
+# on the PATH, else the newest versioned one Debian installs (NAME-19 on the
+# PATH or /usr/lib/llvm-19/bin/NAME). Prints nothing and fails when none is.
+find_tool() {
+    local name=$1 best="" best_version=-1 candidate version
+    if command -v "$name" >/dev/null 2>&1; then
+        command -v "$name"
+        return 0
+    fi
+    for candidate in $(compgen -c "$name-" | sort -u) /usr/lib/llvm-*/bin/"$name"; do
+        case "$candidate" in
+            /usr/lib/llvm-*/bin/*) version=${candidate#/usr/lib/llvm-}; version=${version%%/*} ;;
+            *) version=${candidate#"$name"-} ;;
+        esac
+        [[ "$version" =~ ^[0-9]+$ ]] || continue
+        if [ "$version" -gt "$best_version" ] && command -v "$candidate" >/dev/null 2>&1; then
+            best=$(command -v "$candidate")
+            best_version=$version
+        fi
+    done
+    [ -n "$best" ] && echo "$best"
+}
+
+# need_tool NAME: as find_tool, but says what is missing and fails.
+need_tool() {
+    find_tool "$1" || {
+        say "$1 is not installed (neither $1 nor a versioned $1-N)"
+        return 1
+    }
+}
+
+# ensure_clang: installs Debian's clang, then the libclang-rt package
+# (libFuzzer, the sanitizer runtimes) of that clang's major version.
+ensure_clang() {
+    ensure_packages "${FUZZ_PACKAGES[@]}"
+    local clang major
+    clang=$(need_tool clang) || return 1
+    major=$("$clang" -dumpversion | cut -d. -f1)
+    ensure_packages "libclang-rt-$major-dev"
+}
+
 # Parallel jobs for building and testing; GRAFELTO_JOBS overrides.
 jobs() {
     if [ -n "${GRAFELTO_JOBS:-}" ]; then
@@ -56,21 +99,40 @@ jobs() {
     fi
 }
 
-# build_tree DIR [CMAKE ARGS...]: configures DIR once (again only when the
-# arguments change) and builds it in parallel.
+# build_tree DIR [CMAKE ARGS...] [-- TARGET...]: configures DIR once (again
+# only when the arguments change) and builds it in parallel: every target,
+# or only those named after "--".
 build_tree() {
     local dir=$1
     shift
-    local args=(-G Ninja "$@")
+    local args=(-G Ninja) targets=()
+    while [ "$#" -gt 0 ] && [ "$1" != "--" ]; do
+        args+=("$1")
+        shift
+    done
+    [ "$#" -gt 0 ] && shift
+    targets=("$@")
     local stamp="$dir/.grafelto-configure-args"
     if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$stamp" 2>/dev/null)" != "${args[*]}" ]; then
         cmake -S "$GRAFELTO_ROOT" -B "$dir" "${args[@]}" >/dev/null || return 1
         printf '%s' "${args[*]}" >"$stamp"
     fi
-    cmake --build "$dir" --parallel "$(jobs)"
+    if [ "${#targets[@]}" -gt 0 ]; then
+        cmake --build "$dir" --parallel "$(jobs)" --target "${targets[@]}"
+    else
+        cmake --build "$dir" --parallel "$(jobs)"
+    fi
 }
 
-# The normal build every script shares, in build/.
+# Warnings are errors in every build the scripts make, so that a warning
+# fails the tests as it fails CI. GRAFELTO_WERROR=OFF turns that off (for a
+# newer compiler with new warnings, say).
+werror() {
+    echo "-DGRAFELTO_WERROR=${GRAFELTO_WERROR:-ON}"
+}
+
+# The normal build every script shares, in build/: everything, or only the
+# targets named (scripts/run builds only the program and its help).
 build_main() {
-    build_tree "$GRAFELTO_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    build_tree "$GRAFELTO_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$(werror)" -- "$@"
 }

@@ -1,6 +1,7 @@
 #include "platform/bmp_codec.h"
 
 #include <QList>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -37,22 +38,6 @@ constexpr std::uint32_t kIntentImages = 4;
 
 bool isKnownHeaderSize(std::uint32_t size) {
     return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
-}
-
-std::uint16_t le16(const uchar* p) {
-    return std::uint16_t(p[0] | (p[1] << 8));
-}
-std::uint32_t le32(const uchar* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
-void put16(uchar* p, std::uint32_t v) {
-    p[0] = uchar(v);
-    p[1] = uchar(v >> 8);
-}
-void put32(uchar* p, std::uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
 }
 
 // Bytes in one stored row, padded to a multiple of four.
@@ -214,8 +199,8 @@ void Reader::readHeaders() {
     if (start[0] != 'B' || start[1] != 'M') {
         fail(QStringLiteral("it does not start with the bitmap signature \"BM\""));
     }
-    pixelOffset_ = le32(start + 10);
-    headerSize_ = le32(start + 14);
+    pixelOffset_ = qFromLittleEndian<quint32>(start + 10);
+    headerSize_ = qFromLittleEndian<quint32>(start + 14);
     if (!isKnownHeaderSize(headerSize_)) {
         fail(QStringLiteral(
                  "its information header of %1 bytes is of a kind this program does not read")
@@ -227,17 +212,17 @@ void Reader::readHeaders() {
     info_ = source_.read(0, kFileHeaderSize + headerSize_, head_.data()) + kFileHeaderSize;
     core_ = headerSize_ == 12;
     if (core_) {
-        width_ = le16(info_ + 4);
-        height_ = le16(info_ + 6);
-        bitCount_ = le16(info_ + 10);
+        width_ = qFromLittleEndian<quint16>(info_ + 4);
+        height_ = qFromLittleEndian<quint16>(info_ + 6);
+        bitCount_ = qFromLittleEndian<quint16>(info_ + 10);
     } else {
-        width_ = std::int32_t(le32(info_ + 4));
-        height_ = std::int32_t(le32(info_ + 8));
-        bitCount_ = le16(info_ + 14);
-        compression_ = le32(info_ + 16);
-        dotsPerMeterX_ = std::int32_t(le32(info_ + 24));
-        dotsPerMeterY_ = std::int32_t(le32(info_ + 28));
-        colorsUsed_ = le32(info_ + 32);
+        width_ = std::int32_t(qFromLittleEndian<quint32>(info_ + 4));
+        height_ = std::int32_t(qFromLittleEndian<quint32>(info_ + 8));
+        bitCount_ = qFromLittleEndian<quint16>(info_ + 14);
+        compression_ = qFromLittleEndian<quint32>(info_ + 16);
+        dotsPerMeterX_ = std::int32_t(qFromLittleEndian<quint32>(info_ + 24));
+        dotsPerMeterY_ = std::int32_t(qFromLittleEndian<quint32>(info_ + 28));
+        colorsUsed_ = qFromLittleEndian<quint32>(info_ + 32);
         topDown_ = height_ < 0;
         height_ = topDown_ ? -height_ : height_;
     }
@@ -408,7 +393,9 @@ void Reader::readMasks(const uchar* info) {
         }
         p = source_.read(kFileHeaderSize + 40, maskBytes, buffer.data());
     }
-    masks_ = Masks{le32(p), le32(p + 4), le32(p + 8), hasAlpha ? le32(p + 12) : 0};
+    masks_ =
+        Masks{qFromLittleEndian<quint32>(p), qFromLittleEndian<quint32>(p + 4),
+              qFromLittleEndian<quint32>(p + 8), hasAlpha ? qFromLittleEndian<quint32>(p + 12) : 0};
 }
 
 // Each mask must be one run of bits inside the pixel, apart from the others.
@@ -503,7 +490,8 @@ void Reader::readRows(QImage& image, RowKind kind) {
         } else {
             auto* px = reinterpret_cast<QRgb*>(line);
             for (int x = 0; x < width; ++x) {
-                const std::uint32_t v = bitCount_ == 16 ? le16(p + 2 * x) : le32(p + 4 * x);
+                const std::uint32_t v = bitCount_ == 16 ? qFromLittleEndian<quint16>(p + 2 * x)
+                                                        : qFromLittleEndian<quint32>(p + 4 * x);
                 px[x] = qRgba(red.expand(v, 0), green.expand(v, 0), blue.expand(v, 0),
                               alpha.expand(v, 255));
             }
@@ -688,7 +676,7 @@ public:
         case Mode::Rgb32: {
             const auto* px = reinterpret_cast<const quint32*>(line);
             for (int x = 0; x < w; ++x) {
-                put32(out + 4 * x, px[x] & 0x00FFFFFFu);
+                qToLittleEndian<quint32>(px[x] & 0x00FFFFFFu, out + 4 * x);
             }
             return;
         }
@@ -717,9 +705,9 @@ public:
                 const std::uint32_t v = red_.pack(qRed(c)) | green_.pack(qGreen(c)) |
                                         blue_.pack(qBlue(c)) | alpha_.pack(qAlpha(c));
                 if (bits == 16) {
-                    put16(out + 2 * x, v);
+                    qToLittleEndian<quint16>(v, out + 2 * x);
                 } else {
-                    put32(out + 4 * x, v);
+                    qToLittleEndian<quint32>(v, out + 4 * x);
                 }
             }
         }
@@ -806,44 +794,45 @@ void encode(const QImage& image, const BmpLayout& given, ByteSink& sink) {
     uchar* p = header.data();
     p[0] = 'B';
     p[1] = 'M';
-    put32(p + 2, std::uint32_t(fileSize));
-    put32(p + 10, std::uint32_t(pixelOffset));
+    qToLittleEndian<quint32>(std::uint32_t(fileSize), p + 2);
+    qToLittleEndian<quint32>(std::uint32_t(pixelOffset), p + 10);
     uchar* info = p + kFileHeaderSize;
-    put32(info, headerSize);
+    qToLittleEndian<quint32>(headerSize, info);
     if (core) {
-        put16(info + 4, std::uint32_t(w));
-        put16(info + 6, std::uint32_t(h));
-        put16(info + 8, 1);
-        put16(info + 10, std::uint32_t(layout.bitCount));
+        qToLittleEndian<quint16>(quint16(w), info + 4);
+        qToLittleEndian<quint16>(quint16(h), info + 6);
+        qToLittleEndian<quint16>(1, info + 8);
+        qToLittleEndian<quint16>(quint16(layout.bitCount), info + 10);
     } else {
-        put32(info + 4, std::uint32_t(w));
-        put32(info + 8, std::uint32_t(topDown ? -h : h));
-        put16(info + 12, 1);
-        put16(info + 14, std::uint32_t(layout.bitCount));
+        qToLittleEndian<quint32>(std::uint32_t(w), info + 4);
+        qToLittleEndian<quint32>(std::uint32_t(topDown ? -h : h), info + 8);
+        qToLittleEndian<quint16>(1, info + 12);
+        qToLittleEndian<quint16>(quint16(layout.bitCount), info + 14);
         const std::uint32_t compression =
             !bitFields ? kRgb
                        : (headerSize == 40 && layout.alphaMask != 0 ? kAlphaBitFields : kBitFields);
-        put32(info + 16, compression);
-        put32(info + 20, std::uint32_t(stride * h));
-        put32(info + 24, std::uint32_t(std::max(0, image.dotsPerMeterX())));
-        put32(info + 28, std::uint32_t(std::max(0, image.dotsPerMeterY())));
+        qToLittleEndian<quint32>(compression, info + 16);
+        qToLittleEndian<quint32>(std::uint32_t(stride * h), info + 20);
+        qToLittleEndian<quint32>(std::uint32_t(std::max(0, image.dotsPerMeterX())), info + 24);
+        qToLittleEndian<quint32>(std::uint32_t(std::max(0, image.dotsPerMeterY())), info + 28);
         const bool fullPalette = palette.size() == (size_t(1) << layout.bitCount);
-        put32(info + 32, layout.bitCount <= 8 && !fullPalette ? std::uint32_t(palette.size()) : 0);
+        qToLittleEndian<quint32>(
+            layout.bitCount <= 8 && !fullPalette ? std::uint32_t(palette.size()) : 0, info + 32);
         // The masks follow a 40-byte header and are part of the longer ones.
         uchar* masks = info + 40;
         if (bitFields) {
-            put32(masks, layout.redMask);
-            put32(masks + 4, layout.greenMask);
-            put32(masks + 8, layout.blueMask);
+            qToLittleEndian<quint32>(layout.redMask, masks);
+            qToLittleEndian<quint32>(layout.greenMask, masks + 4);
+            qToLittleEndian<quint32>(layout.blueMask, masks + 8);
             if (maskBytes == 16 || headerSize >= 56) {
-                put32(masks + 12, layout.alphaMask);
+                qToLittleEndian<quint32>(layout.alphaMask, masks + 12);
             }
         }
         if (headerSize >= 108) {
-            put32(info + 56, kColorSpaceSrgb);
+            qToLittleEndian<quint32>(kColorSpaceSrgb, info + 56);
         }
         if (headerSize >= 124) {
-            put32(info + 108, kIntentImages);
+            qToLittleEndian<quint32>(kIntentImages, info + 108);
         }
     }
     uchar* entries = p + kFileHeaderSize + headerSize + maskBytes;

@@ -1,6 +1,7 @@
 #include "project/grid_cell_file.h"
 
 #include <QSignalBlocker>
+#include <QtEndian>
 
 #include <algorithm>
 #include <iterator>
@@ -139,10 +140,9 @@ public:
     void raw(std::string_view s) { out.append(s); }
     void raw(const QByteArray& s) { out.append(s.constData(), std::size_t(s.size())); }
     void int32(std::int32_t v) {
-        const auto u = std::uint32_t(v);
-        for (int shift = 0; shift < 32; shift += 8) {
-            byte(std::uint8_t(u >> shift));
-        }
+        char b[4];
+        qToLittleEndian<qint32>(v, b);
+        out.append(b, sizeof b);
     }
     void shortName(std::string_view s) {
         byte(std::uint8_t(s.size()));
@@ -172,8 +172,9 @@ public:
             byte(std::uint8_t(v));
         } else if (v >= -32768 && v <= 32767) {
             byte(vaInt16);
-            byte(std::uint8_t(v));
-            byte(std::uint8_t(std::uint32_t(v) >> 8));
+            char b[2];
+            qToLittleEndian<qint16>(qint16(v), b);
+            out.append(b, sizeof b);
         } else {
             byte(vaInt32);
             int32(v);
@@ -248,9 +249,10 @@ public:
         }
         byte(vaWString);
         int32(std::int32_t(v.size()));
-        for (QChar c : v) {
-            byte(std::uint8_t(c.unicode()));
-            byte(std::uint8_t(c.unicode() >> 8));
+        if (!v.isEmpty()) {
+            const std::size_t at = out.size();
+            out.resize(at + 2 * std::size_t(v.size()));
+            qToLittleEndian<quint16>(v.utf16(), v.size(), out.data() + at);
         }
     }
 };
@@ -340,14 +342,7 @@ public:
         return v;
     }
 
-    std::int32_t int32() {
-        const QByteArrayView b = bytes(4);
-        std::uint32_t u = 0;
-        for (int i = 3; i >= 0; --i) {
-            u = (u << 8) | std::uint8_t(b[i]);
-        }
-        return std::int32_t(u);
-    }
+    std::int32_t int32() { return qFromLittleEndian<qint32>(bytes(4).data()); }
 
     // A length byte and that many bytes.
     QByteArrayView shortString() { return bytes(byte()); }
@@ -393,8 +388,7 @@ public:
             v.integer = [](int b) { return b < 128 ? b : b - 256; }(byte());
             break;
         case vaInt16: {
-            const QByteArrayView b = bytes(2);
-            v.integer = std::int16_t(std::uint16_t(std::uint8_t(b[0]) | (std::uint8_t(b[1]) << 8)));
+            v.integer = qFromLittleEndian<qint16>(bytes(2).data());
             break;
         }
         case vaInt32:
@@ -415,10 +409,8 @@ public:
             const qint64 units = longLength();
             const QByteArrayView b = bytes(units * 2);
             v.text.resize(qsizetype(units));
-            for (qint64 i = 0; i < units; ++i) {
-                v.text[qsizetype(i)] =
-                    QChar(char16_t(std::uint8_t(b[qsizetype(2 * i)]) |
-                                   (std::uint8_t(b[qsizetype(2 * i + 1)]) << 8)));
+            if (units > 0) {
+                qFromLittleEndian<quint16>(b.data(), qsizetype(units), v.text.data());
             }
             break;
         }

@@ -37,21 +37,21 @@ void putDirEntry(QByteArray& out, const QString& name, ObjectType type, std::uin
     [[maybe_unused]] const qsizetype start = out.size();
     const qsizetype nameUnits = name.size();
     for (qsizetype i = 0; i < nameUnits; ++i) {
-        put16(out, name[i].unicode());
+        put<quint16>(out, name[i].unicode());
     }
     out.append(64 - 2 * nameUnits, '\0');  // terminator and padding of the name field
-    put16(out, std::uint16_t(type == kUnused ? 0 : 2 * (nameUnits + 1)));
-    put8(out, type);
-    put8(out, type == kUnused ? 0 : kBlack);
-    put32(out, kNoStream);  // left sibling
-    put32(out, kNoStream);  // right sibling
-    put32(out, child);
+    put<quint16>(out, std::uint16_t(type == kUnused ? 0 : 2 * (nameUnits + 1)));
+    put<quint8>(out, type);
+    put<quint8>(out, type == kUnused ? 0 : kBlack);
+    put<quint32>(out, kNoStream);  // left sibling
+    put<quint32>(out, kNoStream);  // right sibling
+    put<quint32>(out, child);
     out.append(16, '\0');  // class id
-    put32(out, 0);         // state bits
-    put64(out, 0);         // creation time
-    put64(out, 0);         // modification time
-    put32(out, startSector);
-    put64(out, size);
+    put<quint32>(out, 0);  // state bits
+    put<quint64>(out, 0);  // creation time
+    put<quint64>(out, 0);  // modification time
+    put<quint32>(out, startSector);
+    put<quint64>(out, size);
     Q_ASSERT(out.size() - start == kDirEntrySize);
 }
 
@@ -59,7 +59,7 @@ void putDirEntry(QByteArray& out, const QString& name, ObjectType type, std::uin
 // next sector, the last ends the chain.
 void putChain(QByteArray& table, std::uint32_t first, qsizetype count) {
     for (qsizetype i = 0; i < count; ++i) {
-        put32(table, i + 1 < count ? std::uint32_t(first + i + 1) : kEndOfChain);
+        put<quint32>(table, i + 1 < count ? std::uint32_t(first + i + 1) : kEndOfChain);
     }
 }
 
@@ -102,24 +102,24 @@ QByteArray build(const QString& name, const QByteArray& data) {
 
     // Header.
     out.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    out.append(16, '\0');  // class id
-    put16(out, 0x003E);    // minor version
-    put16(out, 0x0003);    // major version 3: 512-byte sectors
-    put16(out, 0xFFFE);    // byte order: little-endian
-    put16(out, 9);         // sector size 2^9
-    put16(out, 6);         // mini sector size 2^6
+    out.append(16, '\0');       // class id
+    put<quint16>(out, 0x003E);  // minor version
+    put<quint16>(out, 0x0003);  // major version 3: 512-byte sectors
+    put<quint16>(out, 0xFFFE);  // byte order: little-endian
+    put<quint16>(out, 9);       // sector size 2^9
+    put<quint16>(out, 6);       // mini sector size 2^6
     out.append(6, '\0');
-    put32(out, 0);  // directory sectors: always 0 in version 3
-    put32(out, std::uint32_t(fatSectors));
-    put32(out, dirStart);
-    put32(out, 0);  // transaction signature
-    put32(out, std::uint32_t(kMiniStreamCutoff));
-    put32(out, miniFatSectors > 0 ? miniFatStart : kEndOfChain);
-    put32(out, std::uint32_t(miniFatSectors));
-    put32(out, kEndOfChain);  // no DIFAT sectors
-    put32(out, 0);
+    put<quint32>(out, 0);  // directory sectors: always 0 in version 3
+    put<quint32>(out, std::uint32_t(fatSectors));
+    put<quint32>(out, dirStart);
+    put<quint32>(out, 0);  // transaction signature
+    put<quint32>(out, std::uint32_t(kMiniStreamCutoff));
+    put<quint32>(out, miniFatSectors > 0 ? miniFatStart : kEndOfChain);
+    put<quint32>(out, std::uint32_t(miniFatSectors));
+    put<quint32>(out, kEndOfChain);  // no DIFAT sectors
+    put<quint32>(out, 0);
     for (qsizetype i = 0; i < kHeaderFatSlots; ++i) {
-        put32(out, i < fatSectors ? std::uint32_t(fatStart + i) : kFreeSect);
+        put<quint32>(out, i < fatSectors ? std::uint32_t(fatStart + i) : kFreeSect);
     }
     Q_ASSERT(out.size() == kSectorSize);
 
@@ -132,7 +132,7 @@ QByteArray build(const QString& name, const QByteArray& data) {
         QByteArray miniFat;
         putChain(miniFat, 0, miniSectors);
         while (miniFat.size() < miniFatSectors * kSectorSize) {
-            put32(miniFat, kFreeSect);
+            put<quint32>(miniFat, kFreeSect);
         }
         out.append(miniFat);
     }
@@ -153,10 +153,10 @@ QByteArray build(const QString& name, const QByteArray& data) {
     putChain(fat, miniFatStart, miniFatSectors);
     putChain(fat, dirStart, dirSectors);
     for (qsizetype i = 0; i < fatSectors; ++i) {
-        put32(fat, kFatSect);
+        put<quint32>(fat, kFatSect);
     }
     while (fat.size() < fatSectors * kSectorSize) {
-        put32(fat, kFreeSect);
+        put<quint32>(fat, kFreeSect);
     }
     out.append(fat);
     Q_ASSERT(out.size() == (1 + used + fatSectors) * kSectorSize);

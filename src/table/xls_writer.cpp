@@ -56,8 +56,8 @@ constexpr std::uint16_t kBoldFont = 5;
 
 void putRecord(QByteArray& out, std::uint16_t type, const QByteArray& body) {
     Q_ASSERT(body.size() <= kMaxRecordData);
-    put16(out, type);
-    put16(out, std::uint16_t(body.size()));
+    put<quint16>(out, type);
+    put<quint16>(out, std::uint16_t(body.size()));
     out.append(body);
 }
 
@@ -71,42 +71,42 @@ void putChars(QByteArray& out, const QString& text, qsizetype from, qsizetype co
               bool compressed) {
     for (qsizetype i = from; i < from + count; ++i) {
         if (compressed) {
-            put8(out, std::uint8_t(text[i].unicode()));
+            put<quint8>(out, std::uint8_t(text[i].unicode()));
         } else {
-            put16(out, text[i].unicode());
+            put<quint16>(out, text[i].unicode());
         }
     }
 }
 
 // A short string with a one-byte length (font and sheet names, ASCII here).
 void putShortString(QByteArray& out, const QString& text) {
-    put8(out, std::uint8_t(text.size()));
-    put8(out, 0);  // one byte per character
+    put<quint8>(out, std::uint8_t(text.size()));
+    put<quint8>(out, 0);  // one byte per character
     putChars(out, text, 0, text.size(), true);
 }
 
 QByteArray bof(std::uint16_t substreamType) {
     QByteArray b;
-    put16(b, 0x0600);  // BIFF8
-    put16(b, substreamType);
-    put16(b, 0x0DBB);      // build
-    put16(b, 0x07CC);      // year
-    put32(b, 0x00000009);  // written on Windows, by a Windows version
-    put32(b, 0x00000006);  // lowest BIFF version that can read it: BIFF8
+    put<quint16>(b, 0x0600);  // BIFF8
+    put<quint16>(b, substreamType);
+    put<quint16>(b, 0x0DBB);      // build
+    put<quint16>(b, 0x07CC);      // year
+    put<quint32>(b, 0x00000009);  // written on Windows, by a Windows version
+    put<quint32>(b, 0x00000006);  // lowest BIFF version that can read it: BIFF8
     return b;
 }
 
 QByteArray font(bool bold) {
     QByteArray b;
-    put16(b, 200);     // 10 points, in twips
-    put16(b, 0);       // not italic, struck out, outlined or shadowed
-    put16(b, 0x7FFF);  // the automatic colour
-    put16(b, bold ? 700 : 400);
-    put16(b, 0);  // no super- or subscript
-    put8(b, 0);   // no underline
-    put8(b, 0);   // family: not specified
-    put8(b, 0);   // character set: ANSI
-    put8(b, 0);
+    put<quint16>(b, 200);     // 10 points, in twips
+    put<quint16>(b, 0);       // not italic, struck out, outlined or shadowed
+    put<quint16>(b, 0x7FFF);  // the automatic colour
+    put<quint16>(b, bold ? 700 : 400);
+    put<quint16>(b, 0);  // no super- or subscript
+    put<quint8>(b, 0);   // no underline
+    put<quint8>(b, 0);   // family: not specified
+    put<quint8>(b, 0);   // character set: ANSI
+    put<quint8>(b, 0);
     putShortString(b, QStringLiteral("Arial"));
     return b;
 }
@@ -117,31 +117,31 @@ QByteArray font(bool bold) {
 // format's own value replaces the style's".
 QByteArray xf(std::uint16_t fontIndex, bool style, std::uint8_t usedAttributes) {
     QByteArray b;
-    put16(b, fontIndex);
-    put16(b, 0);  // number format: General
+    put<quint16>(b, fontIndex);
+    put<quint16>(b, 0);  // number format: General
     // Locked; a style format has the parent 0xFFF, a cell format the Normal style 0.
-    put16(b, style ? 0xFFF5 : 0x0001);
-    put8(b, 0x20);  // general horizontal alignment, bottom vertical alignment
-    put8(b, 0);     // no rotation
-    put8(b, 0);     // no indent, left-to-right context
-    put8(b, std::uint8_t(usedAttributes << 2));
-    put32(b, 0);       // no borders
-    put32(b, 0);       // no border colours, no diagonal, no fill pattern
-    put16(b, 0x20C0);  // pattern colours: the system window text and background
+    put<quint16>(b, style ? 0xFFF5 : 0x0001);
+    put<quint8>(b, 0x20);  // general horizontal alignment, bottom vertical alignment
+    put<quint8>(b, 0);     // no rotation
+    put<quint8>(b, 0);     // no indent, left-to-right context
+    put<quint8>(b, std::uint8_t(usedAttributes << 2));
+    put<quint32>(b, 0);       // no borders
+    put<quint32>(b, 0);       // no border colours, no diagonal, no fill pattern
+    put<quint16>(b, 0x20C0);  // pattern colours: the system window text and background
     return b;
 }
 
 QByteArray window1() {
     QByteArray b;
-    put16(b, 0x0000);  // left, in twips
-    put16(b, 0x0000);  // top
-    put16(b, 0x4000);  // width
-    put16(b, 0x2000);  // height
-    put16(b, 0x0038);  // scroll bars and sheet tabs shown
-    put16(b, 0);       // the active sheet
-    put16(b, 0);       // the first visible tab
-    put16(b, 1);       // one selected sheet
-    put16(b, 600);     // tab bar width: 60% of the scroll bar
+    put<quint16>(b, 0x0000);  // left, in twips
+    put<quint16>(b, 0x0000);  // top
+    put<quint16>(b, 0x4000);  // width
+    put<quint16>(b, 0x2000);  // height
+    put<quint16>(b, 0x0038);  // scroll bars and sheet tabs shown
+    put<quint16>(b, 0);       // the active sheet
+    put<quint16>(b, 0);       // the first visible tab
+    put<quint16>(b, 1);       // one selected sheet
+    put<quint16>(b, 600);     // tab bar width: 60% of the scroll bar
     return b;
 }
 
@@ -149,15 +149,15 @@ QByteArray window2() {
     QByteArray b;
     // Grid lines, row and column headings, zeros, automatic grid colour,
     // outline symbols; the sheet is selected and shown.
-    put16(b, 0x06B6);
-    put16(b, 0);     // top row
-    put16(b, 0);     // left column
-    put16(b, 0x40);  // grid line colour: automatic
-    put16(b, 0);
-    put16(b, 0);  // zoom of the page break preview: default
-    put16(b, 0);  // zoom of the normal view: default
-    put16(b, 0);
-    put16(b, 0);
+    put<quint16>(b, 0x06B6);
+    put<quint16>(b, 0);     // top row
+    put<quint16>(b, 0);     // left column
+    put<quint16>(b, 0x40);  // grid line colour: automatic
+    put<quint16>(b, 0);
+    put<quint16>(b, 0);  // zoom of the page break preview: default
+    put<quint16>(b, 0);  // zoom of the normal view: default
+    put<quint16>(b, 0);
+    put<quint16>(b, 0);
     return b;
 }
 
@@ -187,13 +187,13 @@ void putStringTable(QByteArray& out, const QStringList& strings, std::uint32_t t
     // 128 buckets and never fewer than 8 strings to a bucket.
     const qsizetype perBucket = std::max<qsizetype>(8, (strings.size() + 127) / 128);
     QByteArray extSst;
-    put16(extSst, std::uint16_t(perBucket));
+    put<quint16>(extSst, std::uint16_t(perBucket));
 
     qsizetype recordStart = out.size();  // where the current record's header goes
     std::uint16_t recordType = kSst;
     QByteArray body;
-    put32(body, totalRefs);
-    put32(body, std::uint32_t(strings.size()));
+    put<quint32>(body, totalRefs);
+    put<quint32>(body, std::uint32_t(strings.size()));
     auto flush = [&] {
         recordStart += 4 + body.size();
         putRecord(out, recordType, body);
@@ -210,12 +210,13 @@ void putStringTable(QByteArray& out, const QStringList& strings, std::uint32_t t
             flush();
         }
         if (s % perBucket == 0) {
-            put32(extSst, std::uint32_t(recordStart + 4 + body.size()));  // stream position
-            put16(extSst, std::uint16_t(4 + body.size()));  // offset in its record, header included
-            put16(extSst, 0);
+            put<quint32>(extSst, std::uint32_t(recordStart + 4 + body.size()));  // stream position
+            put<quint16>(extSst,
+                         std::uint16_t(4 + body.size()));  // offset in its record, header included
+            put<quint16>(extSst, 0);
         }
-        put16(body, std::uint16_t(text.size()));
-        put8(body, flags);
+        put<quint16>(body, std::uint16_t(text.size()));
+        put<quint8>(body, flags);
         qsizetype done = 0;
         while (done < text.size()) {
             const qsizetype room = (kMaxRecordData - body.size()) / charSize;
@@ -226,7 +227,7 @@ void putStringTable(QByteArray& out, const QStringList& strings, std::uint32_t t
             }
             if (count == 0) {
                 flush();
-                put8(body, flags);
+                put<quint8>(body, flags);
                 continue;
             }
             putChars(body, text, done, count, compressed);
@@ -283,7 +284,7 @@ QByteArray workbookStream(const StringGrid& grid) {
     putRecord(out, kBof, bof(0x0005));
     {
         QByteArray b;
-        put16(b, 1200);  // strings are UTF-16
+        put<quint16>(b, 1200);  // strings are UTF-16
         putRecord(out, kCodePage, b);
     }
     putRecord(out, kWindow1, window1());
@@ -301,17 +302,17 @@ QByteArray workbookStream(const StringGrid& grid) {
     putRecord(out, kXf, xf(kBoldFont, false, 0x02));  // kBoldXf: its own font
     {
         QByteArray b;
-        put16(b, 0x8000);  // built-in style on format 0
-        put8(b, 0);        // Normal
-        put8(b, 0xFF);     // no outline level
+        put<quint16>(b, 0x8000);  // built-in style on format 0
+        put<quint8>(b, 0);        // Normal
+        put<quint8>(b, 0xFF);     // no outline level
         putRecord(out, kStyle, b);
     }
     qsizetype sheetOffsetAt = 0;
     {
         QByteArray b;
-        put32(b, 0);  // the sheet's stream position, filled in below
-        put8(b, 0);   // visible
-        put8(b, 0);   // a worksheet
+        put<quint32>(b, 0);  // the sheet's stream position, filled in below
+        put<quint8>(b, 0);   // visible
+        put<quint8>(b, 0);   // a worksheet
         putShortString(b, kSheetName);
         sheetOffsetAt = out.size() + 4;
         putRecord(out, kBoundSheet8, b);
@@ -320,28 +321,28 @@ QByteArray workbookStream(const StringGrid& grid) {
     putRecord(out, kEof, QByteArray());
 
     // The worksheet.
-    patch32(out, sheetOffsetAt, std::uint32_t(out.size()));
+    qToLittleEndian<quint32>(std::uint32_t(out.size()), out.data() + sheetOffsetAt);
     putRecord(out, kBof, bof(0x0010));
     {
         QByteArray b;
         const bool any = !cells.empty();
-        put32(b, any ? std::uint32_t(firstRow) : 0);
-        put32(b, any ? std::uint32_t(lastRow + 1) : 0);
-        put16(b, any ? std::uint16_t(firstCol) : 0);
-        put16(b, any ? std::uint16_t(lastCol + 1) : 0);
-        put16(b, 0);
+        put<quint32>(b, any ? std::uint32_t(firstRow) : 0);
+        put<quint32>(b, any ? std::uint32_t(lastRow + 1) : 0);
+        put<quint16>(b, any ? std::uint16_t(firstCol) : 0);
+        put<quint16>(b, any ? std::uint16_t(lastCol + 1) : 0);
+        put<quint16>(b, 0);
         putRecord(out, kDimensions, b);
     }
     for (const Cell& cell : cells) {
         QByteArray b;
-        put16(b, std::uint16_t(cell.row));
-        put16(b, std::uint16_t(cell.col));
-        put16(b, cell.xf);
+        put<quint16>(b, std::uint16_t(cell.row));
+        put<quint16>(b, std::uint16_t(cell.col));
+        put<quint16>(b, cell.xf);
         if (cell.number) {
-            putDouble(b, *cell.number);
+            put<double>(b, *cell.number);
             putRecord(out, kNumber, b);
         } else {
-            put32(b, cell.stringIndex);
+            put<quint32>(b, cell.stringIndex);
             putRecord(out, kLabelSst, b);
         }
     }

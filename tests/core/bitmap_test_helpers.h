@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -66,14 +67,12 @@ template <class F> QString errorOf(F&& f) {
     return QString();
 }
 
+// A little-endian field of a file's bytes.
 inline std::uint32_t le32(const QByteArray& b, qsizetype at) {
-    const auto* p = reinterpret_cast<const uchar*>(b.constData()) + at;
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
+    return qFromLittleEndian<quint32>(b.constData() + at);
 }
 inline int le16(const QByteArray& b, qsizetype at) {
-    const auto* p = reinterpret_cast<const uchar*>(b.constData()) + at;
-    return p[0] | (p[1] << 8);
+    return qFromLittleEndian<quint16>(b.constData() + at);
 }
 
 // A picture filled with a pattern of distinct colours, in its own format.

@@ -247,7 +247,7 @@ TEST_F(GridPrinterTest, SizeToTextFollowsThePrintedTexts) {
 class GridPrintJobTest : public GridPrinterTest {
 protected:
     QString print(const PrintSettings& s, const QDateTime& at = QDateTime::currentDateTime()) {
-        const QString path = dir.filePath(QStringLiteral("table%1.pdf").arg(++jobs));
+        QString path = dir.filePath(QStringLiteral("table%1.pdf").arg(++jobs));
         QPdfWriter writer(path);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));

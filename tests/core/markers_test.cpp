@@ -85,6 +85,7 @@ Bitmap noisePicture(int width, int height, std::uint32_t seed = 1) {
 // An 8-bit picture with a 256-colour palette in diagonal bands.
 Bitmap palettePicture(int width, int height) {
     std::vector<TColor> palette;
+    palette.reserve(256);
     for (int i = 0; i < 256; ++i) {
         palette.push_back(makeColor(i, (i * 37) & 0xFF, 255 - i));
     }

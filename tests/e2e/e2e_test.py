@@ -15,6 +15,7 @@ are kept in ARTEFACT_DIR when the test fails.
 """
 
 import os
+import select
 import shutil
 import struct
 import subprocess
@@ -83,15 +84,27 @@ class Session:
 
     # --- X server and program ---------------------------------------------
     def start_x(self):
-        for n in range(90, 140):
-            if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
-                self.display = f":{n}"
-                break
-        else:
-            raise Failure("no free X display number")
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", self.display, "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Xvfb picks a display number nobody holds and writes it to the pipe
+        # once it accepts connections, so two runs never share a server.
+        read_end, write_end = os.pipe()
+        try:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+            os.close(write_end)
+            number = b""
+            end = time.time() + 20
+            while not number.endswith(b"\n"):
+                ready, _, _ = select.select([read_end], [], [], max(0.0, end - time.time()))
+                chunk = os.read(read_end, 16) if ready else b""
+                if not chunk:
+                    raise Failure("Xvfb did not say which display it serves")
+                number += chunk
+        finally:
+            os.close(read_end)
+        self.display = f":{int(number)}"
+        print(f"e2e: Xvfb serves display {self.display}", file=sys.stderr)
         self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="grafelto-xdg-")
@@ -102,14 +115,16 @@ class Session:
         # window clicked or shown, and keeps tool windows on top.
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1)
+        # A running window manager names its check window on the root.
+        self.wait_for(lambda: "window id #" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
+            text=True).stdout, "the window manager to start")
 
     def start_program(self):
         log = open(os.path.join(self.artefacts, "grafelto.log"), "a")
         self.app = subprocess.Popen([os.path.join(self.prefix, "bin", "grafelto")], cwd=self.work,
                                     env=self.env, stdout=log, stderr=log)
-        self.window("^Grafelto$")
-        time.sleep(0.5)
+        self.main = self.window("^Grafelto$")
 
     def stop(self):
         for p in (self.app, getattr(self, "wm", None), self.xvfb):
@@ -124,23 +139,48 @@ class Session:
             raise Failure(f"xdotool {' '.join(args)}: {r.stderr.strip()}")
         return r.stdout
 
+    # The X server hands keys and clicks to the program in the order they
+    # are sent, so a step waits only where the program must first do
+    # something: show a window, take the keyboard, draw, write a file.
     def key(self, *keys):
         self.xdo("key", "--delay", "60", *keys)
-        time.sleep(0.3)
 
     def type(self, text):
         self.xdo("type", "--delay", "30", text)
-        time.sleep(0.2)
 
     def click(self, x, y, button=1, shift=False):
         self.xdo("mousemove", "--sync", str(x), str(y))
-        time.sleep(0.1)
         if shift:
             self.xdo("keydown", "shift")
         self.xdo("click", str(button))
         if shift:
             self.xdo("keyup", "shift")
-        time.sleep(0.3)
+
+    def click_and_see(self, x, y, button=1):
+        """A click on the picture, once what it draws there is on the screen."""
+        before = self.region(x - 12, y - 12, 25, 25)
+        self.click(x, y, button)
+        self.wait_for(lambda: self.region(x - 12, y - 12, 25, 25) != before,
+                      f"the picture to change at ({x}, {y})")
+
+    def menu_key(self, key):
+        """A key in the menus, once the menu or window it opens or closes has done so."""
+        before = self.visible_windows()
+        self.key(key)
+        self.wait_for(lambda: self.visible_windows() != before, f"the menus to answer {key!r}")
+
+    def visible_windows(self):
+        """The program's shown windows, menus included."""
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "grafelto"],
+                           env=self.env, capture_output=True, text=True)
+        return set(r.stdout.split())
+
+    def focused(self, win, timeout=20):
+        """Waits until `win` is the active window, which takes the keys."""
+        self.wait_for(lambda: subprocess.run(["xdotool", "getactivewindow"], env=self.env,
+                                             capture_output=True, text=True).stdout.strip() == win,
+                      f"the window {win} to take the keyboard", timeout)
+        return win
 
     def window(self, name, timeout=20):
         """The id of the visible window whose title matches `name`, once it exists."""
@@ -193,6 +233,23 @@ class Session:
         pixels = parts[4]
         return w, h, pixels
 
+    def region(self, x, y, w, h):
+        """The pixels of a part of the screen, as bytes."""
+        r = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8",
+                            "ppm:-"], env=self.env, capture_output=True, check=True)
+        return r.stdout
+
+    def on_screen(self, colour, size, what):
+        """Waits until a size x size block of `colour` is on the screen; its top-left pixel."""
+        found = []
+
+        def look():
+            found[:] = [self.find_colour_block(colour, size)]
+            return found[0] is not None
+
+        self.wait_for(look, what)
+        return found[0]
+
     def find_colour_block(self, colour, size):
         """The screen position of the top-left pixel of a size x size block of one colour."""
         w, h, pixels = self.screen_pixels()
@@ -241,30 +298,30 @@ def run(prefix, artefacts):
         # user drags it out of the way.
         zoom = s.window("^Zoom 2X$")
         s.xdo("windowmove", "--sync", zoom, str(SCREEN[0] - 260), "80")
-        time.sleep(0.5)
         s.screenshot("started")
 
         # Open the chart through the "Open Image File" dialog.
+        s.focused(s.main)
         s.key("ctrl+o")
-        s.window("^Open Image File$")
+        s.focused(s.window("^Open Image File$"))
         s.type(chart)
         s.key("Return")
         s.window_gone("^Open Image File$")
-        time.sleep(0.5)
+        found = s.on_screen(LOCATOR[2], LOCATOR[1], "the chart on the screen")
         s.screenshot("opened")
-        found = s.find_colour_block(LOCATOR[2], LOCATOR[1])
-        if found is None:
-            raise Failure("the chart is not on the screen")
         ox, oy = found[0] - LOCATOR[0][0], found[1] - LOCATOR[0][1]
 
         # Calibrate: Ctrl+K, three clicks, their values typed, "Calibrate".
+        s.focused(s.main)
         s.key("ctrl+k")
         dialog = s.window("^Calibrate Plot$")
         # Moved out of the chart's way, as a user drags it.
         s.xdo("windowmove", "--sync", dialog, str(SCREEN[0] - 420), str(SCREEN[1] - 260))
-        time.sleep(1)
         for (px, py), (dx, dy) in REFERENCES:
-            s.click(ox + px, oy + py)
+            # The click marks the point, then gives the keyboard to the
+            # dialog's table for the values.
+            s.click_and_see(ox + px, oy + py)
+            s.focused(dialog)
             s.type(dx)
             s.key("Tab")
             s.type(dy)
@@ -277,18 +334,16 @@ def run(prefix, artefacts):
 
         # Capture the curve's points, then take the last one back.
         for (px, py), _ in CURVE:
-            s.click(ox + px, oy + py)
+            s.click_and_see(ox + px, oy + py)
         s.screenshot("captured")
         last = CURVE[-1][0]
-        s.click(ox + last[0], oy + last[1], button=3)
+        s.click_and_see(ox + last[0], oy + last[1], button=3)
         s.screenshot("undone")
         kept = [values for _, values in CURVE[:-1]]
 
         # Copy the table: the focused cell is row 1's X; select down to the
         # last row's Y and copy.
-        found = s.find_colour_block((48, 140, 198), 8)
-        if found is None:
-            raise Failure("the data table's selected cell is not on the screen")
+        found = s.on_screen((48, 140, 198), 8, "the data table's selected cell")
         cx, cy = found[0] + 10, found[1] + 5
         s.click(cx, cy)
         s.click(cx + 70, cy + 21 * (len(kept) - 1), shift=True)
@@ -297,51 +352,50 @@ def run(prefix, artefacts):
 
         # Export the table as ASCII, with headers.
         ascii_path = os.path.join(work, "points.txt")
-        s.key("alt+f")
-        s.key("e")
+        s.focused(s.main)
+        s.menu_key("alt+f")
+        s.menu_key("e")
         s.key("a")
-        s.window("^Include Headers\\?$")
+        s.focused(s.window("^Include Headers\\?$"))
         s.key("Return")
-        s.window("^Save As$")
+        s.focused(s.window("^Save As$"))
         s.type(ascii_path)
         s.key("Return")
         s.wait_for(lambda: os.path.exists(ascii_path), "the exported text file")
+        s.window_gone("^Save As$")
         s.screenshot("exported")
 
         # Save the project.
         project = os.path.join(work, "run.ppr")
+        s.focused(s.main)
         s.key("ctrl+s")
-        s.window("^Save Project As...$")
+        s.focused(s.window("^Save Project As...$"))
         s.type(project)
         s.key("Return")
         s.wait_for(lambda: os.path.exists(project), "the project file")
-        time.sleep(0.5)
+        s.window_gone("^Save Project As...$")
 
         # Quit, start again, open the project.
-        s.key("alt+f")
+        s.focused(s.main)
+        s.menu_key("alt+f")
         s.key("x")
         s.wait_for(lambda: s.app.poll() is not None, "the program to end")
         s.start_program()
         zoom = s.window("^Zoom 2X$")
         s.xdo("windowmove", "--sync", zoom, str(SCREEN[0] - 260), "80")
-        time.sleep(0.5)
+        s.focused(s.main)
         s.key("ctrl+p")
-        s.window("^Open Project File$")
+        s.focused(s.window("^Open Project File$"))
         s.type(project)
         s.key("Return")
         s.window_gone("^Open Project File$")
-        time.sleep(0.5)
+        found = s.on_screen(LOCATOR[2], LOCATOR[1], "the reopened chart on the screen")
         s.screenshot("reopened")
 
         # The work goes on: one more point, and the whole table copied again.
-        found = s.find_colour_block(LOCATOR[2], LOCATOR[1])
-        if found is None:
-            raise Failure("the reopened chart is not on the screen")
         ox, oy = found[0] - LOCATOR[0][0], found[1] - LOCATOR[0][1]
-        s.click(ox + last[0], oy + last[1])
-        found = s.find_colour_block((48, 140, 198), 8)
-        if found is None:
-            raise Failure("the reopened data table's selected cell is not on the screen")
+        s.click_and_see(ox + last[0], oy + last[1])
+        found = s.on_screen((48, 140, 198), 8, "the reopened data table's selected cell")
         cx, cy = found[0] + 10, found[1] + 5
         s.click(cx, cy)
         s.click(cx + 70, cy + 21 * len(kept), shift=True)
@@ -350,7 +404,8 @@ def run(prefix, artefacts):
         s.wait_for(lambda: s.clipboard() == table_text(everything),
                    "the reopened table on the clipboard", 10)
         s.screenshot("continued")
-        s.key("alt+f")
+        s.focused(s.main)
+        s.menu_key("alt+f")
         s.key("x")
         s.wait_for(lambda: s.app.poll() is not None, "the program to end")
 
@@ -384,7 +439,7 @@ def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    prefix, artefacts = sys.argv[1], sys.argv[2]
+    prefix, artefacts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     shutil.rmtree(artefacts, ignore_errors=True)
     os.makedirs(artefacts)
     try:

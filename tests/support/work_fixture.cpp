@@ -35,7 +35,7 @@ Bitmap& WorkTest::picture() {
 }
 
 QString WorkTest::writeChart(const QString& name, const QImage& image) {
-    const QString path = folder.file(name);
+    QString path = folder.file(name);
     Bitmap::fromImage(image).SaveToFile(path);
     return path;
 }

@@ -55,7 +55,7 @@ protected:
 
     // Points the application's printer at a PDF file in the working folder.
     QString printToPdf(const QString& name) {
-        const QString path = folder.file(name);
+        QString path = folder.file(name);
         form().Printer->setOutputFormat(QPrinter::PdfFormat);
         form().Printer->setOutputFileName(path);
         return path;
