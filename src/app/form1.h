@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <vector>
 
 #include "app/working_state.h"
 #include "platform/bitmap.h"
@@ -242,6 +243,15 @@ public:
 
     void FileExit1Execute();
 
+    // More ways in and out: the CSV exports, pasting and dropping pictures,
+    // the file named on the command line (app/form1_transfer.cpp).
+    QAction* FileSaveAsCsv = nullptr;
+    QAction* FileSaveAsResampledCsv = nullptr;
+    void FileSaveAsCsvExecute();
+    void FileSaveAsCsvAccept(const QString& path);
+    void FileSaveAsResampledCsvExecute();
+    void FileSaveAsResampledCsvAccept(const QString& path, const std::vector<double>& xs);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -263,4 +273,5 @@ private:
     void wireProjectCommands();
     void wireViewOptions();
     void wireHelpCommands();
+    void wireTransferCommands();
 };
