@@ -166,6 +166,9 @@ public:
     // Image document (workspace/form1_image.cpp).
     void FileOpen1Execute();  // the open dialog, then FileOpen1Accept
     void FileOpen1Accept(const QString& path);
+    // The steps of an open after the picture has been read: the calibration
+    // question, the emptied table and point list, `name` in the status bar.
+    void showOpenedPicture(Bitmap picture, const QString& name);
     void ImageFileSaveAsExecute();
     // The extension the save dialog appends to a name typed without one;
     // follows the format last saved.

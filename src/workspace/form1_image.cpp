@@ -24,16 +24,7 @@ void TForm1::FileOpen1Execute() {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Open;
     request.title = QStringLiteral("Open Image File");
-    request.filters = {
-        QStringLiteral("Images (*.bmp,*.jpg, *.jpeg)"),
-        QStringLiteral("*.bmp;*.jpg;*.jpeg"),
-        QStringLiteral("Bitmap Images (*.bmp)"),
-        QStringLiteral("*.bmp"),
-        QStringLiteral("Jpeg Images (*.jpg, *.jpeg)"),
-        QStringLiteral("*.jpg;*.jpeg"),
-        QStringLiteral("All Files"),
-        QStringLiteral("*.*"),
-    };
+    request.filters = openPictureFilters();
     request.mustExist = true;
     if (const auto chosen = dialogs().fileDialog(request)) {
         FileOpen1Accept(chosen->path);
@@ -52,12 +43,11 @@ void TForm1::FileOpen1Accept(const QString& path) {
     // cannot be read leaves the picture, the points and the calibration as
     // they were.
     Bitmap picture;
-    if (kind == PictureKind::Bitmap) {
-        picture.LoadFromFile(path);
-    } else {
-        picture.LoadFromJpeg(path);
-    }
+    loadPicture(picture, path, kind);
+    showOpenedPicture(std::move(picture), path);
+}
 
+void TForm1::showOpenedPicture(Bitmap picture, const QString& name) {
     StringGrid& calibrationTable = CalibrateForm->CalibrateGrid->grid();
     if (CalibrateForm->getBool(QStringLiteral("calibrated"))) {
         const MsgResult keep = dialogs().message(
@@ -77,7 +67,7 @@ void TForm1::FileOpen1Accept(const QString& path) {
     }
 
     Image1->Picture() = std::move(picture);
-    state.imageFileName = path;
+    state.imageFileName = name;
     state.markerStripOffset = 0;
     state.pointCount = 0;
     StatusBar1->setPanelText(4, state.imageFileName);
@@ -102,10 +92,8 @@ void TForm1::ImageFileSaveAsExecute() {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Save;
     request.filters = {
-        QStringLiteral("Bitmap File"),
-        QStringLiteral("*.bmp"),
-        QStringLiteral("Jpeg File"),
-        QStringLiteral("*.jpg;*.jpeg"),
+        QStringLiteral("Bitmap File"),  QStringLiteral("*.bmp"),    QStringLiteral("Jpeg File"),
+        QStringLiteral("*.jpg;*.jpeg"), QStringLiteral("PNG File"), QStringLiteral("*.png"),
     };
     request.defaultExt = imageSaveDefaultExt;
     if (const auto chosen = dialogs().fileDialog(request)) {
@@ -124,6 +112,9 @@ void TForm1::ImageFileSaveAsAccept(const QString& path, int filterIndex) {
     if (filterIndex == 2) {
         imageSaveDefaultExt = QStringLiteral("jpg");
         picture.SaveToJpeg(path, 90);
+    } else if (filterIndex == 3) {
+        imageSaveDefaultExt = QStringLiteral("png");
+        picture.SaveToPng(path);
     } else {
         imageSaveDefaultExt = QStringLiteral("bmp");
         picture.SaveToFile(path);
