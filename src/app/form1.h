@@ -254,9 +254,16 @@ public:
     void FileSaveAsCsvAccept(const QString& path);
     void FileSaveAsResampledCsvExecute();
     void FileSaveAsResampledCsvAccept(const QString& path, const std::vector<double>& xs);
+    QAction* editPasteImage = nullptr;
+    void editPasteImageExecute();
+    // Opens a file named outside the dialogs (a drop, the command line): a
+    // project when the name ends in ".ppr", a picture otherwise.
+    void openNamedFile(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createActions();

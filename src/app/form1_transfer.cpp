@@ -1,7 +1,13 @@
-// More ways in and out of the main window: the CSV exports.
+// More ways in and out of the main window: the CSV exports, pasting and
+// dropping pictures, and the file named on the command line.
 #include <QAction>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
 
 #include "app/error_report.h"
 #include "app/form1.h"
@@ -11,6 +17,7 @@
 #include "table/csv_export.h"
 #include "table/export_file.h"
 #include "table/resampler.h"
+#include "workspace/picture_source.h"
 
 namespace {
 
@@ -48,6 +55,14 @@ void TForm1::wireTransferCommands() {
             ErrorReport::guarded(this, &TForm1::FileSaveAsCsvExecute));
     connect(FileSaveAsResampledCsv, &QAction::triggered, this,
             ErrorReport::guarded(this, &TForm1::FileSaveAsResampledCsvExecute));
+
+    editPasteImage = newCommand(this, "editPasteImage", QStringLiteral("&Paste Image"));
+    editPasteImage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    Edit1->insertAction(labelColumnsAction, editPasteImage);
+    connect(editPasteImage, &QAction::triggered, this,
+            ErrorReport::guarded(this, &TForm1::editPasteImageExecute));
+
+    setAcceptDrops(true);
 }
 
 void TForm1::FileSaveAsCsvExecute() {
@@ -88,4 +103,46 @@ void TForm1::FileSaveAsResampledCsvAccept(const QString& path, const std::vector
         Resampler::readPoints(DataGrid->grid(), state.pointCount, logX(type), logY(type));
     const auto rows = Resampler::interpolate(points, xs, logX(type), logY(type));
     writeExportFile(path, Resampler::csv(DataGrid->grid(), rows));
+}
+
+void TForm1::editPasteImageExecute() {
+    const PictureSource::Offer offer =
+        PictureSource::fromMimeData(QGuiApplication::clipboard()->mimeData(), true);
+    switch (offer.kind) {
+    case PictureSource::Offer::Kind::File:
+        FileOpen1Accept(PictureSource::enterFolderOf(offer.path));
+        return;
+    case PictureSource::Offer::Kind::Image:
+        showOpenedPicture(Bitmap::fromPicture(offer.image), QStringLiteral("Clipboard"));
+        return;
+    case PictureSource::Offer::Kind::Nothing:
+        break;
+    }
+    showMessage(QStringLiteral("The clipboard holds no picture."), QStringLiteral("Paste Image"),
+                MsgIcon::Information);
+}
+
+void TForm1::openNamedFile(const QString& path) {
+    const QString absolute = PictureSource::enterFolderOf(path);
+    if (PictureSource::openerFor(absolute) == PictureSource::Opener::Project) {
+        FileProjectOpenAccept(absolute);
+    } else {
+        FileOpen1Accept(absolute);
+    }
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (PictureSource::fromMimeData(event->mimeData(), false).kind ==
+        PictureSource::Offer::Kind::File) {
+        event->acceptProposedAction();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const PictureSource::Offer offer = PictureSource::fromMimeData(event->mimeData(), false);
+    if (offer.kind != PictureSource::Offer::Kind::File) {
+        return;
+    }
+    event->acceptProposedAction();
+    ErrorReport::guard([this, &offer] { openNamedFile(offer.path); });
 }
