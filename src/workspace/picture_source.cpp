@@ -37,7 +37,7 @@ Opener openerFor(const QString& path) {
 
 QString enterFolderOf(const QString& path) {
     const QFileInfo info(path);
-    const QString absolute = info.absoluteFilePath();
+    QString absolute = info.absoluteFilePath();
     QDir::setCurrent(info.absolutePath());
     return absolute;
 }
