@@ -31,7 +31,7 @@ QAction* newCommand(QObject* parent, const char* name, const QString& text) {
 FileDialogRequest csvSaveDialog(const QString& imageFileName) {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Save;
-    request.filters = {QStringLiteral("CSV File"), QStringLiteral("*.csv")};
+    request.filters = {QStringLiteral("CSV File (*.csv)"), QStringLiteral("*.csv")};
     request.defaultExt = QStringLiteral("csv");
     request.confirmOverwrite = true;
     if (imageFileName != u"Untitled") {

@@ -49,7 +49,8 @@ TEST_F(CsvCommandsTest, CsvWritesTheTableUnderThePicturesName) {
     ASSERT_EQ(dialogs->fileRequests.size(), 1u);
     const FileDialogRequest& r = dialogs->fileRequests.front();
     EXPECT_EQ(r.kind, FileDialogRequest::Kind::Save);
-    EXPECT_EQ(r.filters, (QStringList{QStringLiteral("CSV File"), QStringLiteral("*.csv")}));
+    EXPECT_EQ(r.filters,
+              (QStringList{QStringLiteral("CSV File (*.csv)"), QStringLiteral("*.csv")}));
     EXPECT_EQ(r.fileName, QStringLiteral("chart.v2.csv"));
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(readFile(path), QByteArray("X,Y\r\n0.5,\"1,25\"\r\n"));
