@@ -54,6 +54,11 @@ def rows(runs):
 
     attempt(lambda: ratio_row("JPEG 6000 × 4000 decoded", "BM_JpegDecodeVsDjpeg/iterations:8/manual_time",
                               "ours_ms", "djpeg_ms", "djpeg", 1.2))
+    attempt(lambda: ratio_row("PNG 6000 × 4000 RGB opened", "BM_PngOpenVsLibpng/0/iterations:6/manual_time",
+                              "ours_ms", "libpng_ms", "libpng", 1.2))
+    attempt(lambda: ratio_row("PNG 6000 × 4000 RGBA opened over white",
+                              "BM_PngOpenVsLibpng/1/iterations:6/manual_time",
+                              "ours_ms", "libpng_ms", "libpng", 1.2))
     attempt(lambda: ratio_row("BMP 6000 × 4000 24-bit loaded", "BM_BmpLoadVsPlainRead/iterations:8/manual_time",
                               "ours_ms", "plain_ms", "plain read", 2))
     # The save makes the file durable before it replaces the old one, so its

@@ -1,7 +1,9 @@
 #include <QByteArray>
+#include <QStringList>
 
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "app/grafelto_application.h"
 #include "platform/error_report.h"
 #include "app/fonts.h"
@@ -21,6 +23,26 @@ bool haveDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Read before the application exists: --help, --version and a refused
+    // command line need no display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const CommandLine commandLine = CommandLine::parse(arguments);
+    switch (commandLine.action) {
+    case CommandLine::Action::Help:
+        std::fputs(CommandLine::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::fputs(CommandLine::versionLine().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Refuse:
+        std::fputs(commandLine.error.toLocal8Bit().constData(), stderr);
+        return CommandLine::kUsageError;
+    case CommandLine::Action::Run:
+        break;
+    }
     if (!haveDisplay()) {
         std::fputs(
             "grafelto: no display (DISPLAY and WAYLAND_DISPLAY are not set); start it from a "
@@ -37,6 +59,9 @@ int main(int argc, char** argv) {
     {
         Windows windows = createWindows();
         showAtStart(windows);
+        if (!commandLine.file.isEmpty()) {
+            openAtStart(windows, commandLine.file);
+        }
         try {
             code = GrafeltoApplication::exec();
         } catch (...) {

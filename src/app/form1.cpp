@@ -131,6 +131,7 @@ void TForm1::attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm, T
     wireProjectCommands();
     wireViewOptions();
     wireHelpCommands();
+    wireTransferCommands();
 }
 
 void TForm1::createActions() {

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <vector>
 
 #include "document/calibration_session.h"
 #include "document/capture_controller.h"
@@ -166,6 +167,9 @@ public:
     // Picture (form1_image.cpp).
     void FileOpen1Execute();  // the open dialog, then FileOpen1Accept
     void FileOpen1Accept(const QString& path);
+    // The steps of an open after the picture has been read: the calibration
+    // question, the emptied table and point list, `name` in the status bar.
+    void showOpenedPicture(Bitmap picture, const QString& name);
     void ImageFileSaveAsExecute();
     void ImageFileSaveAsAccept(const QString& path, int filterIndex);
 
@@ -240,8 +244,24 @@ public:
 
     void FileExit1Execute();
 
+    // More ways in and out: the CSV exports, pasting and dropping pictures,
+    // the file named on the command line (app/form1_transfer.cpp).
+    QAction* FileSaveAsCsv = nullptr;
+    QAction* FileSaveAsResampledCsv = nullptr;
+    void FileSaveAsCsvExecute();
+    void FileSaveAsCsvAccept(const QString& path);
+    void FileSaveAsResampledCsvExecute();
+    void FileSaveAsResampledCsvAccept(const QString& path, const std::vector<double>& xs);
+    QAction* editPasteImage = nullptr;
+    void editPasteImageExecute();
+    // Opens a file named outside the dialogs (a drop, the command line): a
+    // project when the name ends in ".ppr", a picture otherwise.
+    void openNamedFile(const QString& path);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createActions();
@@ -273,4 +293,5 @@ private:
     void wireProjectCommands();
     void wireViewOptions();
     void wireHelpCommands();
+    void wireTransferCommands();
 };

@@ -28,3 +28,7 @@ void TForm1::ImageFileSaveAsExecute() {
 void TForm1::ImageFileSaveAsAccept(const QString& path, int filterIndex) {
     images.ImageFileSaveAsAccept(path, filterIndex);
 }
+
+void TForm1::showOpenedPicture(Bitmap picture, const QString& name) {
+    images.showOpenedPicture(std::move(picture), name);
+}

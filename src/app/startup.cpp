@@ -1,6 +1,10 @@
 #include "app/startup.h"
 
+#include <QFileInfo>
+#include <QMetaObject>
+
 #include "app/about_box.h"
+#include "platform/error_report.h"
 #include "app/form1.h"
 #include "calibration/calibrate_form.h"
 #include "document/work_document.h"
@@ -27,4 +31,16 @@ Windows createWindows() {
 void showAtStart(Windows& windows) {
     windows.Form1->showMaximized();
     windows.ZoomForm->show();
+}
+
+void openAtStart(Windows& windows, const QString& file) {
+    TForm1* form = windows.Form1.get();
+    // A relative name means the folder the program was started in.
+    const QString absolute = QFileInfo(file).absoluteFilePath();
+    QMetaObject::invokeMethod(
+        form,
+        [form, file = absolute] {
+            ErrorReport::guard([form, &file] { form->openNamedFile(file); });
+        },
+        Qt::QueuedConnection);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class TAboutBox;
@@ -34,3 +36,8 @@ Windows createWindows();
 // Shows the windows as the program starts: the main window maximised, the
 // magnifier beside it.
 void showAtStart(Windows& windows);
+
+// Opens the file named on the command line once the event loop runs, as a
+// drop would: a project when its name ends in ".ppr", a picture otherwise,
+// with the messages and error reports of the open commands.
+void openAtStart(Windows& windows, const QString& file);

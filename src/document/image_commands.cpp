@@ -13,16 +13,7 @@ void ImageCommands::FileOpen1Execute() {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Open;
     request.title = QStringLiteral("Open Image File");
-    request.filters = {
-        QStringLiteral("Images (*.bmp,*.jpg, *.jpeg)"),
-        QStringLiteral("*.bmp;*.jpg;*.jpeg"),
-        QStringLiteral("Bitmap Images (*.bmp)"),
-        QStringLiteral("*.bmp"),
-        QStringLiteral("Jpeg Images (*.jpg, *.jpeg)"),
-        QStringLiteral("*.jpg;*.jpeg"),
-        QStringLiteral("All Files"),
-        QStringLiteral("*.*"),
-    };
+    request.filters = openPictureFilters();
     request.mustExist = true;
     if (const auto chosen = dialogs().fileDialog(request)) {
         FileOpen1Accept(chosen->path);
@@ -38,12 +29,11 @@ void ImageCommands::FileOpen1Accept(const QString& path) {
     }
 
     Bitmap picture;
-    if (kind == PictureKind::Bitmap) {
-        picture.LoadFromFile(path);
-    } else {
-        picture.LoadFromJpeg(path);
-    }
+    loadPicture(picture, path, kind);
+    showOpenedPicture(std::move(picture), path);
+}
 
+void ImageCommands::showOpenedPicture(Bitmap picture, const QString& name) {
     WorkingState& state = document_.state;
     StringGrid& calibrationTable = document_.calibrationTable;
     if (calibration_.getBool(QStringLiteral("calibrated"))) {
@@ -62,7 +52,7 @@ void ImageCommands::FileOpen1Accept(const QString& path) {
 
     document_.picture = std::move(picture);
     document_.markerRecord.forget();
-    state.imageFileName = path;
+    state.imageFileName = name;
     state.markerStripOffset = 0;
     state.pointCount = 0;
     document_.showStatus(4, state.imageFileName);
@@ -85,10 +75,8 @@ void ImageCommands::ImageFileSaveAsExecute() {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Save;
     request.filters = {
-        QStringLiteral("Bitmap File"),
-        QStringLiteral("*.bmp"),
-        QStringLiteral("Jpeg File"),
-        QStringLiteral("*.jpg;*.jpeg"),
+        QStringLiteral("Bitmap File"),  QStringLiteral("*.bmp"),    QStringLiteral("Jpeg File"),
+        QStringLiteral("*.jpg;*.jpeg"), QStringLiteral("PNG File"), QStringLiteral("*.png"),
     };
     request.defaultExt = document_.imageSaveDefaultExt;
     if (const auto chosen = dialogs().fileDialog(request)) {
@@ -107,6 +95,9 @@ void ImageCommands::ImageFileSaveAsAccept(const QString& path, int filterIndex) 
     if (filterIndex == 2) {
         document_.imageSaveDefaultExt = QStringLiteral("jpg");
         picture.SaveToJpeg(path, 90);
+    } else if (filterIndex == 3) {
+        document_.imageSaveDefaultExt = QStringLiteral("png");
+        picture.SaveToPng(path);
     } else {
         document_.imageSaveDefaultExt = QStringLiteral("bmp");
         picture.SaveToFile(path);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/bitmap.h"
+
 class CalibrationSession;
 class WorkDocument;
 
@@ -17,6 +19,9 @@ public:
     // the points and the calibration as they were. A calibration in force is
     // kept or dropped as the user answers.
     void FileOpen1Accept(const QString& path);
+    // Shows a picture read in full as the new piece of work, named `name`
+    // in the status bar (a path, or "Clipboard").
+    void showOpenedPicture(Bitmap picture, const QString& name);
 
     // File > Save Image As: the save dialog, then save().
     void ImageFileSaveAsExecute();

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
 
 #include <cstring>
 
@@ -12,18 +14,20 @@
 #include "platform/errors.h"
 #include "platform/jpeg_codec.h"
 #include "platform/whole_file.h"
+#include "platform/png_codec.h"
 
 namespace {
 
 // Opens a picture file for reading. Only regular files are read: a device or
 // a pipe could block the program or never end.
-void openForReading(QFile& file, const QString& path) {
+void openForReading(QFile& file, const QString& path,
+                    QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Unbuffered) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         throw GrafeltoError(
             QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(path));
     }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (!file.open(mode)) {
         throw GrafeltoError(
             QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     }
@@ -102,6 +106,25 @@ Bitmap Bitmap::blankLike(const Bitmap& model, int width, int height) {
     return b;
 }
 
+Bitmap Bitmap::fromPicture(const QImage& image) {
+    if (!image.hasAlphaChannel()) {
+        return fromImage(image);
+    }
+    QImage base(image.size(), QImage::Format_RGB32);
+    if (base.isNull()) {
+        throw GrafeltoError(
+            QStringLiteral("There is not enough memory for a picture of %1 x %2 pixels.")
+                .arg(image.width())
+                .arg(image.height()));
+    }
+    base.fill(Qt::white);
+    {
+        QPainter painter(&base);
+        painter.drawImage(0, 0, image);
+    }
+    return fromImage(base);
+}
+
 void Bitmap::SetSize(int width, int height) {
     const QRect old = image_.rect();
     if (width <= 0 || height <= 0) {
@@ -147,6 +170,39 @@ void Bitmap::LoadFromJpeg(const QString& path) {
     *this = decodeJpeg(readWholeFile(path, kMaxJpegFileSize), path);
 }
 
+void Bitmap::LoadFromPng(const QString& path) {
+    QFile file(path);
+    // Buffered: libpng asks for its chunks a few bytes at a time.
+    openForReading(file, path, QIODevice::ReadOnly);
+    Bitmap b;
+    b.image_ = png::decode(file, path);
+    *this = std::move(b);
+}
+
+void Bitmap::LoadWithImagePlugins(const QString& path) {
+    QFile file(path);
+    openForReading(file, path);
+    QImageReader reader(&file);
+    const auto failed = [&path](const QString& reason) {
+        return GrafeltoError(
+            QStringLiteral("Cannot read the picture \"%1\": %2.").arg(path, reason));
+    };
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide ||
+                           qint64(size.width()) * size.height() > kMaxPixels)) {
+        throw failed(
+            QStringLiteral("its size of %1 x %2 pixels is larger than this program can hold")
+                .arg(size.width())
+                .arg(size.height()));
+    }
+    // A GIF's first frame is the one read first.
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        throw failed(reader.errorString());
+    }
+    *this = fromPicture(image);
+}
+
 void Bitmap::SaveToFile(const QString& path) const {
     refuseEmpty(*this, path);
     DurableFile file(path);
@@ -158,6 +214,15 @@ void Bitmap::SaveToJpeg(const QString& path, int quality) const {
     refuseEmpty(*this, path);
     // Encoded first, so that a failing encoder leaves no file behind.
     const QByteArray bytes = jpeg::encode(image_, quality);
+    DurableFile file(path);
+    file.write(bytes);
+    file.commit();
+}
+
+void Bitmap::SaveToPng(const QString& path) const {
+    refuseEmpty(*this, path);
+    // Encoded first, so that a failing encoder leaves no file behind.
+    const QByteArray bytes = png::encode(image_);
     DurableFile file(path);
     file.write(bytes);
     file.commit();
@@ -197,6 +262,16 @@ Bitmap Bitmap::decodeJpeg(const QByteArray& bytes, const QString& nameForErrors)
 
 QByteArray Bitmap::encodeJpeg(int quality) const {
     return jpeg::encode(image_, quality);
+}
+
+Bitmap Bitmap::decodePng(const QByteArray& bytes, const QString& nameForErrors) {
+    Bitmap b;
+    b.image_ = png::decode(bytes, nameForErrors);
+    return b;
+}
+
+QByteArray Bitmap::encodePng() const {
+    return png::encode(image_);
 }
 
 TColor Bitmap::Pixel(int x, int y) const {

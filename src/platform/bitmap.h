@@ -35,6 +35,9 @@ public:
 
     // A copy of an image as a 24-bit picture (tests, the magnifier's surface).
     static Bitmap fromImage(const QImage& image);
+    // A picture from elsewhere (the clipboard, Qt's image plugins) as the
+    // user sees it: 24-bit, with any transparency composed over white.
+    static Bitmap fromPicture(const QImage& image);
 
     bool Empty() const { return image_.isNull(); }
     int Width() const { return image_.width(); }
@@ -58,6 +61,11 @@ public:
     void LoadFromFile(const QString& path);
     void LoadFromBmp(const QString& path);
     void LoadFromJpeg(const QString& path);
+    // A PNG of any colour type, decoded to 24-bit colour over white.
+    void LoadFromPng(const QString& path);
+    // TIFF, GIF (its first frame) and WebP, read only, through Qt's image
+    // plugins where they are installed; composed over white like a PNG.
+    void LoadWithImagePlugins(const QString& path);
     // Writes the picture as a BMP in its own layout, whole or not at all
     // (an RLE picture is written uncompressed at its bit count). Throws
     // GrafeltoError naming the file when it cannot be written, or when the
@@ -65,6 +73,8 @@ public:
     void SaveToFile(const QString& path) const;
     // Writes the picture as a baseline colour JPEG, whole or not at all.
     void SaveToJpeg(const QString& path, int quality = 90) const;
+    // Writes the picture as an 8-bit RGB PNG, whole or not at all.
+    void SaveToPng(const QString& path) const;
 
     // In-memory forms of the same, for tests and fuzzing. The decoders throw
     // GrafeltoError naming `nameForErrors`.
@@ -76,6 +86,8 @@ public:
     void writeBmp(DurableFile& file) const;
     static Bitmap decodeJpeg(const QByteArray& bytes, const QString& nameForErrors);
     QByteArray encodeJpeg(int quality = 90) const;
+    static Bitmap decodePng(const QByteArray& bytes, const QString& nameForErrors);
+    QByteArray encodePng() const;
 
     const BmpLayout& layout() const { return layout_; }
 

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -95,6 +98,9 @@ std::optional<FileDialogResult> QtDialogs::runFileDialog(const FileDialogRequest
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     }
     dialog.setDirectory(QDir::currentPath());
+    if (!request.fileName.isEmpty()) {
+        dialog.selectFile(request.fileName);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
@@ -108,6 +114,31 @@ std::optional<TColor> QtDialogs::chooseColor(TColor initial) {
         return std::nullopt;
     }
     return fromQColor(c);
+}
+
+std::optional<QStringList> QtDialogs::textForm(const TextFormRequest& request) {
+    QDialog dialog(owner());
+    dialog.setWindowTitle(request.title);
+    auto* layout = new QFormLayout(&dialog);
+    std::vector<QLineEdit*> edits;
+    for (qsizetype i = 0; i < request.labels.size(); ++i) {
+        auto* edit = new QLineEdit(i < request.values.size() ? request.values[i] : QString());
+        edit->setAccessibleName(request.labels[i]);
+        layout->addRow(request.labels[i], edit);
+        edits.push_back(edit);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    QStringList texts;
+    for (const QLineEdit* edit : edits) {
+        texts << edit->text();
+    }
+    return texts;
 }
 
 bool QtDialogs::printDialog(QPrinter& printer) {

@@ -9,6 +9,7 @@ public:
     MsgResult message(const QString& text, const QString& caption, MsgButtons buttons,
                       MsgIcon icon) override;
     std::optional<TColor> chooseColor(TColor initial) override;
+    std::optional<QStringList> textForm(const TextFormRequest& request) override;
     bool printDialog(QPrinter& printer) override;
     bool printerSetup(QPrinter& printer) override;
 

@@ -44,6 +44,20 @@ std::optional<TColor> ScriptedDialogs::chooseColor(TColor initial) {
     return r;
 }
 
+std::optional<QStringList> ScriptedDialogs::textForm(const TextFormRequest& request) {
+    formRequests.push_back(request);
+    if (formAnswers.empty()) {
+        return std::nullopt;
+    }
+    const bool filled = formAnswers.front().has_value();
+    QStringList texts = filled ? *formAnswers.front() : QStringList();
+    formAnswers.pop_front();
+    if (!filled) {
+        return std::nullopt;
+    }
+    return texts;
+}
+
 bool ScriptedDialogs::answerPrint(QPrinter& printer) {
     bool accept = false;
     if (!printAnswers.empty()) {
@@ -78,10 +92,12 @@ void ScriptedDialogs::clear() {
     messages.clear();
     fileRequests.clear();
     colorRequests.clear();
+    formRequests.clear();
     printDialogs = 0;
     printerSetups = 0;
     messageAnswers.clear();
     fileAnswers.clear();
     colorAnswers.clear();
+    formAnswers.clear();
     printAnswers.clear();
 }

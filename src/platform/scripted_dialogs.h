@@ -10,7 +10,7 @@
 // Dialogs for tests: answers are queued beforehand and every request is
 // recorded, so a test can check the text, caption, buttons and icon of each
 // message. A message with no queued answer gets OK (or Cancel for a
-// question); a file, colour or print dialog with no queued answer is
+// question); a file, colour, form or print dialog with no queued answer is
 // cancelled.
 class ScriptedDialogs final : public UserDialogs {
 public:
@@ -29,17 +29,21 @@ public:
     void cancelFile() { fileAnswers.push_back(std::nullopt); }
     void pickColor(TColor color) { colorAnswers.push_back(color); }
     void cancelColor() { colorAnswers.push_back(std::nullopt); }
+    void fillForm(const QStringList& texts) { formAnswers.push_back(texts); }
+    void cancelForm() { formAnswers.push_back(std::nullopt); }
     void acceptPrint(bool accept = true) { printAnswers.push_back(accept); }
 
     MsgResult message(const QString& text, const QString& caption, MsgButtons buttons,
                       MsgIcon icon) override;
     std::optional<TColor> chooseColor(TColor initial) override;
+    std::optional<QStringList> textForm(const TextFormRequest& request) override;
     bool printDialog(QPrinter& printer) override;
     bool printerSetup(QPrinter& printer) override;
 
     // What was shown, in order.
     std::vector<Message> messages;
     std::vector<FileDialogRequest> fileRequests;
+    std::vector<TextFormRequest> formRequests;
     std::vector<TColor> colorRequests;  // the colour each colour dialog opened on
     int printDialogs = 0;
     int printerSetups = 0;
@@ -55,6 +59,7 @@ public:
     std::deque<MsgResult> messageAnswers;
     std::deque<std::optional<FileDialogResult>> fileAnswers;
     std::deque<std::optional<TColor>> colorAnswers;
+    std::deque<std::optional<QStringList>> formAnswers;
     std::deque<bool> printAnswers;
 
 protected:

@@ -27,8 +27,16 @@ struct FileDialogRequest {
     QStringList filters;            // pairs of label and patterns: {"Bitmap File", "*.bmp", ...}
     int filterIndex = 1;            // the filter selected at start, counted from 1
     QString defaultExt;             // appended to a name typed without an extension
+    QString fileName;               // the name the dialog offers at start (save), or empty
     bool mustExist = false;         // open: the chosen file must exist
     bool confirmOverwrite = false;  // save: ask before replacing a file
+};
+
+// A small form of one-line edits, each under its label, with OK and Cancel.
+struct TextFormRequest {
+    QString title;
+    QStringList labels;
+    QStringList values;  // the text each edit starts with; missing ones start empty
 };
 
 struct FileDialogResult {
@@ -50,6 +58,10 @@ public:
 
     // The colour dialog, opening on `initial`; nullopt when cancelled.
     virtual std::optional<TColor> chooseColor(TColor initial) = 0;
+
+    // The form; the texts of its edits in order when confirmed, nullopt
+    // when cancelled.
+    virtual std::optional<QStringList> textForm(const TextFormRequest& request) = 0;
 
     // The print dialog and the printer set-up dialog, both working on the
     // application's printer; false when cancelled.

@@ -66,6 +66,10 @@ TEST(HelpPdf, UserGuideCoversTheCommandsAndTheMessages) {
     expectContains(text, {
                              QStringLiteral("Grafelto User Guide"),
                              QStringLiteral("Opening a chart"),
+                             QStringLiteral("Pasting a picture"),
+                             QStringLiteral("Dropping a file"),
+                             QStringLiteral("Starting with a file"),
+                             QStringLiteral("Resampled CSV"),
                              QStringLiteral("Calibrating the picture"),
                              QStringLiteral("Plot types"),
                              QStringLiteral("Capturing points"),
@@ -86,6 +90,8 @@ TEST(HelpPdf, UserGuideCoversTheCommandsAndTheMessages) {
             QStringLiteral(
                 "Do you wish to use the current calibration on the image you are about to open?"),
             QStringLiteral("No image is currently open to save."),
+            QStringLiteral("The clipboard holds no picture."),
+            QStringLiteral("The step must be greater than zero."),
             QStringLiteral("This image must 1st be calibrated!"),
             QStringLiteral("The data values at this point are too large to record."),
             QStringLiteral("Data Grid if Full!"),

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/working_state.h"
+#include "workspace/working_state.h"
 #include "calibration/calibration_table.h"
 #include "platform/errors.h"
 #include "platform/string_grid.h"

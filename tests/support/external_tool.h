@@ -93,3 +93,8 @@ inline QByteArray rtfAsText(const QString& file) {
                                  {QStringLiteral("--text"), file}, "unrtf");
     return r.out;
 }
+
+// What Python's csv module reads from a CSV file (see tests/data/read_csv.py).
+inline QJsonObject readCsv(const QString& file) {
+    return runReaderScript(QStringLiteral("read_csv.py"), QStringLiteral("csv"), "python3", file);
+}

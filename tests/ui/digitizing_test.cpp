@@ -323,7 +323,8 @@ TEST_F(DigitizingTest, OpeningAPictureWhileCalibratedAsksWhetherToKeepIt) {
 
 TEST_F(DigitizingTest, OnlyAllLowerAndAllUpperExtensionsAreRecognised) {
     const QString good = writeChart(QStringLiteral("plain.bmp"));
-    for (const char* name : {"chart.Bmp", "chart.Jpg", "chart.Jpeg", "chart.png", "chart"}) {
+    for (const char* name : {"chart.Bmp", "chart.Jpg", "chart.Jpeg", "chart.Png", "chart.Tif",
+                             "chart.Gif", "chart.WebP", "chart.txt", "chart"}) {
         dialogs->clear();
         QFile::copy(good, folder.file(QString::fromLatin1(name)));
         form().FileOpen1Accept(folder.file(QString::fromLatin1(name)));
@@ -379,7 +380,8 @@ TEST_F(DigitizingTest, SavingThePictureByTheFilterAlone) {
     EXPECT_EQ(dialogs->fileRequests.back().defaultExt, QStringLiteral("bmp"));
     EXPECT_EQ(dialogs->fileRequests.back().filters,
               QStringList({QStringLiteral("Bitmap File"), QStringLiteral("*.bmp"),
-                           QStringLiteral("Jpeg File"), QStringLiteral("*.jpg;*.jpeg")}));
+                           QStringLiteral("Jpeg File"), QStringLiteral("*.jpg;*.jpeg"),
+                           QStringLiteral("PNG File"), QStringLiteral("*.png")}));
     QFile file(marked);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(2).startsWith("\xFF\xD8"));

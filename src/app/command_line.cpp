@@ -1,0 +1,123 @@
+#include "app/command_line.h"
+
+#include <array>
+
+namespace {
+
+struct QtOption {
+    const char* name;
+    bool takesValue;
+};
+
+// The options QGuiApplication and QApplication take out of the command line
+// themselves, with one dash as Qt writes them (Qt also accepts two).
+constexpr std::array<QtOption, 20> kQtOptions = {{
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"display", true},
+    {"geometry", true},
+    {"title", true},
+    {"name", true},
+    {"session", true},
+    {"qmljsdebugger", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"sync", false},
+}};
+
+// The Qt option an argument names ("-style", "--style" or "-style=x"), if any.
+const QtOption* qtOption(const QString& argument, bool& valueAttached) {
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    valueAttached = false;
+    const qsizetype equals = name.indexOf(u'=');
+    if (equals >= 0) {
+        name.truncate(equals);
+        valueAttached = true;
+    }
+    for (const QtOption& o : kQtOptions) {
+        if (name == QLatin1String(o.name)) {
+            return &o;
+        }
+    }
+    return nullptr;
+}
+
+CommandLine refuse(const QString& why) {
+    CommandLine c;
+    c.action = CommandLine::Action::Refuse;
+    c.error = QStringLiteral("grafelto: %1 (see grafelto --help)\n").arg(why);
+    return c;
+}
+
+}  // namespace
+
+CommandLine CommandLine::parse(const QStringList& arguments) {
+    CommandLine result;
+    bool help = false;
+    bool version = false;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        const bool isOption = !optionsEnded && a.size() > 1 && a.startsWith(u'-');
+        if (!isOption) {
+            if (!result.file.isEmpty()) {
+                return refuse(QStringLiteral("one file at a time: '%1' is a second file").arg(a));
+            }
+            if (a.isEmpty()) {
+                return refuse(QStringLiteral("the file name is empty"));
+            }
+            result.file = a;
+            continue;
+        }
+        if (a == u"--") {
+            optionsEnded = true;
+        } else if (a == u"--help" || a == u"-h") {
+            help = true;
+        } else if (a == u"--version") {
+            version = true;
+        } else {
+            bool valueAttached = false;
+            const QtOption* qt = qtOption(a, valueAttached);
+            if (qt == nullptr) {
+                return refuse(QStringLiteral("unknown option '%1'").arg(a));
+            }
+            if (qt->takesValue && !valueAttached) {
+                if (i + 1 >= arguments.size()) {
+                    return refuse(QStringLiteral("the option '%1' needs a value").arg(a));
+                }
+                ++i;
+            }
+        }
+    }
+    if (help) {
+        result.action = Action::Help;
+    } else if (version) {
+        result.action = Action::Version;
+    }
+    return result;
+}
+
+QString CommandLine::usage() {
+    return QStringLiteral(
+        "Usage: grafelto [FILE]\n"
+        "       grafelto --help | --version\n"
+        "Turns a picture of a plotted graph into numbers.\n"
+        "\n"
+        "  FILE       a picture to open (BMP, JPEG, PNG; TIFF, GIF, WebP read only),\n"
+        "             or a project file whose name ends in .ppr\n"
+        "  --help     print this help and end\n"
+        "  --version  print the version and end\n");
+}
+
+QString CommandLine::versionLine() {
+    return QStringLiteral("grafelto " GRAFELTO_VERSION "\n");
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the program is asked to do by its command line: `grafelto [FILE]`,
+// `grafelto --help` or `grafelto --version`. The options Qt reads itself
+// (-platform, -style, ...) are let through for it.
+class CommandLine final {
+public:
+    enum class Action {
+        Run,      // open the windows, and FILE when one is named
+        Help,     // print the usage and end
+        Version,  // print the version and end
+        Refuse,   // print `error` on stderr and end with exit code 2
+    };
+
+    // Exit code of a refused command line.
+    static constexpr int kUsageError = 2;
+
+    // Parses the arguments after the program's name. "--" ends the options,
+    // so that a file whose name starts with "-" can be named.
+    static CommandLine parse(const QStringList& arguments);
+
+    // The short usage that --help prints, ending in a line break.
+    static QString usage();
+    // The line that --version prints, ending in a line break.
+    static QString versionLine();
+
+    Action action = Action::Run;
+    QString file;   // the file to open at start (Run), or empty
+    QString error;  // one line for stderr (Refuse), ending in a line break
+};

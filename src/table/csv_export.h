@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class StringGrid;
+
+// Comma-separated values as RFC 4180 writes them: CR LF after every record,
+// the last one included; a field holding a comma, a double quote, a CR or an
+// LF is put in double quotes, with each double quote in it doubled; UTF-8
+// without a byte-order mark.
+namespace CsvExport {
+
+// One record: the fields joined by commas, then CR LF.
+QByteArray record(const QStringList& fields);
+
+// The data table as CSV: the labels of columns 1 and 2 as the header record,
+// then one record per captured point (rows 1 to pointCount) holding the two
+// texts as the table shows them. The row numbers are left out.
+QByteArray table(const StringGrid& dataGrid, int pointCount);
+
+}  // namespace CsvExport

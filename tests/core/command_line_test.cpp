@@ -1,0 +1,113 @@
+#include <QFile>
+#include <QMimeDatabase>
+
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+#include "workspace/picture_kind.h"
+
+namespace {
+
+using Action = CommandLine::Action;
+
+TEST(CommandLineTest, Arguments) {
+    struct Case {
+        QStringList arguments;
+        Action action;
+        QString file;
+        QString error;
+    };
+    const Case cases[] = {
+        {{}, Action::Run, {}, {}},
+        {{QStringLiteral("chart.png")}, Action::Run, QStringLiteral("chart.png"), {}},
+        {{QStringLiteral("run.ppr")}, Action::Run, QStringLiteral("run.ppr"), {}},
+        {{QStringLiteral("--help")}, Action::Help, {}, {}},
+        {{QStringLiteral("-h")}, Action::Help, {}, {}},
+        {{QStringLiteral("--version")}, Action::Version, {}, {}},
+        // Help wins over the version and a file.
+        {{QStringLiteral("a.bmp"), QStringLiteral("--version"), QStringLiteral("--help")},
+         Action::Help,
+         QStringLiteral("a.bmp"),
+         {}},
+        // A lone dash is a file name; "--" makes the rest file names.
+        {{QStringLiteral("-")}, Action::Run, QStringLiteral("-"), {}},
+        {{QStringLiteral("--"), QStringLiteral("--odd.bmp")},
+         Action::Run,
+         QStringLiteral("--odd.bmp"),
+         {}},
+        // Qt's own options and their values are left to Qt.
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("x.jpg")},
+         Action::Run,
+         QStringLiteral("x.jpg"),
+         {}},
+        {{QStringLiteral("--style=Fusion"), QStringLiteral("-reverse")}, Action::Run, {}, {}},
+        {{QStringLiteral("--open")},
+         Action::Refuse,
+         {},
+         QStringLiteral("grafelto: unknown option '--open' (see grafelto --help)\n")},
+        {{QStringLiteral("-x"), QStringLiteral("--help")},
+         Action::Refuse,
+         {},
+         QStringLiteral("grafelto: unknown option '-x' (see grafelto --help)\n")},
+        {{QStringLiteral("a.png"), QStringLiteral("b.png")},
+         Action::Refuse,
+         {},
+         QStringLiteral("grafelto: one file at a time: 'b.png' is a second file (see grafelto "
+                        "--help)\n")},
+        {{QStringLiteral("-style")},
+         Action::Refuse,
+         {},
+         QStringLiteral("grafelto: the option '-style' needs a value (see grafelto --help)\n")},
+        {{QString()},
+         Action::Refuse,
+         {},
+         QStringLiteral("grafelto: the file name is empty (see grafelto --help)\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const CommandLine parsed = CommandLine::parse(c.arguments);
+        EXPECT_EQ(parsed.action, c.action);
+        if (c.action != Action::Refuse) {
+            EXPECT_EQ(parsed.file, c.file);
+        }
+        EXPECT_EQ(parsed.error, c.error);
+    }
+}
+
+TEST(CommandLineTest, UsageAndVersion) {
+    EXPECT_TRUE(CommandLine::usage().startsWith(QStringLiteral("Usage: grafelto [FILE]\n")));
+    EXPECT_EQ(CommandLine::versionLine(), QStringLiteral("grafelto 1.9\n"));
+}
+
+// A file manager offers the program for the files whose types its desktop
+// entry lists, and hands the file over in place of %f: every type listed must
+// open, and every picture kind the program reads must be listed.
+TEST(DesktopEntry, PassesTheFileAndListsThePicturesItOpens) {
+    QFile entry(QStringLiteral(GRAFELTO_DOC_SOURCE_DIR "/../src/app/desktop/grafelto.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList types;
+    QString exec;
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split(u'\n')) {
+        if (line.startsWith(QLatin1String("MimeType="))) {
+            types = line.mid(9).split(u';', Qt::SkipEmptyParts);
+        } else if (line.startsWith(QLatin1String("Exec="))) {
+            exec = line.mid(5);
+        }
+    }
+    EXPECT_EQ(exec, QStringLiteral("grafelto %f"));
+    const QMimeDatabase db;
+    for (const QString& type : types) {
+        const QMimeType mime = db.mimeTypeForName(type);
+        ASSERT_TRUE(mime.isValid()) << type.toStdString();
+        EXPECT_NE(classifyPictureName(QStringLiteral("x.") + mime.preferredSuffix()),
+                  PictureKind::Unknown)
+            << type.toStdString();
+    }
+    for (const char* suffix : {"bmp", "jpg", "png", "tif", "gif", "webp"}) {
+        const QString name = QStringLiteral("x.") + QLatin1String(suffix);
+        EXPECT_TRUE(types.contains(db.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name()))
+            << suffix;
+    }
+}
+
+}  // namespace
