@@ -19,6 +19,209 @@
 
 namespace {
 
+// A chart drawn from a known function under a known calibration. Pixel
+// coordinates here are the calibration's: pixel (i, j) has its centre at
+// (i, j), so QPainter, whose pixel centres lie at half-integers, draws at
+// +0.5.
+struct Chart {
+    PlotType plotType = PlotType::Linear;
+    MapCoefficients k{};
+    std::function<double(double)> function;  // data Y of data X
+    double fromX = 0.0;
+    double toX = 0.0;
+    QSize size;
+
+    QPointF pixelOf(double x, double y) const {
+        const double u = logX(plotType) ? std::log(x) : x;
+        const double v = logY(plotType) ? std::log(y) : y;
+        return {k[0] * u + k[1] * v + k[2], k[3] * u + k[4] * v + k[5]};
+    }
+
+    // The curve's centre line in pixels, a little beyond both ends so that
+    // the first and last X meet the line's full width, not its end cap.
+    std::vector<QPointF> centreLine() const {
+        const bool lx = logX(plotType);
+        const double u0 = lx ? std::log(fromX) : fromX;
+        const double u1 = lx ? std::log(toX) : toX;
+        const double over = 0.03 * (u1 - u0);
+        std::vector<QPointF> out;
+        constexpr int kSegments = 3000;
+        for (int i = 0; i <= kSegments; ++i) {
+            const double u = u0 - over + (u1 - u0 + 2 * over) * i / kSegments;
+            const double x = lx ? std::exp(u) : u;
+            out.push_back(pixelOf(x, function(x)));
+        }
+        return out;
+    }
+
+    QImage draw(double width, QColor colour) const {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+        QPainterPath path;
+        const std::vector<QPointF> line = centreLine();
+        path.moveTo(line.front() + QPointF(0.5, 0.5));
+        for (const QPointF& p : line) {
+            path.lineTo(p + QPointF(0.5, 0.5));
+        }
+        painter.drawPath(path);
+        painter.end();
+        return image;
+    }
+};
+
+MapCoefficients turned(const MapCoefficients& k, double degrees, QPointF centre) {
+    // Turning the picture by this angle, the X axis rising to the right.
+    const double r = degrees * std::numbers::pi / 180.0;
+    const double cs = std::cos(r);
+    const double sn = std::sin(r);
+    const auto rx = [&](double px, double py) { return cs * px + sn * py; };
+    const auto ry = [&](double px, double py) { return -sn * px + cs * py; };
+    const double cx = k[2] - centre.x();
+    const double cy = k[5] - centre.y();
+    return {rx(k[0], k[3]), rx(k[1], k[4]), rx(cx, cy) + centre.x(),
+            ry(k[0], k[3]), ry(k[1], k[4]), ry(cx, cy) + centre.y()};
+}
+
+Chart linearChart() {
+    Chart chart;
+    chart.plotType = PlotType::Linear;
+    // X 0 to 10 across 640 pixels, Y 0 to 100 up 480 pixels.
+    chart.k = {64.0, 0.0, 80.0, 0.0, -4.8, 540.0};
+    chart.function = [](double x) { return 50.0 + 35.0 * std::sin(0.9 * x); };
+    chart.fromX = 0.0;
+    chart.toX = 10.0;
+    chart.size = QSize(800, 600);
+    return chart;
+}
+
+Chart logLogChart() {
+    Chart chart;
+    chart.plotType = PlotType::LogLog;
+    // X 1 to 1000 across 640 pixels, Y 0.1 to 100 up 480 pixels.
+    const double decades3 = std::log(1000.0);
+    chart.k = {640.0 / decades3,
+               0.0,
+               80.0,
+               0.0,
+               -480.0 / decades3,
+               540.0 + 480.0 * std::log(0.1) / decades3};
+    chart.function = [](double x) {
+        return 0.5 + 0.3 * std::pow(x, 0.6) + 4.0 * std::exp(-x / 20.0);
+    };
+    chart.fromX = 1.0;
+    chart.toX = 1000.0;
+    chart.size = QSize(800, 600);
+    return chart;
+}
+
+Chart turnedChart() {
+    Chart chart = linearChart();
+    chart.size = QSize(900, 760);
+    chart.k = turned({64.0, 0.0, 130.0, 0.0, -4.8, 620.0}, 12.0, QPointF(450, 380));
+    return chart;
+}
+
+double distanceToLine(QPointF p, const std::vector<QPointF>& line) {
+    double best = 1e300;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const QPointF a = line[i];
+        const QPointF ab = line[i + 1] - a;
+        const double len2 = QPointF::dotProduct(ab, ab);
+        const double t =
+            len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+        const QPointF q = a + t * ab;
+        best = std::min(best, std::hypot(p.x() - q.x(), p.y() - q.y()));
+    }
+    return best;
+}
+
+QImage throughJpeg(const QImage& image) {
+    const Bitmap bitmap = Bitmap::fromImage(image);
+    return Bitmap::decodeJpeg(bitmap.encodeJpeg(90), QStringLiteral("chart.jpg")).image();
+}
+
+struct AccuracyCase {
+    const char* name;
+    std::function<Chart()> chart;
+    double width;
+    QColor colour;
+    bool jpeg;
+};
+
+// Antialiased curves 1 to 3 pixels wide on a linear, a log-log and a turned
+// chart, as drawn and after a quality-90 JPEG round trip: each extracted
+// point lies within a quarter pixel of the true curve in the median and
+// within one pixel at worst, and hardly any X is lost.
+TEST(CurveExtractorTest, FindsAntialiasedCurvesToAFractionOfAPixel) {
+    const QColor black(0, 0, 0);
+    const QColor blue(31, 119, 180);
+    const QColor red(200, 30, 30);
+    const std::vector<AccuracyCase> cases = {
+        {"linear, 1 px", linearChart, 1.0, black, false},
+        {"linear, 2 px", linearChart, 2.0, blue, false},
+        {"linear, 3 px", linearChart, 3.0, red, false},
+        {"linear, 1.5 px", linearChart, 1.5, blue, false},
+        {"log-log, 1 px", logLogChart, 1.0, black, false},
+        {"log-log, 2 px", logLogChart, 2.0, blue, false},
+        {"log-log, 3 px", logLogChart, 3.0, red, false},
+        {"turned 12°, 1 px", turnedChart, 1.0, black, false},
+        {"turned 12°, 2 px", turnedChart, 2.0, blue, false},
+        {"turned 12°, 3 px", turnedChart, 3.0, red, false},
+        {"linear JPEG, 1 px", linearChart, 1.0, black, true},
+        {"linear JPEG, 2 px", linearChart, 2.0, blue, true},
+        {"linear JPEG, 3 px", linearChart, 3.0, red, true},
+        {"log-log JPEG, 1 px", logLogChart, 1.0, black, true},
+        {"log-log JPEG, 2 px", logLogChart, 2.0, blue, true},
+        {"log-log JPEG, 3 px", logLogChart, 3.0, red, true},
+        {"turned 12° JPEG, 1 px", turnedChart, 1.0, black, true},
+        {"turned 12° JPEG, 2 px", turnedChart, 2.0, blue, true},
+        {"turned 12° JPEG, 3 px", turnedChart, 3.0, red, true},
+    };
+    for (const AccuracyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Chart chart = c.chart();
+        QImage picture = chart.draw(c.width, c.colour);
+        if (c.jpeg) {
+            picture = throughJpeg(picture);
+        } else {
+            picture = Bitmap::fromImage(picture).image();
+        }
+        CurveExtractor extractor(picture, chart.k, chart.plotType);
+        extractor.colour = fromQColor(c.colour);
+        extractor.tolerance = defaultCurveTolerance(extractor.colour, clWhite);
+        const double midX = logX(chart.plotType) ? std::sqrt(chart.fromX * chart.toX)
+                                                 : 0.5 * (chart.fromX + chart.toX);
+        const QPointF click = chart.pixelOf(midX, chart.function(midX));
+        extractor.start = QPointF(std::round(click.x()), std::round(click.y()));
+        const std::vector<double> xs =
+            curveXValuesByCount(chart.fromX, chart.toX, 100, chart.plotType);
+        const CurveExtraction got = extractor.extract(xs);
+
+        EXPECT_LE(got.skipped, 2);
+        ASSERT_EQ(got.samples.size() + std::size_t(got.skipped), xs.size());
+        const std::vector<QPointF> line = chart.centreLine();
+        std::vector<double> errors;
+        for (const CurveSample& s : got.samples) {
+            errors.push_back(distanceToLine(s.pixel, line));
+            // The data values are those of the pixel position.
+            const QPointF back = chart.pixelOf(s.dataX, s.dataY);
+            EXPECT_NEAR(back.x(), s.pixel.x(), 1e-6);
+            EXPECT_NEAR(back.y(), s.pixel.y(), 1e-6);
+        }
+        ASSERT_FALSE(errors.empty());
+        std::sort(errors.begin(), errors.end());
+        const double median = errors[errors.size() / 2];
+        const double largest = errors.back();
+        std::cout << "[ accuracy ] " << c.name << ": median " << median << " px, largest "
+                  << largest << " px, skipped " << got.skipped << "\n";
+        EXPECT_LE(median, 0.25);
+        EXPECT_LE(largest, 1.0);
+    }
+}
+
 // Small pictures in which data and pixels coincide (pixel X = data X,
 // pixel Y = data Y), with straight lines drawn on white.
 const MapCoefficients kIdentity = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0};
