@@ -26,6 +26,7 @@ class StatusPanels;
 class SymbolLabel;
 class TAboutBox;
 class TCalibrateForm;
+class TExtractCurveForm;
 class TcolumnLabelDlg;
 class TZoomForm;
 
@@ -49,6 +50,8 @@ public:
     TZoomForm* ZoomForm = nullptr;
     TAboutBox* AboutBox = nullptr;
     TcolumnLabelDlg* columnLabelDlg = nullptr;
+    // The curve-extraction dialog, made with the window's commands.
+    TExtractCurveForm* ExtractCurveForm = nullptr;
 
     // The shared working state.
     WorkingState state;
@@ -125,6 +128,7 @@ public:
     QAction* labelColumnsAction = nullptr;
     QAction* toolsCalibrate = nullptr;
     QAction* Calibrate1 = nullptr;  // the Tools menu item of toolsCalibrate
+    QAction* toolsExtractCurve = nullptr;
     QAction* Linear1 = nullptr;
     QAction* SemiLogXAxis = nullptr;
     QAction* SemiLogYAxis = nullptr;
@@ -189,6 +193,9 @@ public:
     void showPointMarkers();
     void hideCalibrationMarkers(std::span<const CalMarkerEntry> entries);
     void showCalibrationMarkers(std::span<const CalMarkerEntry> entries);
+
+    // Curve extraction (workspace/form1_extract.cpp): shows the dialog.
+    void toolsExtractCurveExecute();
 
     // Calibration commands (calibration/form1_calibration.cpp).
     void toolsCalibrateExecute();
@@ -256,6 +263,7 @@ private:
     void wireImageCommands();
     void wirePointerTracking();
     void wireCaptureCommands();
+    void wireExtractCommands();
     void wireCalibrationCommands();
     void wireTableCommands();
     void wireExportCommands();

@@ -9,6 +9,7 @@
 #include "platform/grid_view.h"
 #include "platform/user_dialogs.h"
 #include "workspace/calibration_markers.h"
+#include "workspace/extract_curve_form.h"
 #include "workspace/image_view.h"
 
 namespace {
@@ -62,6 +63,11 @@ void TForm1::wireCaptureCommands() {
 void TForm1::Image1MouseDown(Qt::MouseButton button, int x, int y) {
     if (CalibrateForm->isVisible()) {
         CalibrateForm->calibrationClick(button, x, y);
+        return;
+    }
+    // While the extraction dialog is shown, a click picks the curve.
+    if (ExtractCurveForm != nullptr && ExtractCurveForm->isVisible()) {
+        ExtractCurveForm->pictureClicked(button, x, y);
         return;
     }
     StringGrid& table = DataGrid->grid();
