@@ -14,7 +14,7 @@ namespace {
 // The nearest whole pixel, kept within 32 bits for a position far off the
 // picture (a marker there is clipped away entirely).
 int nearestPixel(double v) {
-    constexpr double kLimit = double(std::numeric_limits<int>::max() / 2);
+    constexpr double kLimit = double(std::numeric_limits<int>::max()) / 2.0;
     if (!std::isfinite(v)) {
         return 0;
     }
