@@ -29,8 +29,9 @@ double defaultCurveTolerance(TColor curve, TColor paper);
 // `points` values with both ends included. Throws GrafeltoError with a
 // message for the user when the values cannot be made (not finite, not
 // positive on a log axis, a step that does not advance, fewer than 2 or more
-// than kMaxCurveSamples values).
-constexpr int kMaxCurveSamples = 100000;
+// than kMaxCurveSamples values: each walks a line across the picture, so
+// ten thousand take about a second on a 6000 x 4000 chart).
+constexpr int kMaxCurveSamples = 10000;
 std::vector<double> curveXValuesByStep(double fromX, double toX, double step, PlotType plotType);
 std::vector<double> curveXValuesByCount(double fromX, double toX, int points, PlotType plotType);
 
