@@ -514,6 +514,12 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues) cons
         const double u0 = toAxis(xValues[0], lx);
         const double u1 = toAxis(xValues[1], lx);
         spacing = std::abs(across(QPointF(a * u1, d * u1)) - across(QPointF(a * u0, d * u0)));
+        // X values that are not numbers (or not positive on a log axis) are
+        // skipped; they must not turn every allowance into NaN, which would
+        // let any run through.
+        if (!std::isfinite(spacing)) {
+            spacing = 0.0;
+        }
     }
 
     const auto trace = [&](std::size_t i, Track& track) {

@@ -306,6 +306,20 @@ TEST(CurveExtractorTest, CountsXValuesWithoutACurveAsSkipped) {
         EXPECT_NEAR(s.dataY, 50.0, 0.05);
     }
 
+    // X values that are not numbers are skipped, and do not loosen the
+    // tracking of the others: a run far from the curve is still refused.
+    const std::vector<double> odd = {std::nan(""), 10, 11, 12};
+    QImage two = picture.copy();
+    QPainter far(&two);
+    far.fillRect(QRect(11, 90, 1, 4), Qt::black);
+    far.fillRect(QRect(11, 45, 1, 10), Qt::white);
+    far.end();
+    const CurveExtraction some = extractFrom(two, QPointF(10, 50), odd);
+    EXPECT_EQ(some.skipped, 2);
+    for (const CurveSample& s : some.samples) {
+        EXPECT_NEAR(s.dataY, 50.0, 0.05) << s.dataX;
+    }
+
     // A colour the picture does not hold: nothing is found.
     CurveExtractor red(picture, kIdentity, PlotType::Linear);
     red.colour = clRed;
