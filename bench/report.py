@@ -128,6 +128,11 @@ def rows(runs):
     for kind in ("Ascii", "Excel", "Word"):
         attempt(lambda kind=kind: below_row(f"{kind} export of a full table",
                                             time_in(get(f"BM_Export{kind}"), "ms"), "ms", 5))
+    attempt(lambda: below_row("Curve extraction, 100 samples on 6000 × 4000",
+                              time_in(get("BM_ExtractHundredSamples"), "ms"), "ms", 50))
+    attempt(lambda: below_row("Match highlight for a tolerance, 6000 × 4000",
+                              time_in(get("BM_MatchHighlight"), "ms"), "ms", 50,
+                              f"plain pass {time_in(get('BM_PlainPassOverThePixels'), 'ms'):.1f} ms"))
     return out
 
 

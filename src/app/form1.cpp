@@ -125,6 +125,7 @@ void TForm1::attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm, T
     wirePointerTracking();
     wireCaptureCommands();
     wireCalibrationCommands();
+    wireExtractCommands();
     wireTableCommands();
     wireExportCommands();
     wirePrintCommands();
@@ -157,6 +158,8 @@ void TForm1::createActions() {
     toolsCalibrate = command(this, "toolsCalibrate", QStringLiteral("&Calibrate Plot"),
                              QKeySequence(Qt::CTRL | Qt::Key_K));
     Calibrate1 = toolsCalibrate;
+    toolsExtractCurve = command(this, "toolsExtractCurve", QStringLiteral("E&xtract Curve..."),
+                                QKeySequence(Qt::CTRL | Qt::Key_E));
     popCopySelection = editCopy;
     popPrintRows = filePrintRows;
 
@@ -253,6 +256,7 @@ void TForm1::createMenus() {
     Tools1 = bar->addMenu(QStringLiteral("&Tools"));
     Tools1->setObjectName(QStringLiteral("Tools1"));
     Tools1->addAction(toolsCalibrate);
+    Tools1->addAction(toolsExtractCurve);
 
     Options1 = bar->addMenu(QStringLiteral("Options"));
     Options1->setObjectName(QStringLiteral("Options1"));

@@ -31,6 +31,7 @@ class StatusPanels;
 class SymbolLabel;
 class TAboutBox;
 class TCalibrateForm;
+class TExtractCurveForm;
 class TcolumnLabelDlg;
 class TZoomForm;
 class WorkDocument;
@@ -64,6 +65,8 @@ public:
     TZoomForm* ZoomForm = nullptr;
     TAboutBox* AboutBox = nullptr;
     TcolumnLabelDlg* columnLabelDlg = nullptr;
+    // The curve-extraction dialog, made with the window's commands.
+    TExtractCurveForm* ExtractCurveForm = nullptr;
 
     // --- Components -------------------------------------------------------
     QToolBar* ToolBar1 = nullptr;
@@ -130,6 +133,7 @@ public:
     QAction* labelColumnsAction = nullptr;
     QAction* toolsCalibrate = nullptr;
     QAction* Calibrate1 = nullptr;  // the Tools menu item of toolsCalibrate
+    QAction* toolsExtractCurve = nullptr;
     QAction* Linear1 = nullptr;
     QAction* SemiLogXAxis = nullptr;
     QAction* SemiLogYAxis = nullptr;
@@ -191,6 +195,9 @@ public:
     void showPointMarkers();
     void hideCalibrationMarkers();
     void showCalibrationMarkers();
+
+    // Curve extraction (form1_extract.cpp): shows the dialog.
+    void toolsExtractCurveExecute();
 
     // Calibration commands (form1_calibration.cpp).
     void toolsCalibrateExecute();
@@ -286,6 +293,7 @@ private:
     void wireImageCommands();
     void wirePointerTracking();
     void wireCaptureCommands();
+    void wireExtractCommands();
     void wireCalibrationCommands();
     void wireTableCommands();
     void wireExportCommands();

@@ -1,7 +1,9 @@
 // Point capture, undo and markers: the main window's handlers.
 #include <QAction>
 
+#include "app/extract_curve_form.h"
 #include "app/form1.h"
+#include "calibration/calibrate_form.h"
 #include "document/work_document.h"
 #include "platform/error_report.h"
 #include "workspace/image_view.h"
@@ -34,6 +36,13 @@ void TForm1::wireCaptureCommands() {
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton button, int x, int y) {
+    // While the extraction dialog is shown (and no calibration is being
+    // clicked), a click picks the curve.
+    if (ExtractCurveForm != nullptr && ExtractCurveForm->isVisible() &&
+        !(CalibrateForm != nullptr && CalibrateForm->isVisible())) {
+        ExtractCurveForm->pictureClicked(button, x, y);
+        return;
+    }
     capture.press(button, x, y);
 }
 

@@ -10,9 +10,9 @@
 #include <QMimeData>
 
 #include "app/form1.h"
+#include "calibration/plot_type.h"
 #include "document/work_document.h"
 #include "platform/error_report.h"
-#include "calibration/plot_type.h"
 #include "platform/grid_view.h"
 #include "platform/user_dialogs.h"
 #include "table/csv_export.h"

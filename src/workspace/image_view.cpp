@@ -30,6 +30,12 @@ void ImageView::paintEvent(QPaintEvent* event) {
         const QRect part = area.intersected(image.rect());
         if (!part.isEmpty()) {
             painter.drawImage(part.topLeft(), image, part);
+            if (!highlight_.isNull()) {
+                // Only the part shown, converted for blending on its own.
+                const QImage over = highlight_.copy(part.intersected(highlight_.rect()))
+                                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                painter.drawImage(part.topLeft(), over);
+            }
         }
     }
     // What lies beyond the picture shows the window's background.
@@ -37,6 +43,14 @@ void ImageView::paintEvent(QPaintEvent* event) {
     for (const QRect& r : rest) {
         painter.fillRect(r, palette().window());
     }
+}
+
+void ImageView::setHighlight(const QImage& highlight) {
+    if (highlight.isNull() && highlight_.isNull()) {
+        return;
+    }
+    highlight_ = highlight;
+    update();
 }
 
 namespace {

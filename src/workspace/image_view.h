@@ -23,6 +23,11 @@ public:
 
     QSize sizeHint() const override { return size(); }
 
+    // A picture-sized image painted over the picture, for a highlight that
+    // must leave the picture's own pixels alone; a null image removes it.
+    void setHighlight(const QImage& highlight);
+    const QImage& highlight() const { return highlight_; }
+
 signals:
     void mouseMoved(int x, int y);
     void mousePressed(Qt::MouseButton button, int x, int y);
@@ -34,4 +39,5 @@ protected:
 
 private:
     Bitmap& picture_;
+    QImage highlight_;
 };

@@ -6,8 +6,10 @@ drives it only as a user would, with X input from xdotool: it opens a chart
 through the open dialog, calibrates it by three clicks and typed values,
 captures points along the curve, takes one back, copies the table and reads
 the X clipboard, exports the table as text, saves the project, quits, starts
-again and opens the project. Every file and value is compared with what the
-chart's known data says.
+again and opens the project. Then, on a second chart with an antialiased
+curve, it extracts the curve with Tools > Extract Curve and exports the
+table. Every file and value is compared with what the chart's known data
+says.
 
 Usage: e2e_test.py PREFIX ARTEFACT_DIR
 PREFIX is where `cmake --install` put the program. Screenshots of every step
@@ -33,6 +35,46 @@ CURVE = [((128, 368), ("1", "10")), ((176, 336), ("2", "20")),
          ((272, 272), ("4", "40")), ((320, 240), ("5", "50"))]
 # A square of a colour found nowhere else, to find the chart on the screen.
 LOCATOR = ((10, 10), 5, (255, 0, 255))
+
+
+# The curve of the extraction chart, in data values, under the same
+# calibration as the first chart.
+def extraction_curve(x):
+    return 10 + 8 * x - 0.3 * x * x
+
+
+def write_extraction_chart(path):
+    """A white 24-bit BMP with a 3-pixel blue curve, antialiased across it,
+    the axes and the locator."""
+    w, h = CHART_SIZE
+    px = [[(255, 255, 255)] * w for _ in range(h)]
+    for x in range(60, 600):
+        px[400][x] = (0, 0, 0)
+    for y in range(40, 421):
+        px[y][80] = (0, 0, 0)
+    ink = (0, 0, 200)
+    for col in range(70, 571):
+        centre = 400 - 3.2 * extraction_curve((col - 80) / 48)
+        for row in range(int(centre) - 3, int(centre) + 4):
+            # The share of the pixel (centred on its index) that the band
+            # from centre - 1.5 to centre + 1.5 covers.
+            cover = max(0.0, min(row + 0.5, centre + 1.5) - max(row - 0.5, centre - 1.5))
+            if cover > 0:
+                px[row][col] = tuple(round(255 + (c - 255) * cover) for c in ink)
+    (lx, ly), size, colour = LOCATOR
+    for y in range(ly, ly + size):
+        for x in range(lx, lx + size):
+            px[y][x] = colour
+    pad = (4 - (w * 3) % 4) % 4
+    data = bytearray()
+    for y in range(h - 1, -1, -1):
+        for (r, g, b) in px[y]:
+            data += bytes((b, g, r))
+        data += b"\0" * pad
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
 
 
 class Failure(Exception):
@@ -435,6 +477,104 @@ def run(prefix, artefacts):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def calibrate(s, ox, oy):
+    """Ctrl+K, three clicks, their values typed, "Calibrate"."""
+    s.key("ctrl+k")
+    dialog = s.window("^Calibrate Plot$")
+    s.xdo("windowmove", "--sync", dialog, str(SCREEN[0] - 420), str(SCREEN[1] - 260))
+    time.sleep(1)
+    for (px, py), (dx, dy) in REFERENCES:
+        s.click(ox + px, oy + py)
+        s.type(dx)
+        s.key("Tab")
+        s.type(dy)
+        s.key("Tab")
+    dxw, dyw, _, _ = s.geometry(dialog)
+    s.click(dxw + 48 + 37, dyw + 120 + 12)  # the Calibrate button
+    s.window_gone("^Calibrate Plot$")
+
+
+def run_extraction(prefix, artefacts):
+    work = tempfile.mkdtemp(prefix="grafelto-e2e-")
+    chart = os.path.join(work, "curve.bmp")
+    write_extraction_chart(chart)
+    s = Session(prefix, artefacts, work)
+    try:
+        s.start_x()
+        s.start_program()
+        zoom = s.window("^Zoom 2X$")
+        s.xdo("windowmove", "--sync", zoom, str(SCREEN[0] - 260), "80")
+        time.sleep(0.5)
+        s.key("ctrl+o")
+        s.window("^Open Image File$")
+        s.type(chart)
+        s.key("Return")
+        s.window_gone("^Open Image File$")
+        time.sleep(0.5)
+        found = s.find_colour_block(LOCATOR[2], LOCATOR[1])
+        if found is None:
+            raise Failure("the extraction chart is not on the screen")
+        ox, oy = found[0] - LOCATOR[0][0], found[1] - LOCATOR[0][1]
+        calibrate(s, ox, oy)
+        s.screenshot("extraction-calibrated")
+
+        # Ctrl+E, a click on the curve at X 5, then Enter for "Extract": 100
+        # points from X 0 to X 10, the defaults.
+        s.key("ctrl+e")
+        dialog = s.window("^Extract Curve$")
+        s.xdo("windowmove", "--sync", dialog, str(SCREEN[0] - 420), str(SCREEN[1] - 420))
+        time.sleep(1)
+        s.click(ox + 80 + 48 * 5, oy + round(400 - 3.2 * extraction_curve(5)))
+        s.screenshot("curve-picked")
+        s.xdo("windowactivate", "--sync", dialog)
+        time.sleep(0.5)
+        s.key("Return")
+        time.sleep(1)
+        s.screenshot("curve-extracted")
+        s.key("Escape")
+
+        # Export the table as ASCII, with headers, and read it.
+        ascii_path = os.path.join(work, "curve.txt")
+        s.xdo("windowactivate", "--sync", s.window("^Grafelto$"))
+        time.sleep(0.5)
+        s.key("alt+f")
+        s.key("e")
+        s.key("a")
+        s.window("^Include Headers\\?$")
+        s.key("Return")
+        s.window("^Save As$")
+        s.type(ascii_path)
+        s.key("Return")
+        s.wait_for(lambda: os.path.exists(ascii_path), "the exported curve")
+        time.sleep(0.5)
+        with open(ascii_path, "rb") as f:
+            rows = [line.split() for line in f.read().decode().splitlines()[1:] if line.strip()]
+        # X 0 lies on the Y axis, whose black is near the curve's blue: that
+        # X may be skipped as ambiguous, but no other.
+        if len(rows) < 99:
+            raise Failure(f"{len(rows)} points extracted, wanted at least 99")
+        last = -1
+        for i, row in enumerate(rows):
+            n, x, y = int(row[0]), float(row[1]), float(row[2])
+            expect(n, i + 1, "a row number")
+            k = round(x * 9.9)
+            if k <= last or abs(x - 10 * k / 99) > 1e-4:
+                raise Failure(f"row {n}: X {x} is not the next of the 100 X values")
+            last = k
+            # A quarter pixel is 0.078 Y units on this chart.
+            if abs(y - extraction_curve(x)) > 0.078:
+                raise Failure(f"row {n}: Y {y}, wanted {extraction_curve(x):.6g}")
+        s.key("alt+f")
+        s.key("x")
+        s.wait_for(lambda: s.app.poll() is not None, "the program to end")
+    except Exception:
+        s.screenshot("extraction-failed")
+        raise
+    finally:
+        s.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -444,13 +584,14 @@ def main():
     os.makedirs(artefacts)
     try:
         run(prefix, artefacts)
+        run_extraction(prefix, artefacts)
     except Failure as e:
         print(f"e2e: FAILED: {e}; screenshots in {artefacts}", file=sys.stderr)
         print("0 passed, 1 failed")
         return 1
     shutil.rmtree(artefacts, ignore_errors=True)
-    print("e2e: the installed program passed the whole piece of work")
-    print("1 passed, 0 failed")
+    print("e2e: the installed program passed the whole piece of work and the extraction")
+    print("2 passed, 0 failed")
     return 0
 
 

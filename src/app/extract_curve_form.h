@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QPointF>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "calibration/calibration_model.h"
+#include "document/curve_extractor.h"
+#include "document/curve_points.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+enum class PlotType;
+
+// The non-modal dialog "Extract Curve": while it is shown a left click on the
+// picture picks the curve (its colour and where tracking starts), the pixels
+// that match the colour within the tolerance are highlighted over the
+// picture, and "Extract" appends the curve's points to the data table. It
+// reaches the rest of the program only through the calls below, which the
+// main window sets.
+class TExtractCurveForm final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TExtractCurveForm)
+public:
+    explicit TExtractCurveForm(QWidget* parent = nullptr);
+    ~TExtractCurveForm() override;
+
+    struct Host {
+        std::function<const QImage&()> picture;
+        std::function<bool()> calibrated;
+        std::function<MapCoefficients()> coefficients;
+        std::function<PlotType()> plotType;
+        // The lowest and highest data X of the calibration points.
+        std::function<std::pair<double, double>()> calibrationXRange;
+        // Shows the highlight over the picture; a null image removes it.
+        std::function<void(const QImage&)> showHighlight;
+        std::function<AppendedPoints(const CurveExtraction&)> append;
+    };
+    Host host;
+
+    QLabel* ColourSwatch = nullptr;
+    QSpinBox* ToleranceEdit = nullptr;
+    QLineEdit* FromXEdit = nullptr;
+    QLineEdit* ToXEdit = nullptr;
+    QRadioButton* StepXButton = nullptr;
+    QLineEdit* StepXEdit = nullptr;
+    QRadioButton* PointsButton = nullptr;
+    QLineEdit* PointsEdit = nullptr;
+    QPushButton* ExtractButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+    QLabel* ResultLabel = nullptr;
+
+    // A press on the picture at pixel (x, y) while the dialog is shown.
+    void pictureClicked(Qt::MouseButton button, int x, int y);
+    void ExtractButtonClick();
+    // The highlight for the colour and tolerance now set.
+    void refreshHighlight();
+
+    // The curve picked by the last click, if any.
+    std::optional<CurvePick> pick;
+    QPointF start;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+};

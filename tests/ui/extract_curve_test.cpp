@@ -1,0 +1,125 @@
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "platform/number_text.h"
+#include "calibration/calibrate_form.h"
+#include "support/work_fixture.h"
+#include "app/extract_curve_form.h"
+#include "workspace/image_view.h"
+
+namespace {
+
+using ExtractCurveTest = WorkTest;
+
+// The chart calibrateByClicks expects (X 0 to 10 at 30 pixels per unit from
+// pixel X 50, Y 0 to 100 at 2 pixels per unit up from pixel Y 250) with the
+// curve Y = 20 + 5 X drawn on it, antialiased and 2 pixels wide.
+QImage lineChart() {
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(20, 40, 160), 2.0));
+    const auto at = [](double x) {
+        return QPointF(50 + 30 * x + 0.5, 250 - 2 * (20 + 5 * x) + 0.5);
+    };
+    painter.drawLine(at(-0.5), at(10.5));
+    painter.end();
+    return image;
+}
+
+TEST_F(ExtractCurveTest, ExtractsTheClickedCurveIntoTheTable) {
+    openChart(writeChart(QStringLiteral("line.bmp"), lineChart()));
+    QTest::mouseMove(form().Image1, QPoint(10, 10));
+    EXPECT_FALSE(form().toolsExtractCurve->isEnabled());
+    calibrateByClicks();
+    ASSERT_TRUE(session().getBool(QStringLiteral("calibrated")));
+    EXPECT_TRUE(form().toolsExtractCurve->isEnabled());
+    EXPECT_EQ(form().toolsExtractCurve->text(), QStringLiteral("E&xtract Curve..."));
+    EXPECT_EQ(form().toolsExtractCurve->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+
+    form().toolsExtractCurve->trigger();
+    TExtractCurveForm& extract = *form().ExtractCurveForm;
+    ASSERT_TRUE(extract.isVisible());
+    EXPECT_EQ(extract.windowTitle(), QStringLiteral("Extract Curve"));
+    EXPECT_EQ(extract.FromXEdit->text(), QStringLiteral("0"));
+    EXPECT_EQ(extract.ToXEdit->text(), QStringLiteral("10"));
+    EXPECT_EQ(extract.ToleranceEdit->accessibleName(), QStringLiteral("Tolerance"));
+    EXPECT_EQ(extract.FromXEdit->accessibleName(), QStringLiteral("From X"));
+    EXPECT_EQ(extract.ToXEdit->accessibleName(), QStringLiteral("To X"));
+    EXPECT_EQ(extract.StepXEdit->accessibleName(), QStringLiteral("Step X"));
+    EXPECT_EQ(extract.PointsEdit->accessibleName(), QStringLiteral("Points"));
+
+    // A click on the curve picks it and highlights what matches, over the
+    // picture: neither the picture's bytes nor the marker strip change.
+    const QImage bytesBefore = picture().image().copy();
+    const QImage stripBefore = form().document.copyImage.image().copy();
+    click(200, 160);
+    EXPECT_EQ(st().pointCount, 0);
+    EXPECT_LT(colourDistance(fromQColor(extract.ColourSwatch->palette().color(QPalette::Window)),
+                             makeColor(20, 40, 160)),
+              40.0);
+    const QImage highlight = form().Image1->highlight();
+    ASSERT_FALSE(highlight.isNull());
+    EXPECT_EQ(highlight.pixelIndex(200, 160), 1);
+    EXPECT_EQ(highlight.pixelIndex(200, 100), 0);
+    EXPECT_EQ(picture().image(), bytesBefore);
+    EXPECT_EQ(picture().image().format(), bytesBefore.format());
+    EXPECT_EQ(form().document.copyImage.image(), stripBefore);
+    // A new tolerance gives a new highlight.
+    extract.ToleranceEdit->setValue(5);
+    EXPECT_NE(form().Image1->highlight(), highlight);
+
+    extract.ToleranceEdit->setValue(150);
+    extract.PointsEdit->setText(QStringLiteral("11"));
+    QTest::mouseClick(extract.ExtractButton, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(extract.ResultLabel->text(), QStringLiteral("11 points extracted, 0 skipped"));
+    ASSERT_EQ(st().pointCount, 11);
+    for (int n = 1; n <= 11; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(row(n)[0], formatGeneral(n - 1, 6));
+        // A quarter pixel is an eighth of a Y unit here.
+        EXPECT_NEAR(textToReal(row(n)[1]), 20 + 5 * (n - 1), 0.125);
+    }
+    EXPECT_EQ(st().markerStripOffset, 11 * 25);
+    EXPECT_NE(picture().image(), bytesBefore);
+
+    // Closing takes the highlight away; clicks capture points again, and a
+    // right click takes the last extracted point back.
+    QTest::mouseClick(extract.CloseButton, Qt::LeftButton);
+    EXPECT_FALSE(extract.isVisible());
+    EXPECT_TRUE(form().Image1->highlight().isNull());
+    click(10, 10, Qt::RightButton);
+    EXPECT_EQ(st().pointCount, 10);
+    EXPECT_EQ(row(11), QStringList({QString(), QString()}));
+}
+
+// Step X on a linear axis; a range that is not a number ends at the error
+// report and adds nothing.
+TEST_F(ExtractCurveTest, ExtractsByStepAndRefusesBadRanges) {
+    openChart(writeChart(QStringLiteral("line.bmp"), lineChart()));
+    calibrateByClicks();
+    form().toolsExtractCurve->trigger();
+    TExtractCurveForm& extract = *form().ExtractCurveForm;
+    click(200, 160);
+    extract.StepXButton->setChecked(true);
+    extract.StepXEdit->setText(QStringLiteral("2.5"));
+    QTest::mouseClick(extract.ExtractButton, Qt::LeftButton);
+    ASSERT_EQ(st().pointCount, 5);
+    EXPECT_EQ(row(2)[0], QStringLiteral("2.5"));
+
+    extract.FromXEdit->setText(QStringLiteral("abc"));
+    QTest::mouseClick(extract.ExtractButton, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList({QStringLiteral("'abc' is not a valid floating point value")}));
+    EXPECT_EQ(st().pointCount, 5);
+}
+
+}  // namespace
