@@ -112,6 +112,25 @@ void Bitmap::SetSize(int width, int height) {
     changed(old.united(image_.rect()));
 }
 
+void Bitmap::SetScreenSize(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        SetSize(0, 0);
+        return;
+    }
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) {
+        throw GrafeltoError(
+            QStringLiteral("There is not enough memory for a picture of %1 x %2 pixels.")
+                .arg(width)
+                .arg(height));
+    }
+    image.fill(Qt::white);
+    const QRect old = image_.rect();
+    image_ = std::move(image);
+    layout_ = BmpLayout{};
+    changed(old.united(image_.rect()));
+}
+
 void Bitmap::LoadFromFile(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == u"jpg" || suffix == u"jpeg") {
