@@ -10,6 +10,7 @@
 #include "platform/byte_source.h"
 #include "platform/errors.h"
 #include "platform/jpeg_codec.h"
+#include "platform/large_image.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void Bitmap::SetSize(int width, int height) {
     if (width <= 0 || height <= 0) {
         image_ = QImage();
     } else {
-        QImage image(width, height, QImage::Format_BGR888);
+        QImage image = newPictureImage(width, height, QImage::Format_BGR888);
         if (image.isNull()) {
             throw GrafeltoError(
                 QStringLiteral("There is not enough memory for a picture of %1 x %2 pixels.")
