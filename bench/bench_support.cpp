@@ -221,10 +221,12 @@ double timeFlushedWrite(const QString& path, const QByteArray& bytes, Writeback 
 
 double timeProgram(const QStringList& argv) {
     std::vector<QByteArray> words;
+    words.reserve(std::size_t(argv.size()));
     for (const QString& a : argv) {
         words.push_back(QFile::encodeName(a));
     }
     std::vector<char*> args;
+    args.reserve(words.size() + 1);
     for (QByteArray& w : words) {
         args.push_back(w.data());
     }

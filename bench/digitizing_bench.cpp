@@ -71,6 +71,10 @@ BENCHMARK(BM_OpenBmp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteration
 void BM_CaptureAndUndo(benchmark::State& state) {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
+    if (width < 20 || height < 20) {
+        state.SkipWithError("the picture is too small to click about on");
+        return;
+    }
     TForm1& form = *windows().Form1;
     openPicture(bmpOfSize(width, height));
     if (!calibrate(width, height)) {
@@ -97,7 +101,7 @@ void BM_CaptureAndUndo(benchmark::State& state) {
         undo.add(u);
         state.SetIterationTime((c + u) / 1e6);
     }
-    if (form.DataGrid->grid().Cells(1, 1).isEmpty() == false) {
+    if (!form.DataGrid->grid().Cells(1, 1).isEmpty()) {
         state.SkipWithError("the clicks did not capture and undo");
         return;
     }

@@ -18,7 +18,7 @@ namespace {
 using namespace bench;
 
 QString projectFolder() {
-    const QString folder = pictures().path(QStringLiteral("project"));
+    QString folder = pictures().path(QStringLiteral("project"));
     QDir().mkpath(folder);
     return folder;
 }
