@@ -206,11 +206,11 @@ double timeFlushedWrite(const QString& path, const QByteArray& bytes, Writeback 
     for (qsizetype at = 0; ok && at < bytes.size(); at += kChunk) {
         const qsizetype n = std::min(kChunk, bytes.size() - at);
         ok = ::write(fd, bytes.constData() + at, std::size_t(n)) == n;
-        if (ok && habit == Writeback::EveryMegabyteThenFlush && n == kChunk) {
+        if (ok && habit != Writeback::FlushAtEnd && n == kChunk) {
             ::sync_file_range(fd, at, n, SYNC_FILE_RANGE_WRITE);
         }
     }
-    ok = ok && ::fdatasync(fd) == 0;
+    ok = ok && (habit == Writeback::EveryMegabyteThenFsync ? ::fsync(fd) : ::fdatasync(fd)) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
     if (!ok) {

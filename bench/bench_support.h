@@ -85,10 +85,11 @@ double timeReferenceDecode(const QString& file);
 double timePlainRead(const QString& file);
 double timePlainRead(const QStringList& files);
 
-// How the program hands a saved file to the disk: every megabyte is sent on
-// as it is written (sync_file_range), and the file is flushed (fdatasync)
-// before it replaces the old one.
-enum class Writeback { FlushAtEnd, EveryMegabyteThenFlush };
+// How a save hands its file to the disk before the file replaces the old
+// one: flushed at the end (fdatasync, as QSaveFile does), or also sent on a
+// megabyte at a time as it is written (sync_file_range, as picture saves do),
+// with fdatasync or a full fsync (as the project's files get) at the end.
+enum class Writeback { FlushAtEnd, EveryMegabyteThenFlush, EveryMegabyteThenFsync };
 
 // The same bytes written to a new file beside `path` and renamed over it,
 // flushed to the disk as the habit says; milliseconds.

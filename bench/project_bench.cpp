@@ -1,8 +1,9 @@
 // Saving and opening a project whose picture is 6000 x 4000 pixels with a
-// full table, through the main window's commands, against writing (flushed,
-// as the save flushes each file) and reading the same files' bytes; and the
-// grid cell files on their own against a flushed write and a plain read of
-// their bytes, with the main thread's CPU time beside them.
+// full table, through the main window's commands, against writing (sent on
+// to the disk as written and synced, as the save does with each file) and
+// reading the same files' bytes; and the grid cell files on their own
+// against a flushed write and a plain read of their bytes, with the main
+// thread's CPU time beside them.
 #include <QDir>
 #include <QFile>
 
@@ -88,7 +89,7 @@ void BM_SaveProject(benchmark::State& state) {
         state.SetIterationTime(elapsed / 1000.0);
         double plain = 0;
         for (const auto& [path, bytes] : files) {
-            plain += timeFlushedWrite(path, bytes, Writeback::FlushAtEnd);
+            plain += timeFlushedWrite(path, bytes, Writeback::EveryMegabyteThenFsync);
         }
         theirs.add(plain);
     }

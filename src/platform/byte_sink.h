@@ -24,7 +24,9 @@ private:
     QByteArray& bytes_;
 };
 
-// Writes into an open device (a file the caller manages).
+// Writes into an open device (a file the caller manages, and flushes to the
+// disk at the end: the bytes of a file device are sent on to the disk a
+// megabyte at a time as they are written, as SaveFileSink sends its own).
 class DeviceSink final : public ByteSink {
 public:
     DeviceSink(QIODevice& device, const QString& name) : device_(device), name_(name) {}
@@ -33,6 +35,8 @@ public:
 private:
     QIODevice& device_;
     QString name_;
+    qint64 written_ = 0;    // bytes handed to a file device so far
+    qint64 scheduled_ = 0;  // of those, bytes already sent on to the disk
 };
 
 // Writes into a file that is kept only when every byte got there: the bytes
@@ -48,8 +52,6 @@ public:
     void commit();
 
 private:
-    void startWriteback();
-
     QSaveFile file_;
     QString name_;
     qint64 written_ = 0;    // bytes handed to the file so far
