@@ -1,122 +1,175 @@
-// The digitizing loop through the real main window on a 6000 x 4000
-// picture: opening a JPEG chart with the open command against djpeg on the
-// same file, the memory the window holds afterwards, and a capture and an
-// undo as a click delivers them.
-#include <QApplication>
-#include <QMouseEvent>
+// The digitizing loop through the real main window, each sample from a
+// settled event loop and timed until the paint it causes is done: opening a
+// 6000 x 4000 JPEG and BMP with the open command, against the reference
+// decode and a plain read of the same file; a capture and an undo as a
+// click delivers them, on a 6000 x 4000 picture and on a 200 x 150 one; and
+// saving the picture as BMP and JPEG, against a flushed write of the same
+// bytes and against cjpeg encoding the same pixels.
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
-#include "app/form1.h"
-#include "app/startup.h"
-#include "bench_support.h"
-#include "calibration/calibrate_form.h"
-#include "document/work_document.h"
-#include "platform/grid_view.h"
-#include "workspace/image_view.h"
+#include <stdexcept>
+#include <unistd.h>
+
+#include "bench_windows.h"
 
 namespace {
 
 using namespace bench;
 
-// The windows as at start-up. They are made once and never destroyed: they
-// must not outlive the application object, which main destroys first.
-Windows& windows() {
-    static Windows* made = [] {
-        auto* w = new Windows(createWindows());
-        showAtStart(*w);
-        QCoreApplication::processEvents();
-        return w;
-    }();
-    return *made;
-}
-
-void BM_OpenJpegThroughTheOpenCommand(benchmark::State& state) {
+// Opens the file with the command until the picture is painted; `reference`
+// times the reference work after each sample.
+template <typename Reference>
+void timeOpen(benchmark::State& state, const QString& file, Reference reference) {
     TForm1& form = *windows().Form1;
-    const QString file = pictures().jpeg;
-    double ours = 0;
-    double theirs = 0;
-    for ([[maybe_unused]] auto _ : state) {
+    PaintCounter paints;
+    paints.watch(form.Image1);
+    Samples ours;
+    Samples theirs;
+    for (auto _ : state) {
+        scripted().answer(MsgResult::No);
+        settle();
         const Clock::time_point start = Clock::now();
         form.FileOpen1Accept(file);
+        settle();
         const double elapsed = millisecondsSince(start);
-        ours += elapsed;
+        ours.add(elapsed);
         state.SetIterationTime(elapsed / 1000.0);
-        const double djpeg = timeDjpeg(file);
-        if (djpeg < 0) {
-            state.SkipWithError("djpeg (package libjpeg-turbo-progs) did not run");
+        try {
+            theirs.add(reference());
+        } catch (const std::runtime_error& e) {
+            state.SkipWithError(e.what());
             return;
         }
-        theirs += djpeg;
     }
-    if (form.Image1->Picture().Width() != kWidth) {
-        state.SkipWithError("the picture did not open");
+    scripted().clear();
+    if (form.Image1->Picture().Width() != kWidth ||
+        paints.count(form.Image1) < state.iterations()) {
+        state.SkipWithError("the picture did not open or was not painted");
         return;
     }
-    const double n = double(state.iterations());
-    state.counters["ours_ms"] = ours / n;
-    state.counters["djpeg_ms"] = theirs / n;
-    state.counters["target_ms"] = 1.3 * theirs / n + 50;  // at most 1.3 x djpeg + 50 ms
-    // Resident memory with the picture open: at most one 32-bit copy of the
-    // picture plus 64 MiB.
-    state.counters["rss_MiB"] = statusMiB("VmRSS");
-    state.counters["rss_limit_MiB"] = double(kWidth) * kHeight * 4 / (1 << 20) + 64;
-}
-BENCHMARK(BM_OpenJpegThroughTheOpenCommand)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
-
-void press(ImageView* image, Qt::MouseButton button, int x, int y) {
-    const QPointF at(x + 0.5, y + 0.5);
-    QMouseEvent event(QEvent::MouseButtonPress, at, at, button, button, Qt::NoModifier);
-    QApplication::sendEvent(image, &event);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, at, button, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(image, &release);
+    report(state, "ours_ms", ours);
+    report(state, "reference_ms", theirs);
 }
 
-// A left click that captures a point on the calibrated picture and a right
-// click that takes it back, each timed on its own.
-void BM_CaptureAndUndoThroughClicks(benchmark::State& state) {
+void BM_OpenJpeg(benchmark::State& state) {
+    const QString file = pictures().jpeg;
+    timeOpen(state, file, [&file] { return timeReferenceDecode(file); });
+}
+BENCHMARK(BM_OpenJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
+void BM_OpenBmp(benchmark::State& state) {
+    const QString file = pictures().bmp;
+    timeOpen(state, file, [&file] { return timePlainRead(file); });
+}
+BENCHMARK(BM_OpenBmp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
+// A left click that captures a point and a right click that takes it back,
+// each from a settled loop until its paint (the marker's patch, the table's
+// cell, the magnifier) is done. Arguments: the picture's width and height.
+void BM_CaptureAndUndo(benchmark::State& state) {
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    if (width < 20 || height < 20) {
+        state.SkipWithError("the picture is too small to click about on");
+        return;
+    }
     TForm1& form = *windows().Form1;
-    if (form.Image1->Picture().Width() != kWidth) {
-        form.FileOpen1Accept(pictures().bmp);
+    openPicture(bmpOfSize(width, height));
+    if (!calibrate(width, height)) {
+        state.SkipWithError("the picture is not calibrated");
+        return;
     }
-    StringGrid& table = form.CalibrateForm->CalibrateGrid->grid();
-    const char* rows[3][4] = {
-        {"100", "3500", "0", "0"}, {"5900", "3500", "10", "0"}, {"100", "50", "0", "100"}};
-    for (int r = 1; r <= 3; ++r) {
-        for (int c = 1; c <= 4; ++c) {
-            table.SetCells(c, r, QString::fromLatin1(rows[r - 1][c - 1]));
-        }
-    }
-    form.calibrationSession.CalibrateButtonClick();
-    double capture = 0;
-    double undo = 0;
+    Samples capture;
+    Samples undo;
     int step = 0;
-    for ([[maybe_unused]] auto _ : state) {
-        const int x = 500 + (step * 37) % 5000;
-        const int y = 500 + (step * 53) % 3000;
+    for (auto _ : state) {
+        const int x = width / 10 + (step * 37) % (width * 8 / 10);
+        const int y = height / 10 + (step * 53) % (height * 7 / 10);
         ++step;
+        settle();
         Clock::time_point start = Clock::now();
-        press(form.Image1, Qt::LeftButton, x, y);
-        const double c = millisecondsSince(start);
+        click(Qt::LeftButton, x, y);
+        settle();
+        const double c = microsecondsSince(start);
         start = Clock::now();
-        press(form.Image1, Qt::RightButton, x, y);
-        const double u = millisecondsSince(start);
-        capture += c;
-        undo += u;
-        state.SetIterationTime((c + u) / 1000.0);
+        click(Qt::RightButton, x, y);
+        settle();
+        const double u = microsecondsSince(start);
+        capture.add(c);
+        undo.add(u);
+        state.SetIterationTime((c + u) / 1e6);
     }
-    if (form.document.state.pointCount != 0 ||
-        !form.calibrationSession.getBool(QStringLiteral("calibrated"))) {
+    if (!form.DataGrid->grid().Cells(1, 1).isEmpty()) {
         state.SkipWithError("the clicks did not capture and undo");
         return;
     }
-    const double n = double(state.iterations());
-    state.counters["capture_us"] = 1000 * capture / n;  // target: under 50
-    state.counters["undo_us"] = 1000 * undo / n;        // target: under 50
+    report(state, "capture_us", capture);
+    report(state, "undo_us", undo);
 }
-BENCHMARK(BM_CaptureAndUndoThroughClicks)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_CaptureAndUndo)
+    ->Args({200, 150})
+    ->Args({kWidth, kHeight})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(400);
+
+// Saves the open 6000 x 4000 picture with the save command (filter 1 BMP,
+// 2 JPEG); `reference` times the reference work after each sample.
+template <typename Reference>
+void timeSave(benchmark::State& state, int filterIndex, const QString& file, Reference reference) {
+    TForm1& form = *windows().Form1;
+    openPicture(pictures().bmp);
+    Samples ours;
+    Samples theirs;
+    for (auto _ : state) {
+        settle();
+        const Clock::time_point start = Clock::now();
+        form.ImageFileSaveAsAccept(file, filterIndex);
+        settle();
+        const double elapsed = millisecondsSince(start);
+        ours.add(elapsed);
+        state.SetIterationTime(elapsed / 1000.0);
+        try {
+            theirs.add(reference());
+        } catch (const std::runtime_error& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+    report(state, "ours_ms", ours);
+    report(state, "reference_ms", theirs);
+}
+
+void BM_SaveBmp(benchmark::State& state) {
+    const QString file = pictures().path(QStringLiteral("saved.bmp"));
+    const QString plain = pictures().path(QStringLiteral("plain.bmp"));
+    const QByteArray bytes = windows().Form1->Image1->Picture().encodeBmp();
+    timeSave(state, 1, file,
+             [&] { return timeFlushedWrite(plain, bytes, Writeback::EveryMegabyteThenFlush); });
+}
+BENCHMARK(BM_SaveBmp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
+// cjpeg reads the same pixels (as a PPM) and writes a file of the same
+// settings (quality 90, baseline, accurate integer DCT, the default 4:2:0),
+// which is then flushed to the disk as the program's save flushes its own.
+void BM_SaveJpeg(benchmark::State& state) {
+    const QString file = pictures().path(QStringLiteral("saved.jpg"));
+    const QString theirs = pictures().path(QStringLiteral("cjpeg.jpg"));
+    timeSave(state, 2, file, [&] {
+        const Clock::time_point start = Clock::now();
+        if (timeProgram({QStringLiteral("cjpeg"), QStringLiteral("-quality"), QStringLiteral("90"),
+                         QStringLiteral("-outfile"), theirs, pictures().ppm}) < 0) {
+            throw std::runtime_error("cjpeg (package libjpeg-turbo-progs) did not run");
+        }
+        QFile out(theirs);
+        if (!out.open(QIODevice::ReadWrite) || ::fdatasync(out.handle()) != 0) {
+            throw std::runtime_error("cannot flush cjpeg's file");
+        }
+        return millisecondsSince(start);
+    });
+}
+BENCHMARK(BM_SaveJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 }  // namespace

@@ -1,239 +1,205 @@
-#include <QByteArray>
+// Saving and opening a project whose picture is 6000 x 4000 pixels with a
+// full table, through the main window's commands, against writing (sent on
+// to the disk as written and synced, as the save does with each file) and
+// reading the same files' bytes; and the grid cell files on their own
+// against a flushed write and a plain read of their bytes, with the main
+// thread's CPU time beside them.
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
+#include <stdexcept>
 
-#include "calibration/calibration_table.h"
-#include "platform/bitmap.h"
-#include "platform/string_grid.h"
+#include "bench_windows.h"
 #include "project/grid_cell_file.h"
-#include "project/project_set.h"
-#include "table/data_table.h"
-
-// Saving and opening a project whose picture is 6000 x 4000 pixels, against
-// writing and reading the same bytes with plain file I/O; and the two grid
-// cell files on their own.
 
 namespace {
 
-struct BigWork {
-    Bitmap picture;
-    Bitmap pointStrip;
-    Bitmap calStrip;
-    StringGrid data;
-    StringGrid cal;
-    QTemporaryDir dir;
+using namespace bench;
 
-    BigWork() {
-        picture.SetSize(6000, 4000);
-        picture.canvas().FillRect(TRect{1000, 1000, 3000, 2000}, makeColor(10, 120, 240));
-        pointStrip.SetSize(kPointStripWidth, kStripHeight);
-        calStrip.SetSize(kCalibrationStripWidth, kStripHeight);
-        DataTable::configure(data);
-        DataTable::initialise(data);
-        for (int r = 1; r <= 100; ++r) {
-            data.SetCells(1, r, QString::number(r * 1.25));
-            data.SetCells(2, r, QString::number(r * -3.5));
-        }
-        CalibrationTable::configure(cal);
-        CalibrationTable::initialise(cal);
-        for (int r = 1; r <= 3; ++r) {
-            for (int c = 1; c <= 4; ++c) {
-                cal.SetCells(c, r, QString::number(r * 100 + c));
-            }
-        }
-    }
-
-    ProjectSnapshot snapshot() const {
-        std::vector<TPoint> points;
-        points.reserve(100);
-        for (int i = 0; i < 100; ++i) {
-            points.push_back(TPoint{10 + i * 50, 20 + i * 30});
-        }
-        return ProjectSnapshot{.picture = picture,
-                               .pointStrip = pointStrip,
-                               .calibrationStrip = calStrip,
-                               .dataGrid = data,
-                               .calibrationGrid = cal,
-                               .pointCount = 100,
-                               .markerStripOffset = 2500,
-                               .calclickNo = 3,
-                               .points = std::move(points)};
-    }
-
-    QString path() const { return dir.filePath(QStringLiteral("big.ppr")); }
-
-    // The files of a saved set, for the plain I/O comparisons.
-    QStringList files() const {
-        QStringList out;
-        for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
-            out.push_back(dir.filePath(name));
-        }
-        return out;
-    }
-};
-
-BigWork& work() {
-    static BigWork w;
-    static const bool saved = [] {
-        saveProjectSet(w.path(), w.snapshot());
-        return true;
-    }();
-    (void)saved;
-    return w;
+QString projectFolder() {
+    QString folder = pictures().path(QStringLiteral("project"));
+    QDir().mkpath(folder);
+    return folder;
 }
 
-void setBytes(benchmark::State& state, const QStringList& files) {
-    qint64 total = 0;
-    for (const QString& f : files) {
-        total += QFileInfo(f).size();
+QString projectPath() {
+    return projectFolder() + QStringLiteral("/big.ppr");
+}
+
+// The files of the saved set.
+QStringList setFiles() {
+    QStringList out;
+    const QDir dir(projectFolder());
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        if (!name.startsWith(QStringLiteral("plain-"))) {
+            out.push_back(dir.filePath(name));
+        }
     }
-    state.SetBytesProcessed(state.iterations() * total);
+    return out;
+}
+
+// A calibrated 6000 x 4000 picture with a full table, saved once.
+bool bigWork() {
+    static const bool made = [] {
+        openPicture(pictures().bmp);
+        if (!calibrate(kWidth, kHeight)) {
+            return false;
+        }
+        for (int i = 0; i < 100; ++i) {
+            click(Qt::LeftButton, 200 + (i * 37) % 5600, 200 + (i * 53) % 3300);
+        }
+        settle();
+        windows().Form1->ProjectSaveAsAccept(projectPath());
+        return !windows().Form1->DataGrid->grid().Cells(1, 100).isEmpty();
+    }();
+    return made;
+}
+
+QByteArray contentsOf(const QString& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("cannot read " + file.toStdString());
+    }
+    return in.readAll();
 }
 
 void BM_SaveProject(benchmark::State& state) {
-    BigWork& w = work();
-    const ProjectSnapshot snapshot = w.snapshot();
-    for ([[maybe_unused]] auto _ : state) {
-        saveProjectSet(w.path(), snapshot);
+    if (!bigWork()) {
+        state.SkipWithError("the work could not be made");
+        return;
     }
-    setBytes(state, w.files());
-}
-BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
-
-// The same bytes written with one plain write per file; with the argument 1
-// each file is also flushed to the disk, as the save does before it moves
-// its files into place.
-void BM_WriteSameBytesPlain(benchmark::State& state) {
-    BigWork& w = work();
-    std::vector<QByteArray> contents;
-    QStringList targets;
-    for (const QString& f : w.files()) {
-        QFile in(f);
-        in.open(QIODevice::ReadOnly);
-        contents.push_back(in.readAll());
-        targets.push_back(f + QStringLiteral(".plain"));
+    TForm1& form = *windows().Form1;
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (const QString& f : setFiles()) {
+        const QFileInfo info(f);
+        files.emplace_back(info.dir().filePath(QStringLiteral("plain-") + info.fileName()),
+                           contentsOf(f));
     }
-    const bool sync = state.range(0) != 0;
-    for ([[maybe_unused]] auto _ : state) {
-        for (std::size_t i = 0; i < contents.size(); ++i) {
-            QFile out(targets[qsizetype(i)]);
-            out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            out.write(contents[i]);
-            out.flush();
-            if (sync) {
-                ::fsync(out.handle());
-            }
+    Samples ours;
+    Samples theirs;
+    for (auto _ : state) {
+        settle();
+        const Clock::time_point start = Clock::now();
+        form.ProjectSaveAsAccept(projectPath());
+        settle();
+        const double elapsed = millisecondsSince(start);
+        ours.add(elapsed);
+        state.SetIterationTime(elapsed / 1000.0);
+        double plain = 0;
+        for (const auto& [path, bytes] : files) {
+            plain += timeFlushedWrite(path, bytes, Writeback::EveryMegabyteThenFsync);
         }
+        theirs.add(plain);
     }
-    for (const QString& t : targets) {
-        QFile::remove(t);
-    }
-    setBytes(state, w.files());
+    report(state, "ours_ms", ours);
+    report(state, "reference_ms", theirs);
 }
-BENCHMARK(BM_WriteSameBytesPlain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 void BM_OpenProject(benchmark::State& state) {
-    BigWork& w = work();
-    for ([[maybe_unused]] auto _ : state) {
-        ProjectOpenResult r = openProjectSet(w.path());
-        if (!r.project) {
-            state.SkipWithError("the set did not open");
-            break;
-        }
-        benchmark::DoNotOptimize(r.project->picture.Width());
+    if (!bigWork()) {
+        state.SkipWithError("the work could not be made");
+        return;
     }
-    setBytes(state, w.files());
-}
-BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
-
-void BM_ReadSameBytesPlain(benchmark::State& state) {
-    BigWork& w = work();
-    const QStringList files = w.files();
-    for ([[maybe_unused]] auto _ : state) {
-        for (const QString& f : files) {
-            QFile in(f);
-            in.open(QIODevice::ReadOnly);
-            QByteArray bytes = in.readAll();
-            benchmark::DoNotOptimize(bytes.data());
-        }
+    TForm1& form = *windows().Form1;
+    const QStringList files = setFiles();
+    PaintCounter paints;
+    paints.watch(form.Image1);
+    Samples ours;
+    Samples theirs;
+    for (auto _ : state) {
+        settle();
+        const Clock::time_point start = Clock::now();
+        form.FileProjectOpenAccept(projectPath());
+        settle();
+        const double elapsed = millisecondsSince(start);
+        ours.add(elapsed);
+        state.SetIterationTime(elapsed / 1000.0);
+        theirs.add(timePlainRead(files));
     }
-    setBytes(state, files);
+    scripted().clear();
+    if (form.Image1->Picture().Width() != kWidth ||
+        paints.count(form.Image1) < state.iterations()) {
+        state.SkipWithError("the project did not open or was not painted");
+        return;
+    }
+    report(state, "ours_ms", ours);
+    report(state, "reference_ms", theirs);
 }
-BENCHMARK(BM_ReadSameBytesPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
-// The grid cell files through the disk: argument 0 is the data table, 1 the
-// calibration table.
+// The grid cell file of the data table (argument 0) or of the calibration
+// table (1), saved and loaded.
+const StringGrid& gridOf(std::int64_t which) {
+    TForm1& form = *windows().Form1;
+    return which == 0 ? form.DataGrid->grid() : form.CalibrateForm->CalibrateGrid->grid();
+}
+
 void BM_SaveGridFile(benchmark::State& state) {
-    BigWork& w = work();
-    const StringGrid& grid = state.range(0) == 0 ? w.data : w.cal;
-    const QString path = w.dir.filePath(QStringLiteral("bench.dat"));
-    for ([[maybe_unused]] auto _ : state) {
-        SaveToBinFile(grid, path);
+    if (!bigWork()) {
+        state.SkipWithError("the work could not be made");
+        return;
     }
+    const StringGrid& grid = gridOf(state.range(0));
+    const QString path = pictures().path(QStringLiteral("bench.dat"));
+    const QString plain = pictures().path(QStringLiteral("plain.dat"));
+    const QByteArray bytes = GridCellFile::encode(grid);
+    Samples ours;
+    Samples cpu;
+    Samples theirs;
+    for (auto _ : state) {
+        const double cpuStart = threadCpuMilliseconds();
+        const Clock::time_point start = Clock::now();
+        SaveToBinFile(grid, path);
+        const double elapsed = millisecondsSince(start);
+        cpu.add(threadCpuMilliseconds() - cpuStart);
+        ours.add(elapsed);
+        state.SetIterationTime(elapsed / 1000.0);
+        theirs.add(timeFlushedWrite(plain, bytes, Writeback::FlushAtEnd));
+    }
+    report(state, "ours_ms", ours);
+    report(state, "cpu_ms", cpu);
+    report(state, "reference_ms", theirs);
 }
-BENCHMARK(BM_SaveGridFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveGridFile)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(31);
 
 void BM_LoadGridFile(benchmark::State& state) {
-    BigWork& w = work();
-    const StringGrid& grid = state.range(0) == 0 ? w.data : w.cal;
-    const QString path = w.dir.filePath(QStringLiteral("bench.dat"));
-    SaveToBinFile(grid, path);
+    if (!bigWork()) {
+        state.SkipWithError("the work could not be made");
+        return;
+    }
+    const QString path = pictures().path(QStringLiteral("bench.dat"));
+    SaveToBinFile(gridOf(state.range(0)), path);
     StringGrid target;
-    for ([[maybe_unused]] auto _ : state) {
+    Samples ours;
+    Samples cpu;
+    Samples theirs;
+    for (auto _ : state) {
+        const double cpuStart = threadCpuMilliseconds();
+        const Clock::time_point start = Clock::now();
         LoadFromBinFile(target, path);
+        const double elapsed = millisecondsSince(start);
+        cpu.add(threadCpuMilliseconds() - cpuStart);
+        ours.add(elapsed);
+        state.SetIterationTime(elapsed / 1000.0);
+        theirs.add(timePlainRead(path));
     }
+    report(state, "ours_ms", ours);
+    report(state, "cpu_ms", cpu);
+    report(state, "reference_ms", theirs);
 }
-BENCHMARK(BM_LoadGridFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-// The same in memory, without the disk.
-void BM_EncodeGridFile(benchmark::State& state) {
-    BigWork& w = work();
-    const StringGrid& grid = state.range(0) == 0 ? w.data : w.cal;
-    for ([[maybe_unused]] auto _ : state) {
-        QByteArray bytes = GridCellFile::encode(grid);
-        benchmark::DoNotOptimize(bytes.data());
-    }
-}
-BENCHMARK(BM_EncodeGridFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-void BM_DecodeGridFile(benchmark::State& state) {
-    BigWork& w = work();
-    const QByteArray bytes = GridCellFile::encode(state.range(0) == 0 ? w.data : w.cal);
-    StringGrid target;
-    for ([[maybe_unused]] auto _ : state) {
-        GridCellFile::decodeInto(target, bytes, QStringLiteral("bench.dat"));
-    }
-}
-BENCHMARK(BM_DecodeGridFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-}  // namespace
-// The picture's own BMP coding, which both the save and the open include:
-// what is left of their time is the set's file handling.
-namespace {
-
-void BM_EncodePictureBmp(benchmark::State& state) {
-    BigWork& w = work();
-    for ([[maybe_unused]] auto _ : state) {
-        QByteArray bytes = w.picture.encodeBmp();
-        benchmark::DoNotOptimize(bytes.data());
-    }
-}
-BENCHMARK(BM_EncodePictureBmp)->Unit(benchmark::kMillisecond);
-
-void BM_DecodePictureBmp(benchmark::State& state) {
-    BigWork& w = work();
-    const QByteArray bytes = w.picture.encodeBmp();
-    for ([[maybe_unused]] auto _ : state) {
-        Bitmap picture = Bitmap::decodeBmp(bytes, QStringLiteral("bench.bmp"));
-        benchmark::DoNotOptimize(picture.Width());
-    }
-}
-BENCHMARK(BM_DecodePictureBmp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadGridFile)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(31);
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 Usage: report.py RESULTS_DIR
 RESULTS_DIR holds one Google Benchmark JSON file per program (name.json).
-Exits 1 when a figure misses its target.
+Every figure is a median over its samples unless it says otherwise, and its
+reference was timed in the same run, each sample of it right after a sample
+of ours. The ratio is measured / reference. Exits 1 when a figure misses its
+target.
 """
 
 import json
@@ -26,108 +29,138 @@ def time_in(b, unit):
     return b["real_time"] * scale[b["time_unit"]] / scale[unit]
 
 
+class Missing(Exception):
+    pass
+
+
 def rows(runs):
     """(figure, measured, reference, ratio, target text, ok) for each figure;
     ok is None for a figure shown for information, which has no target."""
     out = []
 
-    def get(name):
-        if name not in runs:
-            raise KeyError(name)
-        return runs[name]
+    def get(prefix):
+        """The one benchmark named `prefix`, or `prefix/` followed by the
+        iteration count and timing the program gave it."""
+        found = [b for n, b in runs.items() if n == prefix or n.startswith(prefix + "/")]
+        found = [b for b in found if b.get("run_type", "iteration") == "iteration"]
+        if len(found) != 1:
+            raise Missing(prefix)
+        if b_error(found[0]):
+            raise Missing(f"{prefix}: {found[0].get('error_message', 'failed')}")
+        return found[0]
 
-    def ratio_row(figure, name, ours, ref, ref_label, limit):
+    def b_error(b):
+        return b.get("error_occurred", False)
+
+    def ratio_row(figure, name, ref_label, limit, unit="ms", ours="ours_ms", ref="reference_ms"):
         b = get(name)
         r = b[ours] / b[ref]
-        out.append((figure, f"{b[ours]:.1f} ms", f"{ref_label} {b[ref]:.1f} ms", f"{r:.2f}",
-                    f"≤ {limit} ×", r <= limit))
+        out.append((figure, f"{b[ours]:.1f} {unit}", f"{ref_label} {b[ref]:.1f} {unit}",
+                    f"{r:.2f}", f"≤ {limit} ×", r <= limit))
+
+    def attempt(f):
+        try:
+            f()
+        except Missing as e:
+            out.append((f"(missing: {e.args[0]})", "—", "—", "—", "—", False))
+
+    ref_decode = "libjpeg decode in-process"
+    attempt(lambda: ratio_row("JPEG 6000 × 4000 decoded", "BM_JpegDecode", ref_decode, 1.1))
+    attempt(lambda: ratio_row("PNG 6000 × 4000 RGB opened", "BM_PngOpenVsLibpng/0", "libpng", 1.2,
+                              ref="libpng_ms"))
+    attempt(lambda: ratio_row("PNG 6000 × 4000 RGBA opened over white", "BM_PngOpenVsLibpng/1", "libpng",
+                              1.2, ref="libpng_ms"))
+
+    def open_jpeg():
+        b = get("BM_OpenJpeg")
+        ours, ref = b["ours_ms"], b["reference_ms"]
+        limit = 1.15 * ref + 10
+        out.append(("Open Image File, JPEG 6000 × 4000, until painted", f"{ours:.1f} ms",
+                    f"{ref_decode} {ref:.1f} ms", f"{ours / ref:.2f}",
+                    f"≤ 1.15 × + 10 ms = {limit:.1f} ms", ours <= limit))
+
+    attempt(open_jpeg)
+    attempt(lambda: ratio_row("Open Image File, BMP 6000 × 4000 24-bit, until painted", "BM_OpenBmp",
+                              "plain read", 1.3))
+    attempt(lambda: ratio_row("Open Project, 6000 × 4000 picture, until painted", "BM_OpenProject",
+                              "plain read of its files", 1.3))
+    attempt(lambda: ratio_row("Save picture as BMP 6000 × 4000", "BM_SaveBmp",
+                              "flushed write, same write-back", 1.25))
+    attempt(lambda: ratio_row("Save Project, 6000 × 4000 picture", "BM_SaveProject",
+                              "flushed write of its files", 1.25))
+    attempt(lambda: ratio_row("Save picture as JPEG (quality 90) 6000 × 4000", "BM_SaveJpeg",
+                              "cjpeg + flush", 1.2))
+    attempt(lambda: ratio_row("Start-up until the main window is painted", "BM_StartupUntilShown",
+                              "minimal Qt Widgets program", 1.2, ref="minimal_ms"))
+
+    for mag in (2, 16):
+        def pointer(mag=mag):
+            b = get(f"BM_PointerMove/{mag}")
+            for what, key, limit in (("median", "move_us", 200), ("99th percentile", "move_us_p99", 1000)):
+                out.append((f"Pointer move at {mag}X until painted, {what}", f"{b[key]:.0f} µs", "—",
+                            "—", f"< {limit} µs", b[key] < limit))
+
+        attempt(pointer)
+
+    def clicks():
+        small = get("BM_CaptureAndUndo/200/150")
+        large = get("BM_CaptureAndUndo/6000/4000")
+        for what, key in (("Capture (left click)", "capture_us"), ("Undo (right click)", "undo_us")):
+            r = large[key] / small[key]
+            ok = large[key] < 300 and r <= 1.5
+            out.append((f"{what} on 6000 × 4000 until painted", f"{large[key]:.0f} µs",
+                        f"200 × 150: {small[key]:.0f} µs", f"{r:.2f}", "< 300 µs and ≤ 1.5 ×", ok))
+            out.append((f"{what}, 99th percentile", f"{large[key + '_p99']:.0f} µs",
+                        f"200 × 150: {small[key + '_p99']:.0f} µs",
+                        f"{large[key + '_p99'] / small[key + '_p99']:.2f}", "(information)", None))
+
+    attempt(clicks)
+
+    def cpu_row(figure, name, ref_label, limit):
+        b = get(name)
+        r = b["ours_ms"] / b["reference_ms"]
+        ratio_ok = limit is None or r <= limit
+        target = "CPU < 1 ms" if limit is None else f"≤ {limit} ×, CPU < 1 ms"
+        out.append((figure, f"{b['ours_ms']:.2f} ms (CPU {b['cpu_ms']:.2f} ms)",
+                    f"{ref_label} {b['reference_ms']:.2f} ms", f"{r:.2f}", target,
+                    ratio_ok and b["cpu_ms"] < 1))
+
+    for kind, label in (("Ascii", "ASCII"), ("Excel", "Excel"), ("Word", "Word")):
+        attempt(lambda kind=kind, label=label: cpu_row(
+            f"{label} export of a full table", f"BM_Export{kind}", "flushed write", 1.5))
+    for arg, what in ((0, "data table"), (1, "calibration table")):
+        attempt(lambda arg=arg, what=what: cpu_row(
+            f"Grid cell file of the {what} saved", f"BM_SaveGridFile/{arg}", "flushed write", 1.5))
+        # A plain read of a small file takes microseconds and is no measure of
+        # reading a grid; the ratio is shown, the target is the CPU time.
+        attempt(lambda arg=arg, what=what: cpu_row(
+            f"Grid cell file of the {what} loaded", f"BM_LoadGridFile/{arg}", "plain read", None))
+
+    def memory():
+        b = get("BM_OpenJpegMemory")
+        pic = b["picture24_MiB"]
+        for figure, key, limit in (("Memory added by the open 6000 × 4000 JPEG", "added_MiB", 1.1),
+                                   ("Peak while opening it over the open one", "peak_MiB", 2.1)):
+            r = b[key] / pic
+            out.append((figure, f"{b[key]:.1f} MiB", f"24-bit copy {pic:.1f} MiB", f"{r:.2f}",
+                        f"≤ {limit} ×", r <= limit))
+
+    attempt(memory)
+
+    for routine in ("DrawPointMarker", "ErasePointMarker", "DrawCalMarker", "EraseCalMarker",
+                    "CaptureThenUndo"):
+        def marker(routine=routine):
+            small = time_in(get(f"BM_{routine}/200/150"), "us")
+            large = time_in(get(f"BM_{routine}/6000/4000"), "us")
+            out.append((f"{routine} on 6000 × 4000", f"{large:.2f} µs", f"200 × 150: {small:.2f} µs",
+                        f"{large / small:.2f}", "≤ 1.5 ×", large / small <= 1.5))
+
+        attempt(marker)
 
     def below_row(figure, value, unit, limit, reference="—"):
         out.append((figure, f"{value:.1f} {unit}", reference, f"{value / limit:.2f}",
                     f"< {limit:g} {unit}", value < limit))
 
-    def attempt(f):
-        try:
-            f()
-        except KeyError as e:
-            out.append((f"(missing: {e.args[0]})", "—", "—", "—", "—", False))
-
-    attempt(lambda: ratio_row("JPEG 6000 × 4000 decoded", "BM_JpegDecodeVsDjpeg/iterations:8/manual_time",
-                              "ours_ms", "djpeg_ms", "djpeg", 1.2))
-    attempt(lambda: ratio_row("PNG 6000 × 4000 RGB opened", "BM_PngOpenVsLibpng/0/iterations:6/manual_time",
-                              "ours_ms", "libpng_ms", "libpng", 1.2))
-    attempt(lambda: ratio_row("PNG 6000 × 4000 RGBA opened over white",
-                              "BM_PngOpenVsLibpng/1/iterations:6/manual_time",
-                              "ours_ms", "libpng_ms", "libpng", 1.2))
-    attempt(lambda: ratio_row("BMP 6000 × 4000 24-bit loaded", "BM_BmpLoadVsPlainRead/iterations:8/manual_time",
-                              "ours_ms", "plain_ms", "plain read", 2))
-    # The save makes the file durable before it replaces the old one, so its
-    # like is a plain write that is flushed to the disk too, as for projects.
-    # Against a write left in the page cache the difference is the disk's
-    # time, not ours; that figure is shown for information.
-    attempt(lambda: ratio_row("BMP 6000 × 4000 24-bit saved", "BM_BmpSaveVsPlainWrite/iterations:8/manual_time",
-                              "ours_ms", "plain_synced_ms", "plain write + flush", 2))
-
-    def unsynced_save():
-        b = get("BM_BmpSaveVsPlainWrite/iterations:8/manual_time")
-        out.append(("BMP 6000 × 4000 24-bit saved, against a write not flushed", f"{b['ours_ms']:.1f} ms",
-                    f"plain write {b['plain_ms']:.1f} ms", f"{b['ours_ms'] / b['plain_ms']:.2f}",
-                    "(information)", None))
-
-    attempt(unsynced_save)
-
-    def memory(figure, name, value, limit):
-        b = get(name)
-        out.append((figure, f"{b[value]:.1f} MiB", "one 32-bit copy + 64 MiB",
-                    f"{b[value] / b[limit]:.2f}", f"≤ {b[limit]:.1f} MiB", b[value] <= b[limit]))
-
-    attempt(lambda: memory("Resident memory after that JPEG decode", "BM_JpegDecodeMemory/iterations:1",
-                           "rss_after_MiB", "limit_MiB"))
-
-    for mag in (2, 16):
-        attempt(lambda mag=mag: below_row(f"Pointer move at {mag}X (median)",
-                                          time_in(get(f"BM_PointerMove/{mag}/repeats:7_median"), "us"), "µs", 100))
-
-    def open_row():
-        b = get("BM_OpenJpegThroughTheOpenCommand/iterations:5/manual_time")
-        out.append(("JPEG 6000 × 4000 opened with Open Image File", f"{b['ours_ms']:.1f} ms",
-                    f"djpeg {b['djpeg_ms']:.1f} ms", f"{b['ours_ms'] / b['target_ms']:.2f}",
-                    f"≤ 1.3 × djpeg + 50 ms = {b['target_ms']:.1f} ms", b["ours_ms"] <= b["target_ms"]))
-
-    attempt(open_row)
-    attempt(lambda: memory("Resident memory with that picture open",
-                           "BM_OpenJpegThroughTheOpenCommand/iterations:5/manual_time", "rss_MiB",
-                           "rss_limit_MiB"))
-
-    def clicks():
-        b = get("BM_CaptureAndUndoThroughClicks/manual_time")
-        below_row("Capture (left click), 6000 × 4000", b["capture_us"], "µs", 50)
-        below_row("Undo (right click), 6000 × 4000", b["undo_us"], "µs", 50)
-
-    attempt(clicks)
-    for routine in ("DrawPointMarker", "ErasePointMarker", "DrawCalMarker", "EraseCalMarker", "CaptureThenUndo"):
-        attempt(lambda routine=routine: below_row(
-            f"{routine} on 6000 × 4000", time_in(get(f"BM_{routine}/6000/4000"), "us"), "µs", 50,
-            f"200 × 150: {time_in(get(f'BM_{routine}/200/150'), 'us'):.1f} µs"))
-
-    def project(figure, name, ref, ref_label):
-        b, r = get(name), get(ref)
-        ours, theirs = time_in(b, "ms"), time_in(r, "ms")
-        out.append((figure, f"{ours:.1f} ms", f"{ref_label} {theirs:.1f} ms", f"{ours / theirs:.2f}",
-                    "≤ 2 ×", ours <= 2 * theirs))
-
-    attempt(lambda: project("Project with a 6000 × 4000 picture saved", "BM_SaveProject",
-                            "BM_WriteSameBytesPlain/1", "plain write + flush"))
-    attempt(lambda: project("Project with a 6000 × 4000 picture opened", "BM_OpenProject",
-                            "BM_ReadSameBytesPlain", "plain read"))
-    for arg, what in ((0, "data table"), (1, "calibration table")):
-        attempt(lambda arg=arg, what=what: below_row(
-            f"Grid cell file of the {what} saved", time_in(get(f"BM_SaveGridFile/{arg}"), "ms"), "ms", 1))
-        attempt(lambda arg=arg, what=what: below_row(
-            f"Grid cell file of the {what} loaded", time_in(get(f"BM_LoadGridFile/{arg}"), "ms"), "ms", 1))
-    for kind in ("Ascii", "Excel", "Word"):
-        attempt(lambda kind=kind: below_row(f"{kind} export of a full table",
-                                            time_in(get(f"BM_Export{kind}"), "ms"), "ms", 5))
     attempt(lambda: below_row("Curve extraction, 100 samples on 6000 × 4000",
                               time_in(get("BM_ExtractHundredSamples"), "ms"), "ms", 50))
     attempt(lambda: below_row("Match highlight for a tolerance, 6000 × 4000",

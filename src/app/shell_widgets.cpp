@@ -1,5 +1,7 @@
 #include "app/shell_widgets.h"
 
+#include <QResizeEvent>
+
 SymbolLabel::SymbolLabel(const QString& caption, QWidget* parent) : QLabel(parent) {
     setCaption(caption);
 }
@@ -16,10 +18,31 @@ QString SymbolLabel::shownText(const QString& caption) {
     return shown;
 }
 
+namespace {
+
+// A panel of fixed width that also keeps the height the status bar's layout
+// gave it. A label whose size is fixed both ways changes no layout when its
+// text changes; otherwise every new text (four on each pointer move) would
+// have the bar measure its labels and lay itself out again before painting.
+class FixedPanel final : public QLabel {
+public:
+    explicit FixedPanel(QWidget* parent) : QLabel(parent) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        if (minimumHeight() != height() || maximumHeight() != height()) {
+            setFixedHeight(height());
+        }
+    }
+};
+
+}  // namespace
+
 StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
     static constexpr int kWidths[kPanelCount] = {100, 100, 100, 100, 50};
     for (int i = 0; i < kPanelCount; ++i) {
-        auto* label = new QLabel(this);
+        QLabel* label = i < kPanelCount - 1 ? new FixedPanel(this) : new QLabel(this);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);

@@ -15,6 +15,7 @@
 #include "platform/jpeg_codec.h"
 #include "platform/whole_file.h"
 #include "platform/png_codec.h"
+#include "platform/large_image.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ void Bitmap::SetSize(int width, int height) {
     if (width <= 0 || height <= 0) {
         image_ = QImage();
     } else {
-        QImage image(width, height, QImage::Format_BGR888);
+        QImage image = newPictureImage(width, height, QImage::Format_BGR888);
         if (image.isNull()) {
             throw GrafeltoError(
                 QStringLiteral("There is not enough memory for a picture of %1 x %2 pixels.")
@@ -140,6 +141,25 @@ void Bitmap::SetSize(int width, int height) {
         image.fill(Qt::white);
         image_ = std::move(image);
     }
+    layout_ = BmpLayout{};
+    changed(old.united(image_.rect()));
+}
+
+void Bitmap::SetScreenSize(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        SetSize(0, 0);
+        return;
+    }
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) {
+        throw GrafeltoError(
+            QStringLiteral("There is not enough memory for a picture of %1 x %2 pixels.")
+                .arg(width)
+                .arg(height));
+    }
+    image.fill(Qt::white);
+    const QRect old = image_.rect();
+    image_ = std::move(image);
     layout_ = BmpLayout{};
     changed(old.united(image_.rect()));
 }

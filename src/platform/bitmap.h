@@ -52,6 +52,10 @@ public:
     // A new picture of that size, white, 24-bit layout. 0 x 0 makes it empty.
     // Throws GrafeltoError when there is not enough memory for it.
     void SetSize(int width, int height);
+    // A new picture of that size, white, in the 32-bit format windows are
+    // painted in (no alpha): a surface that is only shown, never saved, which
+    // a window paints with no conversion. 0 x 0 makes it empty.
+    void SetScreenSize(int width, int height);
     // An independent copy of the other picture's pixels and layout.
     void Assign(const Bitmap& other) { *this = other; }
 

@@ -14,6 +14,7 @@
 #include "platform/byte_sink.h"
 #include "platform/byte_source.h"
 #include "platform/errors.h"
+#include "platform/large_image.h"
 #include "platform/native_pixels.h"
 
 namespace bmp {
@@ -429,7 +430,7 @@ void Reader::readPalette(qint64 start, qint64 count, int entrySize) {
 }
 
 QImage Reader::allocate(QImage::Format format) const {
-    QImage image(int(width_), int(height_), format);
+    QImage image = newPictureImage(int(width_), int(height_), format);
     if (image.isNull()) {
         fail(QStringLiteral("there is not enough memory for its %1 x %2 pixels")
                  .arg(width_)

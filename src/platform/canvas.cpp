@@ -264,9 +264,19 @@ void Canvas::CopyRect(const TRect& dest, const Bitmap& source, const TRect& sour
     const int depth = target.depth();
     const bool oneToOne = sourceWidth == destWidth && depth >= 8;
     const int bytesPerPixel = depth / 8;
+    const size_t rowBytes = (size_t(written.width()) * size_t(depth) + 7) / 8;
+    const bool wholeBytes = written.left() * depth % 8 == 0 && written.width() * depth % 8 == 0;
     for (size_t j = 0; j < rows.size(); ++j) {
         const uchar* in = plane.constScanLine(rows[j] - origin.y());
         uchar* out = target.scanLine(written.top() + int(j));
+        // An enlarging stretch repeats each source row: a repeat is the row
+        // just written, copied whole (the magnifier does this on every move).
+        if (j > 0 && rows[j] == rows[j - 1] && wholeBytes) {
+            const uchar* previous = target.constScanLine(written.top() + int(j) - 1);
+            const qsizetype at = qsizetype(written.left()) * depth / 8;
+            std::memcpy(out + at, previous + at, rowBytes);
+            continue;
+        }
         if (oneToOne) {
             std::memcpy(out + qsizetype(written.left()) * bytesPerPixel,
                         in + qsizetype(columns.front() - origin.x()) * bytesPerPixel,

@@ -13,6 +13,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/errors.h"
+#include "platform/large_image.h"
 
 namespace jpeg {
 namespace {
@@ -275,7 +276,7 @@ QImage decode(const QByteArray& bytes, const QString& name) {
     d.info.buffered_image = FALSE;
     d.info.quantize_colors = FALSE;
 
-    QImage image(int(width), int(height), QImage::Format_BGR888);
+    QImage image = newPictureImage(int(width), int(height), QImage::Format_BGR888);
     if (image.isNull()) {
         throw readError(name, QStringLiteral("there is not enough memory for its %1 x %2 pixels")
                                   .arg(width)

@@ -35,7 +35,8 @@ void TZoomForm::clearSurface() {
     // Pointer moves along the picture's edge clear on every move: keep the
     // surface and only fill it unless the size changed.
     if (surface_.Width() != w || surface_.Height() != h) {
-        surface_.SetSize(w, h);
+        // In the window's own pixel format, so that a paint is a plain copy.
+        surface_.SetScreenSize(w, h);
     }
     surface_.canvas().FillRect(TRect{0, 0, w, h}, backgroundColor());
     update();
