@@ -1,8 +1,8 @@
 // The program's start-up as its main() does it, up to the main window shown
 // and painted.
-#include "app/grafelto_application.h"
 #include "app/fonts.h"
 #include "app/form1.h"
+#include "app/grafelto_application.h"
 #include "app/startup.h"
 #include "platform/qt_dialogs.h"
 #include "startup_signal.h"
