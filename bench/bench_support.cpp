@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -85,11 +84,11 @@ void settle() {
     }
 }
 
-void PaintCounter::watch(QWidget* widget) {
+void PaintCounter::watch(QObject* widget) {
     widget->installEventFilter(this);
 }
 
-int PaintCounter::count(const QWidget* widget) const {
+int PaintCounter::count(const QObject* widget) const {
     const auto it = counts_.find(widget);
     return it == counts_.end() ? 0 : it->second;
 }

@@ -16,7 +16,6 @@
 #include <map>
 #include <vector>
 
-class QWidget;
 
 namespace bench {
 
@@ -56,8 +55,8 @@ void settle();
 // check that the paint it claims to time really happened.
 class PaintCounter final : public QObject {
 public:
-    void watch(QWidget* widget);
-    int count(const QWidget* widget) const;
+    void watch(QObject* widget);
+    int count(const QObject* widget) const;
     void reset() { counts_.clear(); }
 
 protected:
