@@ -34,7 +34,7 @@ void TForm1::wireCaptureCommands() {
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton button, int x, int y) {
-    capture.press(button, x, y);
+    edits.press(button, x, y);
 }
 
 void TForm1::ViewPointMarkersClick() {

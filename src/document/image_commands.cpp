@@ -43,6 +43,9 @@ void ImageCommands::FileOpen1Accept(const QString& path) {
     } else {
         picture.LoadFromJpeg(path);
     }
+    if (!document_.mayDiscardWork()) {
+        return;
+    }
 
     WorkingState& state = document_.state;
     StringGrid& calibrationTable = document_.calibrationTable;
@@ -79,6 +82,7 @@ void ImageCommands::FileOpen1Accept(const QString& path) {
     document_.pictureReplaced();
     document_.dataTable.AutoSizeCol(1);
     document_.dataTable.AutoSizeCol(2);
+    document_.startNewWork();
 }
 
 void ImageCommands::ImageFileSaveAsExecute() {

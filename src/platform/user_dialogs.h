@@ -29,6 +29,7 @@ struct FileDialogRequest {
     QString defaultExt;             // appended to a name typed without an extension
     bool mustExist = false;         // open: the chosen file must exist
     bool confirmOverwrite = false;  // save: ask before replacing a file
+    QString fileName;               // the name offered at start; empty for none
 };
 
 struct FileDialogResult {

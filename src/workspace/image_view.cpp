@@ -53,3 +53,8 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
     emit mousePressed(event->button(), pixelOf(event->position().x()),
                       pixelOf(event->position().y()));
 }
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event) {
+    emit mouseReleased(event->button(), pixelOf(event->position().x()),
+                       pixelOf(event->position().y()));
+}
