@@ -100,6 +100,19 @@ def rows(runs):
         below_row("Undo (right click), 6000 × 4000", b["undo_us"], "µs", 50)
 
     attempt(clicks)
+
+    def edits():
+        b = get("BM_CaptureUndoRedoWithPaint/manual_time")
+        for key, what in (("capture", "Capture"), ("undo", "Undo"), ("redo", "Redo")):
+            below_row(f"{what} with its paint, 6000 × 4000 (median)", b[f"{key}_median_us"], "µs", 300)
+        few = get("BM_DeletePointWithPaint/10/manual_time")
+        below_row("Delete Point among 10 with its paint, 6000 × 4000 (median)", few["delete_median_us"],
+                  "µs", 300)
+        many = get("BM_DeletePointWithPaint/100/manual_time")
+        below_row("Delete Point 1 of 100 with its paint, 6000 × 4000 (median)",
+                  many["delete_median_us"] / 1000, "ms", 5)
+
+    attempt(edits)
     for routine in ("DrawPointMarker", "ErasePointMarker", "DrawCalMarker", "EraseCalMarker", "CaptureThenUndo"):
         attempt(lambda routine=routine: below_row(
             f"{routine} on 6000 × 4000", time_in(get(f"BM_{routine}/6000/4000"), "us"), "µs", 50,
