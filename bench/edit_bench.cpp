@@ -128,9 +128,13 @@ void BM_DeletePointWithPaint(benchmark::State& state) {
     }
     QCoreApplication::processEvents();
     std::vector<double> times;
+    std::vector<double> commandOnly;
     for (auto _ : state) {
         form.DataGrid->grid().SelectRows(row, 1);
-        const double d = timedWithPaint([&] { form.editDeletePoint->trigger(); });
+        const Clock::time_point t0 = Clock::now();
+        form.editDeletePoint->trigger();
+        commandOnly.push_back(1000 * millisecondsSince(t0));
+        const double d = commandOnly.back() + timedWithPaint([] {});
         times.push_back(d);
         state.SetIterationTime(d / 1e6);
         form.editUndo->trigger();
@@ -141,6 +145,7 @@ void BM_DeletePointWithPaint(benchmark::State& state) {
         return;
     }
     state.counters["delete_median_us"] = median(times);
+    state.counters["command_median_us"] = median(commandOnly);
     clearPoints(form);
 }
 BENCHMARK(BM_DeletePointWithPaint)

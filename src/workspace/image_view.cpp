@@ -25,15 +25,20 @@ void ImageView::setControlSize(int width, int height) {
 void ImageView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QImage& image = picture_.image();
-    const QRect area = event->rect();
+    // Each changed rectangle on its own: markers changed far apart (a
+    // delete redraws the markers after the point) would otherwise repaint
+    // everything between them.
+    const QRegion area = event->region();
     if (!image.isNull()) {
-        const QRect part = area.intersected(image.rect());
-        if (!part.isEmpty()) {
-            painter.drawImage(part.topLeft(), image, part);
+        for (const QRect& r : area) {
+            const QRect part = r.intersected(image.rect());
+            if (!part.isEmpty()) {
+                painter.drawImage(part.topLeft(), image, part);
+            }
         }
     }
     // What lies beyond the picture shows the window's background.
-    const QRegion rest = QRegion(area) - QRegion(image.rect());
+    const QRegion rest = area - QRegion(image.rect());
     for (const QRect& r : rest) {
         painter.fillRect(r, palette().window());
     }
