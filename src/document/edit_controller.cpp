@@ -88,6 +88,11 @@ void EditController::record(EditState before) {
 }
 
 void EditController::press(Qt::MouseButton button, int x, int y) {
+    // Another button while a point is held changes nothing: the points must
+    // stay as the drag found them.
+    if (drag_) {
+        return;
+    }
     if (calibration_.dialogOpen()) {
         capture_.press(button, x, y);
         if (button == Qt::LeftButton || button == Qt::RightButton) {
@@ -112,6 +117,11 @@ void EditController::press(Qt::MouseButton button, int x, int y) {
 
 void EditController::dragTo(int x, int y) {
     if (!drag_) {
+        return;
+    }
+    if (drag_->row > document_.state.pointCount) {
+        // The work was replaced under the drag.
+        drag_.reset();
         return;
     }
     // A hand that shakes a little does not move the point yet.

@@ -223,6 +223,10 @@ TEST_F(PointEditTest, MovingAPointByKeysAndByDraggingItsMarker) {
     QTest::mousePress(&image, Qt::LeftButton, {}, QPoint(99, 110));
     QTest::mouseMove(&image, QPoint(130, 120));
     EXPECT_EQ(st().pointPixels[1], (TPoint{130, 120}));
+    // Other buttons change nothing while the point is held.
+    QTest::mousePress(&image, Qt::RightButton, {}, QPoint(130, 120));
+    QTest::mouseRelease(&image, Qt::RightButton, {}, QPoint(130, 120));
+    EXPECT_EQ(st().pointCount, 2);
     QTest::mouseMove(&image, QPoint(140, 125));
     QTest::mouseRelease(&image, Qt::LeftButton, {}, QPoint(140, 125));
     EXPECT_EQ(st().pointCount, 2);
