@@ -100,7 +100,7 @@ void ProjectCommands::FileProjectOpenAccept(const QString& path) {
         return;
     }
     OpenedProject& project = *result.project;
-    if (!document_.mayDiscardWork()) {
+    if (!mayDiscardWork()) {
         return;
     }
 

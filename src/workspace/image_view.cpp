@@ -28,7 +28,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
     // Each changed rectangle on its own: markers changed far apart (a
     // delete redraws the markers after the point) would otherwise repaint
     // everything between them.
-    const QRegion area = event->region();
+    const QRegion& area = event->region();
     if (!image.isNull()) {
         for (const QRect& r : area) {
             const QRect part = r.intersected(image.rect());
