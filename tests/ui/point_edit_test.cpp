@@ -396,6 +396,21 @@ TEST_F(UnsavedWorkTest, NoGoesOnWithoutSavingAndYesSavesFirst) {
     }
 }
 
+TEST_F(UnsavedWorkTest, ASaveThatFailsKeepsTheWork) {
+    const WorkImage work = now();
+    for (const Way way : {Way::Exit, Way::CloseBox, Way::OpenImage, Way::OpenProject}) {
+        dialogs->clear();
+        dialogs->answer(MsgResult::Yes);
+        dialogs->chooseFile(folder.file(QStringLiteral("no such folder/run.ppr")));
+        EXPECT_FALSE(leave(way)) << int(way);
+        expectQuestion();
+        // The failure is reported, and nothing was put away.
+        EXPECT_GE(dialogs->messages.size(), 2u) << int(way);
+        EXPECT_EQ(now(), work) << int(way);
+        EXPECT_TRUE(form().document.workChanged()) << int(way);
+    }
+}
+
 TEST_F(UnsavedWorkTest, NoQuestionWithoutAChangeAndAfterASave) {
     // Saved again: nothing to ask.
     dialogs->chooseFile(folder.file(QStringLiteral("again.ppr")));
