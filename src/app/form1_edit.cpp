@@ -37,19 +37,26 @@ void TForm1::createEditCommands() {
     Edit1->addAction(editDeletePoint);
     Edit1->addSeparator();
 
-    const auto mover = [this](const char* name, QKeyCombination keys) {
-        QAction* action = editCommand(*this, name, QString::fromLatin1(name), {QKeySequence(keys)});
+    const auto mover = [this](const char* name, const QString& text, QKeyCombination keys) {
+        QAction* action = editCommand(*this, name, text, {QKeySequence(keys)});
         addAction(action);
         return action;
     };
-    movePointLeft = mover("movePointLeft", Qt::ALT | Qt::Key_Left);
-    movePointRight = mover("movePointRight", Qt::ALT | Qt::Key_Right);
-    movePointUp = mover("movePointUp", Qt::ALT | Qt::Key_Up);
-    movePointDown = mover("movePointDown", Qt::ALT | Qt::Key_Down);
-    movePointLeft10 = mover("movePointLeft10", Qt::SHIFT | Qt::ALT | Qt::Key_Left);
-    movePointRight10 = mover("movePointRight10", Qt::SHIFT | Qt::ALT | Qt::Key_Right);
-    movePointUp10 = mover("movePointUp10", Qt::SHIFT | Qt::ALT | Qt::Key_Up);
-    movePointDown10 = mover("movePointDown10", Qt::SHIFT | Qt::ALT | Qt::Key_Down);
+    movePointLeft =
+        mover("movePointLeft", QStringLiteral("Move Point Left"), Qt::ALT | Qt::Key_Left);
+    movePointRight =
+        mover("movePointRight", QStringLiteral("Move Point Right"), Qt::ALT | Qt::Key_Right);
+    movePointUp = mover("movePointUp", QStringLiteral("Move Point Up"), Qt::ALT | Qt::Key_Up);
+    movePointDown =
+        mover("movePointDown", QStringLiteral("Move Point Down"), Qt::ALT | Qt::Key_Down);
+    movePointLeft10 = mover("movePointLeft10", QStringLiteral("Move Point Left 10"),
+                            Qt::SHIFT | Qt::ALT | Qt::Key_Left);
+    movePointRight10 = mover("movePointRight10", QStringLiteral("Move Point Right 10"),
+                             Qt::SHIFT | Qt::ALT | Qt::Key_Right);
+    movePointUp10 = mover("movePointUp10", QStringLiteral("Move Point Up 10"),
+                          Qt::SHIFT | Qt::ALT | Qt::Key_Up);
+    movePointDown10 = mover("movePointDown10", QStringLiteral("Move Point Down 10"),
+                            Qt::SHIFT | Qt::ALT | Qt::Key_Down);
 }
 
 void TForm1::wireEditCommands() {

@@ -90,6 +90,26 @@ protected:
     QString chart;
 };
 
+TEST_F(PointEditTest, TheEditMenuOffersTheCommandsFirstWithTheirKeys) {
+    QStringList items;
+    for (QAction* a : form().Edit1->actions()) {
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    }
+    EXPECT_EQ(items,
+              (QStringList{QStringLiteral("&Undo"), QStringLiteral("&Redo"), QStringLiteral("-"),
+                           QStringLiteral("&Delete Point"), QStringLiteral("-"),
+                           QStringLiteral("&Copy Selection"), QStringLiteral("&Label Columns")}));
+    EXPECT_EQ(form().editUndo->shortcuts(),
+              QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    EXPECT_EQ(form().editRedo->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Y)}));
+    EXPECT_EQ(form().editDeletePoint->shortcut(), QKeySequence(Qt::Key_Delete));
+    // Nothing to undo or redo at the start of a piece of work.
+    EXPECT_FALSE(form().editUndo->isEnabled());
+    EXPECT_FALSE(form().editRedo->isEnabled());
+}
+
 TEST_F(PointEditTest, UndoAndRedoWalkAMixedSequenceExactly) {
     table().SetFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return table().hasFocus(); }));
