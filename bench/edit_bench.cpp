@@ -131,6 +131,7 @@ void BM_DeletePointWithPaint(benchmark::State& state) {
     std::vector<double> commandOnly;
     for (auto _ : state) {
         form.DataGrid->grid().SelectRows(row, 1);
+        QCoreApplication::processEvents();
         const Clock::time_point t0 = Clock::now();
         form.editDeletePoint->trigger();
         commandOnly.push_back(1000 * millisecondsSince(t0));
