@@ -43,7 +43,7 @@ inline QString bmpOfSize(int width, int height) {
     if (width == kWidth && height == kHeight) {
         return pictures().bmp;
     }
-    const QString path = pictures().path(QStringLiteral("chart-%1x%2.bmp").arg(width).arg(height));
+    QString path = pictures().path(QStringLiteral("chart-%1x%2.bmp").arg(width).arg(height));
     if (!QFile::exists(path)) {
         QImage image(width, height, QImage::Format_RGB32);
         for (int y = 0; y < height; ++y) {

@@ -166,6 +166,19 @@ def rows(runs):
     attempt(lambda: below_row("Match highlight for a tolerance, 6000 × 4000",
                               time_in(get("BM_MatchHighlight"), "ms"), "ms", 50,
                               f"plain pass {time_in(get('BM_PlainPassOverThePixels'), 'ms'):.1f} ms"))
+
+    def edits():
+        b = get("BM_CaptureUndoRedoWithPaint/manual_time")
+        for key, what in (("capture", "Capture"), ("undo", "Undo"), ("redo", "Redo")):
+            below_row(f"{what} with its paint, 6000 × 4000 (median)", b[f"{key}_median_us"], "µs", 300)
+        few = get("BM_DeletePointWithPaint/10/manual_time")
+        below_row("Delete Point among 10 with its paint, 6000 × 4000 (median)", few["delete_median_us"],
+                  "µs", 300)
+        many = get("BM_DeletePointWithPaint/100/manual_time")
+        below_row("Delete Point 1 of 100 with its paint, 6000 × 4000 (median)",
+                  many["delete_median_us"] / 1000, "ms", 5)
+
+    attempt(edits)
     return out
 
 

@@ -93,7 +93,7 @@ TForm1::TForm1(WorkDocument& document, QWidget* parent)
     : QMainWindow(parent), document(document), calibrationSession(document),
       capture(document, calibrationSession), pointer(document, calibrationSession),
       images(document, calibrationSession), projects(document, calibrationSession, capture),
-      exports(document) {
+      exports(document), edits(document, calibrationSession, capture) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Grafelto"));
     setWindowIcon(commandIcon(CommandIcon::Program));
@@ -133,6 +133,7 @@ void TForm1::attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm, T
     wireViewOptions();
     wireHelpCommands();
     wireTransferCommands();
+    wireEditCommands();
 }
 
 void TForm1::createActions() {
@@ -250,6 +251,7 @@ void TForm1::createMenus() {
 
     Edit1 = bar->addMenu(QStringLiteral("&Edit"));
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    createEditCommands();
     Edit1->addAction(editCopy);
     Edit1->addAction(labelColumnsAction);
 
@@ -464,8 +466,14 @@ void TForm1::FileExit1Execute() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // Closing the main window in any way ends the program at once; unsaved
-    // work is not asked about.
+    // Closing the main window in any way ends the program, once unsaved work
+    // has been saved or given up. A save that fails keeps the window open.
+    bool goOn = false;
+    ErrorReport::guard([this, &goOn] { goOn = projects.mayDiscardWork(); });
+    if (!goOn) {
+        event->ignore();
+        return;
+    }
     event->accept();
     QCoreApplication::quit();
 }

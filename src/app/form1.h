@@ -8,6 +8,7 @@
 
 #include "document/calibration_session.h"
 #include "document/capture_controller.h"
+#include "document/edit_controller.h"
 #include "document/export_commands.h"
 #include "document/image_commands.h"
 #include "document/pointer_tracker.h"
@@ -57,6 +58,7 @@ public:
     ImageCommands images;
     ProjectCommands projects;
     ExportCommands exports;
+    EditController edits;
 
     // Start-up hands over the four secondary windows once they exist.
     void attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm, TAboutBox* aboutBox,
@@ -131,6 +133,18 @@ public:
     QAction* FileExit1 = nullptr;
     QAction* editCopy = nullptr;
     QAction* labelColumnsAction = nullptr;
+    QAction* editUndo = nullptr;
+    QAction* editRedo = nullptr;
+    QAction* editDeletePoint = nullptr;
+    // Alt+arrow and Shift+Alt+arrow: the selected row's point moves.
+    QAction* movePointLeft = nullptr;
+    QAction* movePointRight = nullptr;
+    QAction* movePointUp = nullptr;
+    QAction* movePointDown = nullptr;
+    QAction* movePointLeft10 = nullptr;
+    QAction* movePointRight10 = nullptr;
+    QAction* movePointUp10 = nullptr;
+    QAction* movePointDown10 = nullptr;
     QAction* toolsCalibrate = nullptr;
     QAction* Calibrate1 = nullptr;  // the Tools menu item of toolsCalibrate
     QAction* toolsExtractCurve = nullptr;
@@ -206,6 +220,13 @@ public:
     void SemiLogYAxisClick();
     void LogLog1Click();
 
+    // Editing the points (form1_edit.cpp).
+    void editUndoExecute();
+    void editRedoExecute();
+    void editDeletePointExecute();
+    void movePoint(int dx, int dy);
+    void Image1MouseUp();
+
     // Data table (form1_table.cpp).
     void editCopyExecute();
     void columnLabelActionExecute();
@@ -275,6 +296,8 @@ private:
     void createMenus();
     void createToolBar();
     void createWorkArea();
+    void createEditCommands();
+    void wireEditCommands();
     // The window follows the document: status texts, angles, the picture's
     // size, the menu ticks and the hourglass.
     void followDocument();

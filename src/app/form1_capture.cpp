@@ -43,7 +43,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton button, int x, int y) {
         ExtractCurveForm->pictureClicked(button, x, y);
         return;
     }
-    capture.press(button, x, y);
+    edits.press(button, x, y);
 }
 
 void TForm1::ViewPointMarkersClick() {

@@ -61,10 +61,14 @@ void TForm1::wireExtractCommands() {
     host.plotType = [this] { return document.plotType(); };
     host.calibrationXRange = [this] { return calibrationXRange(document.calibrationTable); };
     host.showHighlight = [this](const QImage& highlight) { Image1->setHighlight(highlight); };
+    // The whole extraction is one step of the edit history.
     host.append = [this](const CurveExtraction& extraction) {
-        MarkerPainter markers = document.markers();
-        const AppendedPoints appended =
-            appendCurvePoints(extraction.samples, document.state, document.dataTable, markers);
+        AppendedPoints appended;
+        edits.recordChange([&] {
+            MarkerPainter markers = document.markers();
+            appended =
+                appendCurvePoints(extraction.samples, document.state, document.dataTable, markers);
+        });
         document.refreshZoom();
         return appended;
     };

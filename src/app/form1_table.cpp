@@ -13,7 +13,7 @@ void TForm1::editCopyExecute() {
 }
 
 void TForm1::columnLabelActionExecute() {
-    columnLabelDlg->exec();
+    edits.recordChange([this] { columnLabelDlg->exec(); });
 }
 
 void TForm1::wireTableCommands() {

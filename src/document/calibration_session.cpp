@@ -89,6 +89,7 @@ void CalibrationSession::FormShow() {
 
 void CalibrationSession::CalibrateButtonClick() {
     solveTable();
+    document_.setWorkChanged(true);
 }
 
 void CalibrationSession::solveTable() {
@@ -165,6 +166,7 @@ void CalibrationSession::resetButtonClick() {
     grid.ClearNormalCells();
     document_.calibration.calibrated = false;
     document_.clearDataTexts();
+    document_.setWorkChanged(true);
 }
 
 void CalibrationSession::plotTypeChosen(PlotType type) {

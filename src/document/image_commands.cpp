@@ -34,6 +34,11 @@ void ImageCommands::FileOpen1Accept(const QString& path) {
 }
 
 void ImageCommands::showOpenedPicture(Bitmap picture, const QString& name) {
+    // The new picture is in hand: only now may the user be asked about the
+    // work it replaces, so a file that cannot be read never costs the work.
+    if (!document_.mayDiscardWork()) {
+        return;
+    }
     WorkingState& state = document_.state;
     StringGrid& calibrationTable = document_.calibrationTable;
     if (calibration_.getBool(QStringLiteral("calibrated"))) {
@@ -69,6 +74,7 @@ void ImageCommands::showOpenedPicture(Bitmap picture, const QString& name) {
     document_.pictureReplaced();
     document_.dataTable.AutoSizeCol(1);
     document_.dataTable.AutoSizeCol(2);
+    document_.startNewWork();
 }
 
 void ImageCommands::ImageFileSaveAsExecute() {

@@ -21,6 +21,10 @@ ProjectCommands::ProjectCommands(WorkDocument& document, CalibrationSession& cal
     : document_(document), calibration_(calibration), capture_(capture) {}
 
 void ProjectCommands::ProjectSaveAsExecute() {
+    saveProjectAs();
+}
+
+bool ProjectCommands::saveProjectAs() {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Save;
     request.title = QStringLiteral("Save Project As...");
@@ -28,12 +32,35 @@ void ProjectCommands::ProjectSaveAsExecute() {
                        QStringLiteral("All Files (*.*)"), QStringLiteral("*.*")};
     request.defaultExt = QStringLiteral("ppr");
     request.confirmOverwrite = true;
-    if (const auto chosen = dialogs().fileDialog(request)) {
-        ProjectSaveAsAccept(chosen->path);
+    request.fileName = document_.projectPath;
+    const auto chosen = dialogs().fileDialog(request);
+    return chosen && save(chosen->path);
+}
+
+bool ProjectCommands::mayDiscardWork() {
+    // Without a picture there is no project to save, and nothing of the
+    // work but the table's labels.
+    if (!document_.workChanged() || document_.picture.Empty()) {
+        return true;
+    }
+    const MsgResult answer = dialogs().message(
+        QStringLiteral("Save the changes to this piece of work before closing it?"),
+        QStringLiteral("Save Changes?"), MsgButtons::YesNoCancel, MsgIcon::Warning);
+    switch (answer) {
+    case MsgResult::Yes:
+        return saveProjectAs();
+    case MsgResult::No:
+        return true;
+    default:
+        return false;
     }
 }
 
 void ProjectCommands::ProjectSaveAsAccept(const QString& path) {
+    save(path);
+}
+
+bool ProjectCommands::save(const QString& path) {
     // Text typed into a calibration cell that is still open belongs to the set.
     document_.calibrationTable.commitPendingEdit();
     const WorkingState& state = document_.state;
@@ -44,7 +71,11 @@ void ProjectCommands::ProjectSaveAsAccept(const QString& path) {
     };
     if (const auto message = saveProjectSet(path, snapshot)) {
         show(*message);
+        return false;
     }
+    document_.projectPath = path;
+    document_.setWorkChanged(false);
+    return true;
 }
 
 void ProjectCommands::FileProjectOpenExecute() {
@@ -69,6 +100,9 @@ void ProjectCommands::FileProjectOpenAccept(const QString& path) {
         return;
     }
     OpenedProject& project = *result.project;
+    if (!mayDiscardWork()) {
+        return;
+    }
 
     if (project.pointStrip) {
         document_.copyImage = std::move(*project.pointStrip);
@@ -122,4 +156,6 @@ void ProjectCommands::FileProjectOpenAccept(const QString& path) {
         capture_.hidePointMarkers();
     }
     document_.refreshZoom();
+    document_.projectPath = path;
+    document_.startNewWork();
 }

@@ -70,3 +70,13 @@ void WorkDocument::showNoCalibration() {
     clearDataTexts();
     emit anglesChanged(QStringLiteral("q = "), QStringLiteral("f = "));
 }
+
+void WorkDocument::setWorkChanged(bool changed) {
+    workChanged_ = changed;
+    emit editsChanged();
+}
+
+void WorkDocument::startNewWork() {
+    history.clear();
+    setWorkChanged(false);
+}

@@ -3,8 +3,11 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 #include "calibration/calibration_model.h"
 #include "calibration/plot_type.h"
+#include "document/edit_history.h"
 #include "platform/bitmap.h"
 #include "platform/string_grid.h"
 #include "platform/types.h"
@@ -54,6 +57,25 @@ public:
     // at start.
     TColor crossHairPenColor = clRed;
     int crossHairPenWidth = 1;
+
+    // The steps of this piece of work that Undo and Redo walk through.
+    EditHistory history;
+    // The project the work was last saved as or opened from; empty for none.
+    QString projectPath;
+
+    // Whether the work changed since the last project save or open.
+    bool workChanged() const { return workChanged_; }
+    void setWorkChanged(bool changed);
+    // A new piece of work (a picture or a project opened): no steps to undo
+    // or redo, and nothing changed.
+    void startNewWork();
+    // The history changed: Undo and Redo may be offered or not now.
+    void historyChanged() { emit editsChanged(); }
+
+    // Asked before the work is put away (another picture or project opened,
+    // the program closed); true to go on. With none set, the work goes.
+    std::function<bool()> confirmDiscard;
+    bool mayDiscardWork() const { return !confirmDiscard || confirmDiscard(); }
 
     // The plot type the "Plot Type" menu shows ticked.
     PlotType plotType() const { return plotType_; }
@@ -105,12 +127,15 @@ signals:
     void busyChanged(bool busy);
     // The picture is to be painted again at once (after a long write).
     void repaintRequested();
+    // The history or the changed flag changed.
+    void editsChanged();
 
 private:
     PlotType plotType_ = PlotType::Linear;
     bool pointMarkersShown_ = true;
     bool calMarkersShown_ = true;
     MagnifierSurface* magnifier_ = nullptr;
+    bool workChanged_ = false;
 };
 
 // Marks a long write for as long as it lives, also when the write throws.

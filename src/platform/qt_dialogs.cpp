@@ -99,6 +99,7 @@ std::optional<FileDialogResult> QtDialogs::runFileDialog(const FileDialogRequest
     }
     dialog.setDirectory(QDir::currentPath());
     if (!request.fileName.isEmpty()) {
+        // A full path opens the dialog in its folder with its name filled in.
         dialog.selectFile(request.fileName);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

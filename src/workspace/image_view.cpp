@@ -25,10 +25,16 @@ void ImageView::setControlSize(int width, int height) {
 void ImageView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QImage& image = picture_.image();
-    const QRect area = event->rect();
+    // Each changed rectangle on its own: markers changed far apart (a
+    // delete redraws the markers after the point) would otherwise repaint
+    // everything between them.
+    const QRegion& area = event->region();
     if (!image.isNull()) {
-        const QRect part = area.intersected(image.rect());
-        if (!part.isEmpty()) {
+        for (const QRect& r : area) {
+            const QRect part = r.intersected(image.rect());
+            if (part.isEmpty()) {
+                continue;
+            }
             painter.drawImage(part.topLeft(), image, part);
             if (!highlight_.isNull()) {
                 // Only the part shown, converted for blending on its own.
@@ -39,7 +45,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
         }
     }
     // What lies beyond the picture shows the window's background.
-    const QRegion rest = QRegion(area) - QRegion(image.rect());
+    const QRegion rest = area - QRegion(image.rect());
     for (const QRect& r : rest) {
         painter.fillRect(r, palette().window());
     }
@@ -66,4 +72,9 @@ void ImageView::mouseMoveEvent(QMouseEvent* event) {
 void ImageView::mousePressEvent(QMouseEvent* event) {
     emit mousePressed(event->button(), pixelOf(event->position().x()),
                       pixelOf(event->position().y()));
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event) {
+    emit mouseReleased(event->button(), pixelOf(event->position().x()),
+                       pixelOf(event->position().y()));
 }

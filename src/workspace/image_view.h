@@ -31,11 +31,13 @@ public:
 signals:
     void mouseMoved(int x, int y);
     void mousePressed(Qt::MouseButton button, int x, int y);
+    void mouseReleased(Qt::MouseButton button, int x, int y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     Bitmap& picture_;

@@ -305,3 +305,28 @@ void MarkerPainter::showAllCalMarkers(std::span<const CalMarkerEntry> entries) {
     }
     redraw(calibration, true);
 }
+
+void MarkerPainter::redrawPointsFrom(int first) {
+    const std::vector<DrawnMarker>& drawn = record_.drawn;
+    const auto from = std::find_if(drawn.begin(), drawn.end(), [&](const DrawnMarker& d) {
+        return d.kind == MarkerKind::Point && d.n >= first;
+    });
+    const std::vector<DrawnMarker> lifted = takeOffFrom(std::size_t(from - drawn.begin()));
+    const int count = pointsHeld(state_);
+    int next = std::max(first, 1);
+    const auto placeThrough = [&](int last) {
+        for (; next <= std::min(last, count); ++next) {
+            const TPoint p = state_.pointPixels[std::size_t(next)];
+            place(DrawnMarker{MarkerKind::Point, next, p.X, p.Y, kPatchSize * (next - 1)},
+                  pointMarkersShown_);
+        }
+    };
+    for (const DrawnMarker& m : lifted) {
+        if (m.kind == MarkerKind::Point && m.n >= first) {
+            placeThrough(m.n);
+        } else {
+            place(m, true);
+        }
+    }
+    placeThrough(count);
+}

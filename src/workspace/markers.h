@@ -144,6 +144,17 @@ public:
     // fresh patch, if calibration markers are shown.
     void showAllCalMarkers(std::span<const CalMarkerEntry> entries);
 
+    // The points from `first` on were replaced: the working state already
+    // holds the new points (pointCount and pointPixels), the record still
+    // lists the old markers. Takes off every marker drawn from the first
+    // point numbered `first` or more, last first, and draws them again in
+    // the same order, each point marker's place now taken by the new point
+    // of the same number and new points beyond the old ones drawn last. The
+    // picture then holds exactly what drawing the new points in order would
+    // have given. Point markers are saved but not drawn while they are
+    // hidden.
+    void redrawPointsFrom(int first);
+
 private:
     // Saves the patch into the strip and its exact copy; returns the copy.
     PatchCopy save(Bitmap& strip, ExactPatches& exact, QSize fullStripSize, int x, int y, int s);

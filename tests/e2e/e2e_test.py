@@ -6,7 +6,8 @@ drives it only as a user would, with X input from xdotool: it opens a chart
 through the open dialog, calibrates it by three clicks and typed values,
 captures points along the curve, takes one back, copies the table and reads
 the X clipboard, exports the table as text, saves the project, quits, starts
-again and opens the project. Then, on a second chart with an antialiased
+again, opens the project, adds a point and quits, answering No when asked
+whether to save that change. Then, on a second chart with an antialiased
 curve, it extracts the curve with Tools > Extract Curve and exports the
 table. Every file and value is compared with what the chart's known data
 says.
@@ -446,9 +447,14 @@ def run(prefix, artefacts):
         s.wait_for(lambda: s.clipboard() == table_text(everything),
                    "the reopened table on the clipboard", 10)
         s.screenshot("continued")
+        # The point added since the project was opened is not saved, so Exit
+        # asks first; No lets it go.
         s.focused(s.main)
         s.menu_key("alt+f")
         s.key("x")
+        s.window("^Save Changes\\?$")
+        s.screenshot("asked")
+        s.key("n")
         s.wait_for(lambda: s.app.poll() is not None, "the program to end")
 
         # The files say what the chart says.

@@ -68,9 +68,10 @@ TEST_F(DataTableTest, CopyAndLabelCommandsAreOfferedWhereTheyBelong) {
     EXPECT_TRUE(form().LabelToolButton->isEnabled());
     EXPECT_EQ(form().labelColumnsAction->text(), QStringLiteral("&Label Columns"));
     const QList<QAction*> popup = form().GridPopupMenu->actions();
-    ASSERT_EQ(popup.size(), 2);
+    ASSERT_EQ(popup.size(), 3);
     EXPECT_EQ(popup[0], form().editCopy);
-    EXPECT_EQ(popup[1], form().filePrintRows);
+    EXPECT_EQ(popup[1], form().editDeletePoint);
+    EXPECT_EQ(popup[2], form().filePrintRows);
     EXPECT_EQ(table().editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(table().tabKeyNavigation());
 }

@@ -278,8 +278,10 @@ TEST_F(DigitizingTest, OpeningAPictureWhileCalibratedAsksWhetherToKeepIt) {
     putPicture(chartImage());
     const QString second = writeChart(QStringLiteral("second.bmp"), chartImage(300, 280));
 
-    // Yes: the calibration stays, the point list starts again.
+    // Yes: the calibration stays, the point list starts again. (The work
+    // counts as saved here, so that only the calibration question comes.)
     click(110, 190);
+    form().document.setWorkChanged(false);
     dialogs->answer(MsgResult::Yes);
     openChart(second);
     ASSERT_EQ(dialogs->messages.size(), 1u);
@@ -305,6 +307,7 @@ TEST_F(DigitizingTest, OpeningAPictureWhileCalibratedAsksWhetherToKeepIt) {
 
     // No: the calibration is discarded.
     dialogs->clear();
+    form().document.setWorkChanged(false);
     dialogs->answer(MsgResult::No);
     openChart(second);
     EXPECT_FALSE(session().getBool(QStringLiteral("calibrated")));

@@ -7,10 +7,10 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "platform/number_text.h"
-#include "calibration/calibrate_form.h"
-#include "support/work_fixture.h"
 #include "app/extract_curve_form.h"
+#include "calibration/calibrate_form.h"
+#include "platform/number_text.h"
+#include "support/work_fixture.h"
 #include "workspace/image_view.h"
 
 namespace {
@@ -99,6 +99,17 @@ TEST_F(ExtractCurveTest, ExtractsTheClickedCurveIntoTheTable) {
     click(10, 10, Qt::RightButton);
     EXPECT_EQ(st().pointCount, 10);
     EXPECT_EQ(row(11), QStringList({QString(), QString()}));
+
+    // The whole extraction is one step: Undo after taking back the right
+    // click's step leaves the picture as it was before extracting, Redo puts
+    // all eleven points back.
+    form().editUndo->trigger();
+    ASSERT_EQ(st().pointCount, 11);
+    form().editUndo->trigger();
+    EXPECT_EQ(st().pointCount, 0);
+    EXPECT_EQ(picture().image(), bytesBefore);
+    form().editRedo->trigger();
+    EXPECT_EQ(st().pointCount, 11);
 }
 
 // Step X on a linear axis; a range that is not a number ends at the error

@@ -74,6 +74,8 @@ TEST_F(PasteDropTest, PastedPictureDataOpensAsClipboard) {
     pasted.fill(qRgba(0, 0, 0, 0));
     pasted.setPixel(5, 5, qRgba(0, 0, 255, 255));
     QGuiApplication::clipboard()->setImage(pasted);
+    // The work counts as saved, so the only question is the calibration's.
+    form().document.setWorkChanged(false);
 
     dialogs->clear();
     dialogs->answer(MsgResult::Yes);  // keep the calibration

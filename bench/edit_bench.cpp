@@ -1,0 +1,158 @@
+// Editing the points through the real main window on a 6000 x 4000 picture,
+// each command timed with the paint it causes, from a settled event loop: a
+// capture, Undo and Redo, Delete Point among ten points, and Delete Point of
+// the first of a hundred points, which takes every marker off and draws the
+// rest again.
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/form1.h"
+#include "app/startup.h"
+#include "bench_support.h"
+#include "calibration/calibrate_form.h"
+#include "document/work_document.h"
+#include "platform/grid_view.h"
+#include "workspace/image_view.h"
+
+namespace {
+
+using namespace bench;
+
+// The windows as at start-up with the BMP chart open and calibrated. They
+// are made once and never destroyed: they must not outlive the application
+// object, which main destroys first.
+TForm1& calibratedForm() {
+    static TForm1* made = [] {
+        auto* w = new Windows(createWindows());
+        showAtStart(*w);
+        TForm1& form = *w->Form1;
+        form.FileOpen1Accept(pictures().bmp);
+        StringGrid& table = form.CalibrateForm->CalibrateGrid->grid();
+        const char* rows[3][4] = {
+            {"100", "3500", "0", "0"}, {"5900", "3500", "10", "0"}, {"100", "50", "0", "100"}};
+        for (int r = 1; r <= 3; ++r) {
+            for (int c = 1; c <= 4; ++c) {
+                table.SetCells(c, r, QString::fromLatin1(rows[r - 1][c - 1]));
+            }
+        }
+        form.calibrationSession.CalibrateButtonClick();
+        QCoreApplication::processEvents();
+        return &form;
+    }();
+    return *made;
+}
+
+void press(ImageView* image, Qt::MouseButton button, int x, int y) {
+    const QPointF at(x + 0.5, y + 0.5);
+    QMouseEvent event(QEvent::MouseButtonPress, at, at, button, button, Qt::NoModifier);
+    QApplication::sendEvent(image, &event);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &release);
+}
+
+// Microseconds that `command` and the paint it causes take.
+template <typename Command> double timedWithPaint(Command command) {
+    const Clock::time_point start = Clock::now();
+    command();
+    QCoreApplication::processEvents();
+    return 1000 * millisecondsSince(start);
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Takes every point back, outside any timing.
+void clearPoints(TForm1& form) {
+    while (form.document.state.pointCount > 0) {
+        press(form.Image1, Qt::RightButton, 0, 0);
+    }
+    form.document.history.clear();
+    QCoreApplication::processEvents();
+}
+
+TPoint spot(int i) {
+    return TPoint{500 + (i * 37) % 5000, 500 + (i * 53) % 3000};
+}
+
+void BM_CaptureUndoRedoWithPaint(benchmark::State& state) {
+    TForm1& form = calibratedForm();
+    clearPoints(form);
+    std::vector<double> capture;
+    std::vector<double> undo;
+    std::vector<double> redo;
+    int step = 0;
+    for (auto _ : state) {
+        const TPoint p = spot(step++);
+        const double c = timedWithPaint([&] { press(form.Image1, Qt::LeftButton, p.X, p.Y); });
+        const double u = timedWithPaint([&] { form.editUndo->trigger(); });
+        const double r = timedWithPaint([&] { form.editRedo->trigger(); });
+        capture.push_back(c);
+        undo.push_back(u);
+        redo.push_back(r);
+        state.SetIterationTime((c + u + r) / 1e6);
+        // Back to no points, outside the timing.
+        press(form.Image1, Qt::RightButton, 0, 0);
+        QCoreApplication::processEvents();
+    }
+    if (form.document.state.pointCount != 0 || form.document.picture.Width() != kWidth) {
+        state.SkipWithError("the commands did not capture, undo and redo");
+        return;
+    }
+    state.counters["capture_median_us"] = median(capture);  // target: under 300
+    state.counters["undo_median_us"] = median(undo);        // target: under 300
+    state.counters["redo_median_us"] = median(redo);        // target: under 300
+}
+BENCHMARK(BM_CaptureUndoRedoWithPaint)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// Delete Point of one point among `count`: the middle one of ten, or the
+// first of a hundred; undone outside the timing.
+void BM_DeletePointWithPaint(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const int row = count == 100 ? 1 : count / 2;
+    TForm1& form = calibratedForm();
+    clearPoints(form);
+    for (int i = 0; i < count; ++i) {
+        const TPoint p = spot(i);
+        press(form.Image1, Qt::LeftButton, p.X, p.Y);
+    }
+    QCoreApplication::processEvents();
+    std::vector<double> times;
+    std::vector<double> commandOnly;
+    for (auto _ : state) {
+        form.DataGrid->grid().SelectRows(row, 1);
+        QCoreApplication::processEvents();
+        const Clock::time_point t0 = Clock::now();
+        form.editDeletePoint->trigger();
+        commandOnly.push_back(1000 * millisecondsSince(t0));
+        const double d = commandOnly.back() + timedWithPaint([] {});
+        times.push_back(d);
+        state.SetIterationTime(d / 1e6);
+        form.editUndo->trigger();
+        QCoreApplication::processEvents();
+    }
+    if (form.document.state.pointCount != count) {
+        state.SkipWithError("the points did not come back");
+        return;
+    }
+    state.counters["delete_median_us"] = median(times);
+    state.counters["command_median_us"] = median(commandOnly);
+    clearPoints(form);
+}
+BENCHMARK(BM_DeletePointWithPaint)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+
+}  // namespace

@@ -1,0 +1,250 @@
+#include "document/edit_controller.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "document/calibration_session.h"
+#include "document/capture_controller.h"
+#include "document/work_document.h"
+#include "platform/number_text.h"
+#include "platform/user_dialogs.h"
+
+namespace {
+
+// How far from a marker's centre a press still takes hold of it, in picture
+// pixels. Small, so that a capture close beside a point stays a capture.
+constexpr int kGrabReach = 2;
+
+void setCell(StringGrid& table, int col, int row, const QString& text) {
+    if (table.Cells(col, row) != text) {
+        table.SetCells(col, row, text);
+    }
+}
+
+}  // namespace
+
+EditController::EditController(WorkDocument& document, CalibrationSession& calibration,
+                               CaptureController& capture)
+    : document_(document), calibration_(calibration), capture_(capture) {}
+
+EditState EditController::current() const {
+    const WorkingState& state = document_.state;
+    const StringGrid& table = document_.dataTable;
+    EditState now;
+    const int count = std::clamp(state.pointCount, 0, WorkingState::kMaxPoints);
+    now.points.reserve(std::size_t(count));
+    for (int n = 1; n <= count; ++n) {
+        now.points.push_back(
+            PointEntry{state.pointPixels[std::size_t(n)], table.Cells(1, n), table.Cells(2, n)});
+    }
+    now.labels =
+        TableLabels{table.Cells(1, 0), table.Cells(2, 0), table.ColWidths(1), table.ColWidths(2)};
+    return now;
+}
+
+void EditController::apply(const EditState& target) {
+    WorkingState& state = document_.state;
+    StringGrid& table = document_.dataTable;
+    const int oldCount = std::clamp(state.pointCount, 0, WorkingState::kMaxPoints);
+    const int newCount = int(target.points.size());
+    int first = 1;
+    while (first <= std::min(oldCount, newCount) &&
+           state.pointPixels[std::size_t(first)] == target.points[std::size_t(first - 1)].pixel) {
+        ++first;
+    }
+    for (int n = 1; n <= std::max(oldCount, newCount); ++n) {
+        const bool held = n <= newCount;
+        setCell(table, 1, n, held ? target.points[std::size_t(n - 1)].x : QString());
+        setCell(table, 2, n, held ? target.points[std::size_t(n - 1)].y : QString());
+    }
+    for (int n = 1; n <= newCount; ++n) {
+        state.pointPixels[std::size_t(n)] = target.points[std::size_t(n - 1)].pixel;
+    }
+    state.pointCount = newCount;
+    state.markerStripOffset = 25 * newCount;
+    if (first <= std::max(oldCount, newCount)) {
+        document_.markers().redrawPointsFrom(first);
+        document_.refreshZoom();
+    }
+    const TableLabels& labels = target.labels;
+    setCell(table, 1, 0, labels.x);
+    setCell(table, 2, 0, labels.y);
+    if (table.ColWidths(1) != labels.widthX) {
+        table.SetColWidths(1, labels.widthX);
+    }
+    if (table.ColWidths(2) != labels.widthY) {
+        table.SetColWidths(2, labels.widthY);
+    }
+}
+
+void EditController::record(EditState before) {
+    EditState after = current();
+    if (after == before) {
+        return;
+    }
+    document_.history.record(std::move(before), std::move(after));
+    document_.setWorkChanged(true);
+}
+
+void EditController::press(Qt::MouseButton button, int x, int y) {
+    // Another button while a point is held changes nothing: the points must
+    // stay as the drag found them.
+    if (drag_) {
+        return;
+    }
+    if (calibration_.dialogOpen()) {
+        capture_.press(button, x, y);
+        if (button == Qt::LeftButton || button == Qt::RightButton) {
+            document_.setWorkChanged(true);
+        }
+        return;
+    }
+    if (button == Qt::LeftButton && document_.pointMarkersShown()) {
+        if (const int row = selectedPointRow(); row > 0) {
+            const TPoint p = document_.state.pointPixels[std::size_t(row)];
+            if (std::abs(x - p.X) <= kGrabReach && std::abs(y - p.Y) <= kGrabReach &&
+                calibration_.getBool(QStringLiteral("calibrated"))) {
+                drag_ = Drag{row, current(), TPoint{x, y}, false};
+                return;
+            }
+        }
+    }
+    EditState before = current();
+    capture_.press(button, x, y);
+    record(std::move(before));
+}
+
+void EditController::dragTo(int x, int y) {
+    if (!drag_) {
+        return;
+    }
+    if (drag_->row > document_.state.pointCount) {
+        // The work was replaced under the drag.
+        drag_.reset();
+        return;
+    }
+    // A hand that shakes a little does not move the point yet.
+    if (!drag_->moving && std::abs(x - drag_->press.X) <= kGrabReach &&
+        std::abs(y - drag_->press.Y) <= kGrabReach) {
+        return;
+    }
+    drag_->moving = true;
+    const Bitmap& picture = document_.picture;
+    x = std::clamp(x, 0, std::max(picture.Width() - 1, 0));
+    y = std::clamp(y, 0, std::max(picture.Height() - 1, 0));
+    if (document_.state.pointPixels[std::size_t(drag_->row)] == TPoint{x, y}) {
+        return;
+    }
+    // Where the values cannot be recorded the point waits at its last place.
+    if (const std::optional<EditState> moved = movedTo(drag_->row, x, y, false)) {
+        apply(*moved);
+    }
+}
+
+void EditController::release() {
+    if (!drag_) {
+        return;
+    }
+    Drag drag = std::move(*drag_);
+    drag_.reset();
+    if (!drag.moving) {
+        // A press and release on the marker without a move is a capture
+        // there, as any other click.
+        capture_.press(Qt::LeftButton, drag.press.X, drag.press.Y);
+    }
+    record(std::move(drag.before));
+}
+
+void EditController::Undo() {
+    if (drag_ || !document_.history.canUndo()) {
+        return;
+    }
+    apply(document_.history.undo());
+    document_.setWorkChanged(true);
+}
+
+void EditController::Redo() {
+    if (drag_ || !document_.history.canRedo()) {
+        return;
+    }
+    apply(document_.history.redo());
+    document_.setWorkChanged(true);
+}
+
+void EditController::DeletePointClick() {
+    if (drag_) {
+        return;
+    }
+    const GridRect selection = document_.dataTable.Selection();
+    const int first = std::max(selection.Top, 1);
+    const int last = std::min(selection.Bottom, document_.state.pointCount);
+    if (first > last) {
+        return;
+    }
+    EditState before = current();
+    EditState target = before;
+    target.points.erase(target.points.begin() + (first - 1), target.points.begin() + last);
+    apply(target);
+    record(std::move(before));
+}
+
+void EditController::moveSelectedPoint(int dx, int dy) {
+    const int row = selectedPointRow();
+    if (drag_ || row == 0) {
+        return;
+    }
+    const Bitmap& picture = document_.picture;
+    const TPoint p = document_.state.pointPixels[std::size_t(row)];
+    const int x = std::clamp(p.X + dx, 0, std::max(picture.Width() - 1, 0));
+    const int y = std::clamp(p.Y + dy, 0, std::max(picture.Height() - 1, 0));
+    if (TPoint{x, y} == p) {
+        return;
+    }
+    EditState before = current();
+    if (const std::optional<EditState> moved = movedTo(row, x, y, true)) {
+        apply(*moved);
+        record(std::move(before));
+    }
+}
+
+void EditController::recordChange(const std::function<void()>& change) {
+    EditState before = current();
+    change();
+    record(std::move(before));
+}
+
+int EditController::selectedPointRow() const {
+    const GridRect selection = document_.dataTable.Selection();
+    if (selection.Top != selection.Bottom || selection.Top < 1 ||
+        selection.Top > document_.state.pointCount) {
+        return 0;
+    }
+    return selection.Top;
+}
+
+std::optional<EditState> EditController::movedTo(int row, int x, int y, bool tell) const {
+    if (!calibration_.getBool(QStringLiteral("calibrated"))) {
+        if (!tell) {
+            return std::nullopt;
+        }
+        showMessage(QStringLiteral("This image must 1st be calibrated!"),
+                    QStringLiteral("Image Not Calibrated"), MsgIcon::Error);
+        return std::nullopt;
+    }
+    if (!mapPixelToData(document_, x, y).finite()) {
+        if (!tell) {
+            return std::nullopt;
+        }
+        showMessage(QStringLiteral("The data values at this point are too large to record. "
+                                   "Choose a point nearer the reference points."),
+                    QStringLiteral("Out Of Range"), MsgIcon::Warning);
+        return std::nullopt;
+    }
+    EditState moved = current();
+    PointEntry& entry = moved.points[std::size_t(row - 1)];
+    entry.pixel = TPoint{x, y};
+    entry.x = formatGeneral(document_.state.cursorDataX, 6);
+    entry.y = formatGeneral(document_.state.cursorDataY, 6);
+    return moved;
+}

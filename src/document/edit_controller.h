@@ -1,0 +1,81 @@
+#pragma once
+
+#include <Qt>
+
+#include <functional>
+#include <optional>
+
+#include "document/edit_history.h"
+
+class CalibrationSession;
+class CaptureController;
+class WorkDocument;
+
+// Edits of the captured points as steps that Undo and Redo walk through: a
+// capture and a right-click undo (through the capture controller), Delete
+// Point, moving a point by keys or by dragging its marker, and any other
+// change to the table wrapped in recordChange (a relabelling). Each step
+// keeps the points and the table's labels before and after it; going to
+// either takes the markers off from the first point that differs, last
+// drawn first, and draws them again over the picture's own pixels, so the
+// picture, the strips and the table are exactly what capturing those points
+// in order would have given.
+class EditController final {
+public:
+    EditController(WorkDocument& document, CalibrationSession& calibration,
+                   CaptureController& capture);
+
+    // A press on the picture (Image1MouseDown). A left press on the centre of
+    // the marker of the one selected row takes hold of that point: moving the
+    // pointer further than a couple of pixels drags it, releasing without
+    // such a move captures a point there as any click does. Any other press
+    // goes to the capture controller, and what it changes in the points is
+    // one step. A calibration click counts as a change of the work.
+    void press(Qt::MouseButton button, int x, int y);
+    // The pointer moved while a drag holds a point: the point, its values and
+    // its marker follow.
+    void dragTo(int x, int y);
+    // The left button went up: the drag, if it moved the point, is one step
+    // (or the capture, if it did not).
+    void release();
+    bool dragging() const { return drag_.has_value(); }
+
+    // Edit > Undo and Edit > Redo.
+    void Undo();
+    void Redo();
+    // Edit > Delete Point: the points of the selected rows go; the rows
+    // below close up and their markers take their new numbers.
+    void DeletePointClick();
+    // Moves the point of the one selected row by (dx, dy) picture pixels,
+    // kept on the picture; its values are mapped again.
+    void moveSelectedPoint(int dx, int dy);
+    // Runs `change` (a dialog that may change the table's labels) and keeps
+    // what it changed as one step.
+    void recordChange(const std::function<void()>& change);
+
+    // The points and labels as the document holds them now.
+    EditState current() const;
+    // Makes the document hold `target`, markers and all.
+    void apply(const EditState& target);
+
+private:
+    // The data row whose point the move commands act on: the selection when
+    // it is one row holding a point, otherwise 0.
+    int selectedPointRow() const;
+    // `row`'s point moved to (x, y) with its values mapped there; nullopt,
+    // with a message when `tell`, when the values there cannot be recorded.
+    std::optional<EditState> movedTo(int row, int x, int y, bool tell) const;
+    void record(EditState before);
+
+    struct Drag {
+        int row = 0;
+        EditState before;
+        TPoint press{};
+        bool moving = false;
+    };
+
+    WorkDocument& document_;
+    CalibrationSession& calibration_;
+    CaptureController& capture_;
+    std::optional<Drag> drag_;
+};
