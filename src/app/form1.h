@@ -252,7 +252,7 @@ public:
     void FileExit1Execute();
 
     // More ways in and out: the CSV exports, pasting and dropping pictures,
-    // the file named on the command line (app/form1_transfer.cpp).
+    // the file named on the command line (form1_transfer.cpp).
     QAction* FileSaveAsCsv = nullptr;
     QAction* FileSaveAsResampledCsv = nullptr;
     void FileSaveAsCsvExecute();
