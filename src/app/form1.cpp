@@ -93,7 +93,7 @@ TForm1::TForm1(WorkDocument& document, QWidget* parent)
     : QMainWindow(parent), document(document), calibrationSession(document),
       capture(document, calibrationSession), pointer(document, calibrationSession),
       images(document, calibrationSession), projects(document, calibrationSession, capture),
-      exports(document) {
+      exports(document), extraction(document, calibrationSession) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Grafelto"));
     setWindowIcon(commandIcon(CommandIcon::Program));
