@@ -67,7 +67,7 @@ void BM_PngOpenVsLibpng(benchmark::State& state) {
     const QString file = alpha ? pngPictures().rgba : pngPictures().rgb;
     double ours = 0;
     double theirs = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         Clock::time_point start = Clock::now();
         Bitmap b;
         b.LoadFromPng(file);

@@ -68,7 +68,7 @@ QByteArray writePng(const PngSpec& spec) {
     std::vector<std::vector<png_byte>> rows(kHeight);
     for (int y = 0; y < kHeight; ++y) {
         std::vector<png_byte>& row = rows[size_t(y)];
-        row.assign(size_t(kWidth * channels * 2 + 8), 0);
+        row.assign(size_t(kWidth) * size_t(channels) * 2 + 8, 0);
         int bit = 0;
         for (int x = 0; x < kWidth; ++x) {
             for (int c = 0; c < channels; ++c) {
@@ -121,6 +121,7 @@ QByteArray writePng(const PngSpec& spec) {
     }
     png_write_info(png, info);
     std::vector<png_bytep> pointers;
+    pointers.reserve(rows.size());
     for (auto& row : rows) {
         pointers.push_back(row.data());
     }

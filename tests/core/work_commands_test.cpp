@@ -17,7 +17,7 @@ namespace {
 class WorkCommandsTest : public WorkDocumentTest {
 protected:
     QString writeChart(const QString& name) {
-        const QString path = folder.file(name);
+        QString path = folder.file(name);
         Bitmap::fromImage(chart()).SaveToFile(path);
         return path;
     }
