@@ -73,7 +73,7 @@ void BM_ExtractHundredSamples(benchmark::State& state) {
         QPointF(std::round(c.k[0] * 5 + c.k[2]), std::round(c.k[4] * Chart::y(5) + c.k[5]));
     const std::vector<double> xs = curveXValuesByCount(0, 10, 100, PlotType::Linear);
     int found = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const CurveExtraction got = extractor.extract(xs);
         found = int(got.samples.size());
         benchmark::DoNotOptimize(got.samples.data());
@@ -88,7 +88,7 @@ BENCHMARK(BM_ExtractHundredSamples)->Unit(benchmark::kMillisecond);
 void BM_MatchHighlight(benchmark::State& state) {
     Chart& c = chart();
     double tolerance = 100;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         // Each run another tolerance, as the user drags its value.
         const QImage mask = curveMatchMask(c.picture.image(), makeColor(31, 119, 180), tolerance,
                                            qRgba(255, 0, 255, 128));
@@ -100,7 +100,7 @@ BENCHMARK(BM_MatchHighlight)->Unit(benchmark::kMillisecond);
 
 void BM_PlainPassOverThePixels(benchmark::State& state) {
     const QImage& image = chart().picture.image();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         std::uint64_t sum = 0;
         const int height = image.height();
         const int bytes = 3 * image.width();

@@ -93,7 +93,8 @@ TForm1::TForm1(WorkDocument& document, QWidget* parent)
     : QMainWindow(parent), document(document), calibrationSession(document),
       capture(document, calibrationSession), pointer(document, calibrationSession),
       images(document, calibrationSession), projects(document, calibrationSession, capture),
-      exports(document), edits(document, calibrationSession, capture) {
+      exports(document), edits(document, calibrationSession, capture),
+      extraction(document, calibrationSession) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Grafelto"));
     setWindowIcon(commandIcon(CommandIcon::Program));

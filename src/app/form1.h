@@ -10,6 +10,7 @@
 #include "document/capture_controller.h"
 #include "document/edit_controller.h"
 #include "document/export_commands.h"
+#include "document/extract_commands.h"
 #include "document/image_commands.h"
 #include "document/pointer_tracker.h"
 #include "document/project_commands.h"
@@ -42,7 +43,7 @@ class WorkDocument;
 // handler under its object name; each handler forwards to one of the
 // controllers below, which change the document. The handlers are defined in
 // form1_*.cpp, one file per group of commands.
-class TForm1 final : public QMainWindow, private CalibrationDialogView {
+class TForm1 final : public QMainWindow, private CalibrationDialogView, private ExtractDialogView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm1)
 public:
@@ -59,6 +60,7 @@ public:
     ProjectCommands projects;
     ExportCommands exports;
     EditController edits;
+    ExtractCommands extraction;
 
     // Start-up hands over the four secondary windows once they exist.
     void attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm, TAboutBox* aboutBox,
@@ -210,7 +212,7 @@ public:
     void hideCalibrationMarkers();
     void showCalibrationMarkers();
 
-    // Curve extraction (form1_extract.cpp): shows the dialog.
+    // Curve extraction (form1_extract.cpp).
     void toolsExtractCurveExecute();
 
     // Calibration commands (form1_calibration.cpp).
@@ -273,7 +275,7 @@ public:
     void FileExit1Execute();
 
     // More ways in and out: the CSV exports, pasting and dropping pictures,
-    // the file named on the command line (app/form1_transfer.cpp).
+    // the file named on the command line (form1_transfer.cpp).
     QAction* FileSaveAsCsv = nullptr;
     QAction* FileSaveAsResampledCsv = nullptr;
     void FileSaveAsCsvExecute();
@@ -307,6 +309,10 @@ private:
     void openDialog() override;
     void closeDialog() override;
     void focusDialogCell(int col, int row) override;
+
+    // The curve-extraction dialog and its command as the commands drive them.
+    void showExtractDialog() override;
+    void enableExtractCommand(bool enabled) override;
 
     // The window's own pointer while the hourglass shows.
     bool hadOwnCursor_ = false;

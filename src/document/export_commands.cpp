@@ -1,8 +1,14 @@
 #include "document/export_commands.h"
 
+#include <QFileInfo>
+
+#include "calibration/plot_type.h"
 #include "document/work_document.h"
 #include "platform/user_dialogs.h"
 #include "table/ascii_export.h"
+#include "table/csv_export.h"
+#include "table/export_file.h"
+#include "table/resampler.h"
 #include "table/rtf_writer.h"
 #include "table/xls_writer.h"
 
@@ -15,6 +21,19 @@ FileDialogRequest saveDialog(const QString& label, const QString& pattern,
     request.filters = {label, pattern, QStringLiteral("All Files"), QStringLiteral("*.*")};
     request.defaultExt = defaultExt;
     request.confirmOverwrite = confirmOverwrite;
+    return request;
+}
+
+// The save dialog of both CSV exports, offering the picture's own name.
+FileDialogRequest csvSaveDialog(const QString& imageFileName) {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Save;
+    request.filters = {QStringLiteral("CSV File (*.csv)"), QStringLiteral("*.csv")};
+    request.defaultExt = QStringLiteral("csv");
+    request.confirmOverwrite = true;
+    if (imageFileName != u"Untitled") {
+        request.fileName = QFileInfo(imageFileName).completeBaseName() + QStringLiteral(".csv");
+    }
     return request;
 }
 
@@ -78,4 +97,45 @@ void ExportCommands::FileSaveAsWordAccept(const QString& path) {
         RtfWriter::save(document_.dataTable, path);
     }
     emit document_.repaintRequested();
+}
+
+void ExportCommands::FileSaveAsCsvExecute() {
+    if (const auto chosen = dialogs().fileDialog(csvSaveDialog(document_.state.imageFileName))) {
+        FileSaveAsCsvAccept(chosen->path);
+    }
+}
+
+void ExportCommands::FileSaveAsCsvAccept(const QString& path) {
+    document_.dataTable.commitPendingEdit();
+    writeExportFile(path, CsvExport::table(document_.dataTable, document_.state.pointCount));
+}
+
+void ExportCommands::FileSaveAsResampledCsvExecute() {
+    document_.dataTable.commitPendingEdit();
+    const PlotType type = document_.plotType();
+    // The table is read first, so a bad cell is reported before any question.
+    Resampler::readPoints(document_.dataTable, document_.state.pointCount, logX(type), logY(type));
+    TextFormRequest form;
+    form.title = QStringLiteral("Resampled CSV");
+    form.labels = {QStringLiteral("From X"), QStringLiteral("To X"), QStringLiteral("Step"),
+                   QStringLiteral("Or X values (separated by blanks or semicolons)")};
+    const auto texts = dialogs().textForm(form);
+    if (!texts || texts->size() < 4) {
+        return;
+    }
+    const std::vector<double> xs =
+        Resampler::requestedXs((*texts)[0], (*texts)[1], (*texts)[2], (*texts)[3]);
+    if (const auto chosen = dialogs().fileDialog(csvSaveDialog(document_.state.imageFileName))) {
+        FileSaveAsResampledCsvAccept(chosen->path, xs);
+    }
+}
+
+void ExportCommands::FileSaveAsResampledCsvAccept(const QString& path,
+                                                  const std::vector<double>& xs) {
+    document_.dataTable.commitPendingEdit();
+    const PlotType type = document_.plotType();
+    const auto points = Resampler::readPoints(document_.dataTable, document_.state.pointCount,
+                                              logX(type), logY(type));
+    const auto rows = Resampler::interpolate(points, xs, logX(type), logY(type));
+    writeExportFile(path, Resampler::csv(document_.dataTable, rows));
 }

@@ -2,10 +2,12 @@
 
 #include <QString>
 
+#include <vector>
+
 class WorkDocument;
 
-// The three exports of the data table: ASCII text, an Excel workbook and a
-// Word (RTF) document.
+// The exports of the data table: ASCII text, an Excel workbook, a Word (RTF)
+// document, and CSV, as the table stands or resampled at chosen X values.
 class ExportCommands final {
 public:
     explicit ExportCommands(WorkDocument& document);
@@ -18,6 +20,19 @@ public:
     void FileSaveAsExcelAccept(const QString& path);
     void FileSaveAsWordExecute();
     void FileSaveAsWordAccept(const QString& path);
+
+    // File > Export Data > CSV: the save dialog, offering the picture's name
+    // with ".csv", then FileSaveAsCsvAccept().
+    void FileSaveAsCsvExecute();
+    // Writes the table's first pointCount rows as CSV.
+    void FileSaveAsCsvAccept(const QString& path);
+    // File > Export Data > Resampled CSV: reads the table's points first, so
+    // that a bad cell is reported before any question; then asks for the X
+    // values and the file, and FileSaveAsResampledCsvAccept().
+    void FileSaveAsResampledCsvExecute();
+    // Writes the table's points interpolated at `xs`, in the axis space of
+    // the plot type in force.
+    void FileSaveAsResampledCsvAccept(const QString& path, const std::vector<double>& xs);
 
 private:
     WorkDocument& document_;

@@ -2,6 +2,7 @@
 
 #include "calibration/calibration_markers.h"
 #include "document/calibration_session.h"
+#include "document/project_commands.h"
 #include "document/work_document.h"
 #include "platform/user_dialogs.h"
 #include "workspace/picture_kind.h"
@@ -75,6 +76,30 @@ void ImageCommands::showOpenedPicture(Bitmap picture, const QString& name) {
     document_.dataTable.AutoSizeCol(1);
     document_.dataTable.AutoSizeCol(2);
     document_.startNewWork();
+}
+
+void ImageCommands::editPasteImageExecute(const PictureSource::Offer& offer) {
+    switch (offer.kind) {
+    case PictureSource::Offer::Kind::File:
+        FileOpen1Accept(PictureSource::enterFolderOf(offer.path));
+        return;
+    case PictureSource::Offer::Kind::Image:
+        showOpenedPicture(Bitmap::fromPicture(offer.image), QStringLiteral("Clipboard"));
+        return;
+    case PictureSource::Offer::Kind::Nothing:
+        break;
+    }
+    showMessage(QStringLiteral("The clipboard holds no picture."), QStringLiteral("Paste Image"),
+                MsgIcon::Information);
+}
+
+void ImageCommands::openNamedFile(const QString& path, ProjectCommands& projects) {
+    const QString absolute = PictureSource::enterFolderOf(path);
+    if (PictureSource::openerFor(absolute) == PictureSource::Opener::Project) {
+        projects.FileProjectOpenAccept(absolute);
+    } else {
+        FileOpen1Accept(absolute);
+    }
 }
 
 void ImageCommands::ImageFileSaveAsExecute() {

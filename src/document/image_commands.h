@@ -3,11 +3,14 @@
 #include <QString>
 
 #include "platform/bitmap.h"
+#include "workspace/picture_source.h"
 
 class CalibrationSession;
+class ProjectCommands;
 class WorkDocument;
 
-// Opening a picture into the work and saving the picture on display.
+// Opening a picture into the work (from the open dialog, the clipboard, a
+// drop or the command line) and saving the picture on display.
 class ImageCommands final {
 public:
     ImageCommands(WorkDocument& document, CalibrationSession& calibration);
@@ -22,6 +25,17 @@ public:
     // Shows a picture read in full as the new piece of work, named `name`
     // in the status bar (a path, or "Clipboard").
     void showOpenedPicture(Bitmap picture, const QString& name);
+
+    // Edit > Paste Image, with what the clipboard offers: a file opens as
+    // from the open dialog (its folder becomes the working folder), picture
+    // data opens as "Clipboard", and anything else is answered with a
+    // message.
+    void editPasteImageExecute(const PictureSource::Offer& offer);
+    // Opens a file named outside the dialogs (a drop, the command line),
+    // resolved against the working folder, whose folder then becomes the
+    // working one: a project through `projects` when the name ends in
+    // ".ppr", a picture otherwise.
+    void openNamedFile(const QString& path, ProjectCommands& projects);
 
     // File > Save Image As: the save dialog, then save().
     void ImageFileSaveAsExecute();

@@ -1,8 +1,10 @@
 // The picture, project and export commands on a document with no window.
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include "calibration/plot_type.h"
 #include "core/work_document_fixture.h"
 #include "document/capture_controller.h"
 #include "document/export_commands.h"
@@ -30,6 +32,19 @@ protected:
         calibrateLinear();
         capture.press(Qt::LeftButton, 300, 200);
         capture.press(Qt::LeftButton, 140, 320);
+    }
+
+    // The table holds `points`, and pointCount says so.
+    void setPoints(const QList<std::pair<QString, QString>>& points) {
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            document.dataTable.SetCells(1, int(i) + 1, points[i].first);
+            document.dataTable.SetCells(2, int(i) + 1, points[i].second);
+        }
+        document.state.pointCount = int(points.size());
+    }
+    QByteArray readFile(const QString& name) const {
+        QFile file(folder.file(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     ScopedWorkingFolder folder;
@@ -139,6 +154,147 @@ TEST_F(WorkCommandsTest, ExportsWriteTheTableAndMarkTheWriteAsBusy) {
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("points.xls"))));
     EXPECT_EQ(busy.size(), 4);
     EXPECT_EQ(repaints, 2);
+}
+
+// Both CSV exports offer the picture's own name; the plain one writes the
+// rows in use, with the text of a cell still being edited.
+TEST_F(WorkCommandsTest, CsvWritesTheRowsInUseUnderThePicturesName) {
+    const struct {
+        QString imageFileName;
+        QString offered;
+    } names[] = {
+        {QStringLiteral("Untitled"), QString()},
+        {folder.file(QStringLiteral("chart.v2.png")), QStringLiteral("chart.v2.csv")},
+    };
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.imageFileName.toStdString());
+        document.state.imageFileName = c.imageFileName;
+        dialogs->clear();
+        dialogs->cancelFile();
+        exports.FileSaveAsCsvExecute();
+        dialogs->fillForm({QString(), QString(), QString(), QStringLiteral("1")});
+        dialogs->cancelFile();
+        exports.FileSaveAsResampledCsvExecute();
+        ASSERT_EQ(dialogs->fileRequests.size(), 2u);
+        for (const FileDialogRequest& r : dialogs->fileRequests) {
+            EXPECT_EQ(r.kind, FileDialogRequest::Kind::Save);
+            EXPECT_EQ(r.filters,
+                      (QStringList{QStringLiteral("CSV File (*.csv)"), QStringLiteral("*.csv")}));
+            EXPECT_EQ(r.defaultExt, QStringLiteral("csv"));
+            EXPECT_TRUE(r.confirmOverwrite);
+            EXPECT_EQ(r.fileName, c.offered);
+        }
+    }
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+
+    setPoints({{QStringLiteral("0.5"), QString()}});
+    document.dataTable.SetCells(1, 2, QStringLiteral("9"));  // beyond the points in use
+    QObject::connect(&document.dataTable, &StringGrid::commitEditRequested,
+                     [this] { document.dataTable.SetCells(2, 1, QStringLiteral("1,25")); });
+    dialogs->chooseFile(folder.file(QStringLiteral("out.csv")));
+    exports.FileSaveAsCsvExecute();
+    EXPECT_EQ(readFile(QStringLiteral("out.csv")), QByteArray("X,Y\r\n0.5,\"1,25\"\r\n"));
+}
+
+// The resampled CSV reads the table before it asks anything, and
+// interpolates in the axis space of the plot type in force.
+TEST_F(WorkCommandsTest, ResampledCsvChecksTheTableFirstAndFollowsThePlotType) {
+    setPoints({{QStringLiteral("1"), QStringLiteral("2")}, {QStringLiteral("1.5.2"), QString()}});
+    try {
+        exports.FileSaveAsResampledCsvExecute();
+        ADD_FAILURE() << "a bad cell was let through";
+    } catch (const GrafeltoError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Row 2, column X: '1.5.2' is not a valid floating point value"));
+    }
+    EXPECT_TRUE(dialogs->formRequests.empty());
+    EXPECT_TRUE(dialogs->fileRequests.empty());
+
+    setPoints(
+        {{QStringLiteral("2"), QStringLiteral("100")}, {QStringLiteral("0"), QStringLiteral("1")}});
+    dialogs->cancelForm();
+    exports.FileSaveAsResampledCsvExecute();
+    ASSERT_EQ(dialogs->formRequests.size(), 1u);
+    EXPECT_EQ(dialogs->formRequests[0].title, QStringLiteral("Resampled CSV"));
+    EXPECT_TRUE(dialogs->fileRequests.empty());
+
+    const struct {
+        PlotType type;
+        QByteArray bytes;
+    } cases[] = {
+        {PlotType::Linear, "X,Y\r\n0,1\r\n1,50.5\r\n2,100\r\n"},
+        {PlotType::SemiLogY, "X,Y\r\n0,1\r\n1,10\r\n2,100\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        document.setPlotType(c.type);
+        dialogs->fillForm(
+            {QStringLiteral("-1"), QStringLiteral("3"), QStringLiteral("1"), QString()});
+        dialogs->chooseFile(folder.file(QStringLiteral("even.csv")));
+        exports.FileSaveAsResampledCsvExecute();
+        EXPECT_EQ(readFile(QStringLiteral("even.csv")), c.bytes);
+    }
+}
+
+// What the clipboard offers: a file opens by its name from its own folder,
+// picture data as "Clipboard" (transparency over white), and anything else
+// is answered.
+TEST_F(WorkCommandsTest, PasteOpensAFileOrPictureDataAndSaysWhenThereIsNone) {
+    const QString copied = writeChart(QStringLiteral("copied.bmp"));
+    QDir::setCurrent(QDir::tempPath());
+    PictureSource::Offer file;
+    file.kind = PictureSource::Offer::Kind::File;
+    file.path = copied;
+    images.editPasteImageExecute(file);
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(document.state.imageFileName, copied);
+    EXPECT_EQ(QDir::currentPath(), folder.path());
+
+    PictureSource::Offer data;
+    data.kind = PictureSource::Offer::Kind::Image;
+    data.image = QImage(50, 40, QImage::Format_ARGB32);
+    data.image.fill(qRgba(0, 0, 0, 0));
+    data.image.setPixel(5, 5, qRgba(0, 0, 255, 255));
+    images.editPasteImageExecute(data);
+    EXPECT_EQ(document.state.imageFileName, QStringLiteral("Clipboard"));
+    EXPECT_EQ(status[4], QStringLiteral("Clipboard"));
+    EXPECT_EQ(pixels().size(), QSize(50, 40));
+    EXPECT_EQ(pixels().pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(pixels().pixel(5, 5), qRgb(0, 0, 255));
+
+    images.editPasteImageExecute(PictureSource::Offer{});
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("The clipboard holds no picture."));
+    EXPECT_EQ(dialogs->messages[0].caption, QStringLiteral("Paste Image"));
+    EXPECT_EQ(document.state.imageFileName, QStringLiteral("Clipboard"));
+}
+
+// A file named on the command line or dropped: a name relative to the
+// working folder, a project found with its companions from any folder, and
+// a file that is no picture refused as the open command refuses it.
+TEST_F(WorkCommandsTest, ANamedFileOpensAsAProjectOrAPicture) {
+    digitize();
+    projects.ProjectSaveAsAccept(folder.file(QStringLiteral("run.ppr")));
+    writeChart(QStringLiteral("other.bmp"));
+
+    dialogs->answer(MsgResult::No);
+    images.openNamedFile(QStringLiteral("other.bmp"), projects);
+    EXPECT_EQ(document.state.imageFileName, folder.file(QStringLiteral("other.bmp")));
+    EXPECT_EQ(document.state.pointCount, 0);
+    EXPECT_FALSE(session.getBool(QStringLiteral("calibrated")));
+
+    dialogs->clear();
+    QDir::setCurrent(QDir::tempPath());
+    images.openNamedFile(folder.file(QStringLiteral("run.ppr")), projects);
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(QDir::currentPath(), folder.path());
+    EXPECT_EQ(document.state.pointCount, 2);
+    EXPECT_TRUE(session.getBool(QStringLiteral("calibrated")));
+
+    images.openNamedFile(folder.file(QStringLiteral("notes.txt")), projects);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("Must open a bitmap or JPEG image."));
+    EXPECT_EQ(document.state.pointCount, 2);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ protected:
                 image.setPixel(x, y, qRgba(0, 0, 0, 0));
             }
         }
-        const QString path = folder.file(name);
+        QString path = folder.file(name);
         EXPECT_TRUE(image.save(path, "png"));
         return path;
     }

@@ -1,0 +1,142 @@
+// Curve extraction's ties to the work, on a document with no window.
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/work_document_fixture.h"
+#include "document/capture_controller.h"
+#include "document/extract_commands.h"
+#include "platform/number_text.h"
+
+namespace {
+
+// The dialog and its command as a test sees them.
+struct FakeExtractView final : ExtractDialogView {
+    int shows = 0;
+    std::vector<bool> enabled;  // every state the command was set to
+
+    void showExtractDialog() override { ++shows; }
+    void enableExtractCommand(bool on) override { enabled.push_back(on); }
+};
+
+class ExtractCommandsTest : public WorkDocumentTest {
+protected:
+    ExtractCommandsTest() { extraction.attachView(&view); }
+
+    void setDataX(const QString& first, const QString& second, const QString& third) {
+        StringGrid& t = document.calibrationTable;
+        t.SetCells(CalibrationTable::kDataXCol, 1, first);
+        t.SetCells(CalibrationTable::kDataXCol, 2, second);
+        t.SetCells(CalibrationTable::kDataXCol, 3, third);
+    }
+
+    FakeExtractView view;
+    ExtractCommands extraction{document, session};
+};
+
+// The command runs only under a calibration; reached without one (its
+// enabled state was stale) it shows nothing and turns itself off.
+TEST_F(ExtractCommandsTest, TheCommandFollowsTheCalibration) {
+    extraction.updateExtractCommand();
+    extraction.toolsExtractCurveExecute();
+    EXPECT_EQ(view.shows, 0);
+    EXPECT_EQ(view.enabled, (std::vector<bool>{false, false}));
+
+    calibrateLinear();
+    view.enabled.clear();
+    extraction.updateExtractCommand();
+    extraction.toolsExtractCurveExecute();
+    EXPECT_EQ(view.shows, 1);
+    EXPECT_EQ(view.enabled, (std::vector<bool>{true}));
+
+    session.setBool(QStringLiteral("calibrated"), false);
+    extraction.updateExtractCommand();
+    EXPECT_EQ(view.enabled.back(), false);
+}
+
+TEST_F(ExtractCommandsTest, TheXRangeSpansTheCalibrationPointsThatAreNumbers) {
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* third;
+        double low;
+        double high;
+    };
+    const Case cases[] = {
+        {"0", "10", "0", 0.0, 10.0},
+        {"5", "-2.5", "3", -2.5, 5.0},     // in any order
+        {"1E3", "x", "-1", -1.0, 1000.0},  // a cell that is no number is left out
+        {"", "abc", "1.5.2", 0.0, 0.0},    // none is a number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        setDataX(QString::fromLatin1(c.first), QString::fromLatin1(c.second),
+                 QString::fromLatin1(c.third));
+        const auto [low, high] = extraction.calibrationXRange();
+        EXPECT_EQ(low, c.low);
+        EXPECT_EQ(high, c.high);
+    }
+}
+
+// An extracted curve joins the points already captured, each with its
+// marker on the document's picture, and the magnifier shows the markers at
+// once. Taking the markers off gives the picture back exactly.
+TEST_F(ExtractCommandsTest, ExtractedPointsJoinTheCapturedOnesWithMarkers) {
+    // Y = 20 + 5 X under the calibration's 40 pixels per X unit from pixel
+    // X 100 and 3 pixels per Y unit up from pixel Y 350.
+    QImage chartImage(600, 400, QImage::Format_RGB32);
+    chartImage.fill(Qt::white);
+    {
+        QPainter painter(&chartImage);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(QColor(20, 40, 160), 2.0));
+        // QPainter's (i + 0.5, j + 0.5) is the centre of pixel (i, j).
+        const auto at = [](double x) {
+            return QPointF(100 + 40 * x + 0.5, 350 - 3 * (20 + 5 * x) + 0.5);
+        };
+        painter.drawLine(at(-0.5), at(10.5));
+    }
+    document.picture = Bitmap::fromImage(chartImage);
+    document.usePointMarkerColor();
+    const QImage original = pixels();
+    calibrateLinear();
+    CaptureController capture(document, session);
+    capture.press(Qt::LeftButton, 120, 50);  // X 0.5, Y 100, between two X lines
+    ASSERT_EQ(document.state.pointCount, 1);
+
+    FakeMagnifier magnifier;
+    document.attachMagnifier(&magnifier);
+    document.state.zoomSourceRect = TRect{290, 200, 310, 230};
+    document.state.zoomDestRect = TRect{0, 0, 180, 180};
+    document.refreshZoom();
+    const QImage zoomBefore = magnifier.surface_.image().copy();
+
+    const CurvePick pick = pickCurve(document.picture.image(), 300, 215);
+    CurveExtractor extractor(document.picture.image(), document.calibration.coefficients(),
+                             document.plotType());
+    extractor.colour = pick.colour;
+    extractor.tolerance = defaultCurveTolerance(pick.colour, pick.paper);
+    extractor.start = QPointF(300, 215);
+    const CurveExtraction got =
+        extractor.extract(curveXValuesByCount(0, 10, 11, document.plotType()));
+    const AppendedPoints appended = extraction.append(got);
+
+    EXPECT_EQ(extractionReport(got, appended), QStringLiteral("11 points extracted, 0 skipped"));
+    ASSERT_EQ(document.state.pointCount, 12);
+    EXPECT_EQ(document.dataTable.Cells(1, 1), QStringLiteral("0.5"));
+    for (int n = 2; n <= 12; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(document.dataTable.Cells(1, n), formatGeneral(n - 2, 6));
+        // A third of a pixel is a ninth of a Y unit here.
+        EXPECT_NEAR(textToReal(document.dataTable.Cells(2, n)), 20 + 5 * (n - 2), 1.0 / 9.0);
+    }
+    EXPECT_EQ(document.state.markerStripOffset, 12 * markers::kPatchSize);
+    EXPECT_NE(magnifier.surface_.image(), zoomBefore);
+
+    capture.ViewPointMarkersClick();
+    EXPECT_EQ(pixels(), original);
+}
+
+}  // namespace
