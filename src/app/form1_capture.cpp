@@ -33,7 +33,7 @@ void TForm1::wireCaptureCommands() {
                   &TForm1::viewCalPointsActionExecute);
 }
 
-void TForm1::Image1MouseDown(Qt::MouseButton button, int x, int y) {
+void TForm1::Image1MouseDown(Qt::MouseButton button, double x, double y) {
     capture.press(button, x, y);
 }
 
