@@ -22,8 +22,17 @@ QRect pictureArea(const QScrollArea* box) {
     return QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
 }
 
+// Where the zoom commands zoom about: the middle of the part of the picture
+// in sight, in viewport coordinates (the viewport's middle when none is).
 QPointF viewportCentre(const QScrollArea* box) {
-    return QPointF(box->viewport()->width() / 2.0, box->viewport()->height() / 2.0);
+    const QWidget* viewport = box->viewport();
+    const QWidget* picture = box->widget();
+    const QRect shown = viewport->rect().intersected(
+        QRect(picture->mapTo(viewport, QPoint(0, 0)), picture->size()));
+    if (shown.isEmpty()) {
+        return QPointF(viewport->width() / 2.0, viewport->height() / 2.0);
+    }
+    return QRectF(shown).center();
 }
 
 }  // namespace
