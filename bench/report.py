@@ -120,6 +120,29 @@ def rows(runs):
             f"Grid cell file of the {what} saved", time_in(get(f"BM_SaveGridFile/{arg}"), "ms"), "ms", 1))
         attempt(lambda arg=arg, what=what: below_row(
             f"Grid cell file of the {what} loaded", time_in(get(f"BM_LoadGridFile/{arg}"), "ms"), "ms", 1))
+    zooms = ((-3, "1/8"), (0, "1"), (2, "4"), (5, "32"))
+    for arg, zoom in zooms:
+        attempt(lambda arg=arg, zoom=zoom: below_row(
+            f"Zoom to {zoom} × and repaint, 6000 × 4000",
+            get(f"BM_ZoomRepaint/{arg}/iterations:20/manual_time")["ours_ms"], "ms", 30,
+            f"one drawImage {get(f'BM_ZoomRepaint/{arg}/iterations:20/manual_time')['reference_ms']:.1f} ms"))
+    for arg, zoom in zooms:
+        attempt(lambda arg=arg, zoom=zoom: below_row(
+            f"Pointer move at {zoom} × (median)",
+            time_in(get(f"BM_PointerMoveZoomed/{arg}/repeats:5_median"), "us"), "µs", 100))
+    # Undo here refreshes a magnifier that shows a square of the picture, a
+    # cost the undo above (with nothing magnified yet) does not have; zoomed,
+    # it is held to the same undo at 1:1 in the same run.
+    def zoomed_clicks(arg, zoom):
+        b = get(f"BM_CaptureAndUndoZoomed/{arg}/iterations:2000/manual_time")
+        at_one = get("BM_CaptureAndUndoZoomed/0/iterations:2000/manual_time")["undo_us"]
+        below_row(f"Capture at {zoom} ×, 6000 × 4000", b["capture_us"], "µs", 50)
+        r = b["undo_us"] / at_one
+        out.append((f"Undo at {zoom} × with the magnifier refreshed", f"{b['undo_us']:.1f} µs",
+                    f"at 1 ×: {at_one:.1f} µs", f"{r:.2f}", "≤ 1.25 ×", r <= 1.25))
+
+    for arg, zoom in zooms:
+        attempt(lambda arg=arg, zoom=zoom: zoomed_clicks(arg, zoom))
     for kind in ("Ascii", "Excel", "Word"):
         attempt(lambda kind=kind: below_row(f"{kind} export of a full table",
                                             time_in(get(f"BM_Export{kind}"), "ms"), "ms", 5))

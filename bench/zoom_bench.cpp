@@ -123,17 +123,19 @@ BENCHMARK(BM_ZoomRepaint)
     ->Unit(benchmark::kMillisecond);
 
 // One move event delivered to the picture at the argument's zoom, as the
-// pointer sends it, along a diagonal inside the part shown.
+// pointer sends it. The pointer walks the same picture positions as at 1:1
+// (a diagonal well inside the picture, so that every move copies a square
+// that lies wholly inside it), on the screen pixels that show them.
 void BM_PointerMoveZoomed(benchmark::State& state) {
     TForm1& form = *calibratedWindows().Form1;
     form.zoomAbout(zoomOf(state.range(0)), QPointF(0, 0));
     form.document.state.magnification = 2.0;
     ImageView* image = form.Image1;
-    const int span = std::min(image->width(), 5000) - 20;
+    const ViewMapping& mapping = image->mapping();
     int step = 0;
     for (auto _ : state) {
-        const int x = 10 + step % span;
-        const int y = 10 + (step * 7) % std::min(span, image->height() - 20);
+        const int x = mapping.toScreen(500 + step % 5000);
+        const int y = mapping.toScreen(500 + (step * 7) % 3000);
         const QPointF at(x + 0.5, y + 0.5);
         QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(image, &move);

@@ -158,6 +158,24 @@ TEST_F(ZoomViewTest, TheZoomCommandsDoubleHalveAndStopAtTheirLimits) {
         EXPECT_EQ(zoom(), expected);
     }
 
+    // The commands keep the middle of the part of the picture in sight.
+    form().viewActualSize->trigger();
+    putPicture(chartImage(2400, 1800));
+    QScrollBar* h = form().ScrollBox1->horizontalScrollBar();
+    QScrollBar* v = form().ScrollBox1->verticalScrollBar();
+    h->setValue(700);
+    v->setValue(500);
+    const QWidget* viewport = form().ScrollBox1->viewport();
+    auto middle = [&] {
+        const QPoint local = image().mapFrom(viewport, viewport->rect().center());
+        return QPointF(local.x() / zoom(), local.y() / zoom());
+    };
+    const QPointF before = middle();
+    form().viewZoomIn->trigger();
+    EXPECT_NEAR(middle().x(), before.x(), 1.0);
+    EXPECT_NEAR(middle().y(), before.y(), 1.0);
+    putPicture(chartImage());
+
     form().viewFitToWindow->trigger();
     const QSize room = form().ScrollBox1->maximumViewportSize();
     EXPECT_LE(image().width(), room.width());
