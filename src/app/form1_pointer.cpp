@@ -6,6 +6,7 @@
 #include "platform/error_report.h"
 #include "workspace/image_view.h"
 #include "workspace/magnifier.h"
+#include "workspace/view_mapping.h"
 #include "workspace/zoom_form.h"
 
 void TForm1::wirePointerTracking() {
@@ -28,11 +29,19 @@ void TForm1::Image1MouseMove(double x, double y, bool subPixel) {
 void TForm1::ZoomFormMouseDown(Qt::MouseButton button, int x, int y) {
     double px = 0.0;
     double py = 0.0;
-    if (button == Qt::LeftButton &&
-        Magnifier::pictureAt(document.state.zoomSourceRect, document.state.zoomDestRect, x, y, px,
-                             py)) {
-        capture.press(button, px, py);
+    if (button != Qt::LeftButton ||
+        !Magnifier::pictureAt(document.state.zoomSourceRect, document.state.zoomDestRect, x, y, px,
+                              py)) {
+        return;
     }
+    // The blank beyond the picture's edge stands for no picture pixel.
+    const int pixelX = holdingPixel(px);
+    const int pixelY = holdingPixel(py);
+    if (pixelX < 0 || pixelY < 0 || pixelX >= document.picture.Width() ||
+        pixelY >= document.picture.Height()) {
+        return;
+    }
+    capture.press(button, px, py);
 }
 
 void TForm1::refreshZoom() {

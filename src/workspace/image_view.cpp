@@ -50,7 +50,11 @@ void ImageView::setControlSize(int width, int height) {
 }
 
 double ImageView::setZoom(double zoom) {
+    // The keyboard's pointer keeps its place on the picture.
+    const double px = mapping_.toPicture(pointer_.x());
+    const double py = mapping_.toPicture(pointer_.y());
     const double set = mapping_.setZoom(zoom);
+    pointer_ = QPoint(mapping_.toScreen(px), mapping_.toScreen(py));
     setFixedSize(mapping_.screenSize(pictureSize_));
     update();
     return set;

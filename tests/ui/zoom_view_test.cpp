@@ -359,8 +359,12 @@ TEST_F(ZoomViewTest, ALeftClickInTheMagnifierCapturesAtTheMagnifiedPosition) {
         EXPECT_EQ(row(n), QStringList({QString::fromLatin1(c.x), QString::fromLatin1(c.y)}));
         EXPECT_EQ(st().pointPixels[std::size_t(n)], c.pixel);
     }
-    // The right button keeps its menu and captures nothing.
+    // The right button keeps its menu and captures nothing; the blank beyond
+    // the picture's edge captures nothing either.
     const int n = st().pointCount;
+    moveOnScreen(QPoint(2, 2));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    EXPECT_EQ(st().pointCount, n);
     QTest::mousePress(surface, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
     QTest::mouseRelease(surface, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(st().pointCount, n);
@@ -368,6 +372,7 @@ TEST_F(ZoomViewTest, ALeftClickInTheMagnifierCapturesAtTheMagnifiedPosition) {
     // point there.
     form().toolsCalibrate->trigger();
     form().calibrationSession.resetButtonClick();
+    moveOnScreen(QPoint(120, 80));
     QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     EXPECT_EQ(calTable().Cells(1, 1), QStringLiteral("120.75"));
 }
