@@ -179,6 +179,35 @@ def rows(runs):
                   many["delete_median_us"] / 1000, "ms", 5)
 
     attempt(edits)
+
+    def exact(name):
+        if name not in runs:
+            raise Missing(name)
+        return runs[name]
+
+    zooms = ((-3, "1/8"), (0, "1"), (2, "4"), (5, "32"))
+    for arg, zoom in zooms:
+        attempt(lambda arg=arg, zoom=zoom: below_row(
+            f"Zoom to {zoom} × and repaint, 6000 × 4000",
+            exact(f"BM_ZoomRepaint/{arg}/iterations:20/manual_time")["ours_ms"], "ms", 30,
+            f"one drawImage {exact(f'BM_ZoomRepaint/{arg}/iterations:20/manual_time')['reference_ms']:.1f} ms"))
+    for arg, zoom in zooms:
+        attempt(lambda arg=arg, zoom=zoom: below_row(
+            f"Pointer move at {zoom} × (median)",
+            time_in(exact(f"BM_PointerMoveZoomed/{arg}/repeats:5_median"), "us"), "µs", 100))
+
+    # Undo here refreshes a magnifier that shows a square of the picture;
+    # zoomed, it is held to the same undo at 1:1 in the same run.
+    def zoomed_clicks(arg, zoom):
+        b = exact(f"BM_CaptureAndUndoZoomed/{arg}/iterations:2000/manual_time")
+        at_one = exact("BM_CaptureAndUndoZoomed/0/iterations:2000/manual_time")["undo_us"]
+        below_row(f"Capture at {zoom} ×, 6000 × 4000", b["capture_us"], "µs", 50)
+        r = b["undo_us"] / at_one
+        out.append((f"Undo at {zoom} × with the magnifier refreshed", f"{b['undo_us']:.1f} µs",
+                    f"at 1 ×: {at_one:.1f} µs", f"{r:.2f}", "≤ 1.25 ×", r <= 1.25))
+
+    for arg, zoom in zooms:
+        attempt(lambda arg=arg, zoom=zoom: zoomed_clicks(arg, zoom))
     return out
 
 

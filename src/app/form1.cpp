@@ -132,6 +132,7 @@ void TForm1::attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm, T
     wirePrintCommands();
     wireProjectCommands();
     wireViewOptions();
+    wireViewCommands();
     wireHelpCommands();
     wireTransferCommands();
     wireEditCommands();
@@ -157,6 +158,14 @@ void TForm1::createActions() {
     editCopy = command(this, "editCopy", QStringLiteral("&Copy Selection"),
                        QKeySequence(Qt::CTRL | Qt::Key_C));
     labelColumnsAction = command(this, "labelColumnsAction", QStringLiteral("&Label Columns"));
+    viewZoomIn = command(this, "viewZoomIn", QStringLiteral("Zoom &In"));
+    viewZoomIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    viewZoomOut = command(this, "viewZoomOut", QStringLiteral("Zoom &Out"),
+                          QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    viewActualSize = command(this, "viewActualSize", QStringLiteral("&Actual Size"),
+                             QKeySequence(Qt::CTRL | Qt::Key_0));
+    viewFitToWindow = command(this, "viewFitToWindow", QStringLiteral("&Fit to Window"));
     toolsCalibrate = command(this, "toolsCalibrate", QStringLiteral("&Calibrate Plot"),
                              QKeySequence(Qt::CTRL | Qt::Key_K));
     Calibrate1 = toolsCalibrate;
@@ -255,6 +264,10 @@ void TForm1::createMenus() {
     createEditCommands();
     Edit1->addAction(editCopy);
     Edit1->addAction(labelColumnsAction);
+
+    View1 = bar->addMenu(QStringLiteral("&View"));
+    View1->setObjectName(QStringLiteral("View1"));
+    View1->addActions({viewZoomIn, viewZoomOut, viewActualSize, viewFitToWindow});
 
     Tools1 = bar->addMenu(QStringLiteral("&Tools"));
     Tools1->setObjectName(QStringLiteral("Tools1"));
@@ -411,7 +424,11 @@ void TForm1::followDocument() {
                 ThetaLabel->setCaption(theta);
                 phiLabel->setCaption(phi);
             });
-    connect(&document, &WorkDocument::pictureSizeChanged, Image1, &ImageView::setControlSize);
+    // Every picture opens at Actual Size.
+    connect(&document, &WorkDocument::pictureSizeChanged, this, [this](int width, int height) {
+        Image1->setZoom(1.0);
+        Image1->setControlSize(width, height);
+    });
     connect(&document, &WorkDocument::plotTypeChanged, this, [this](PlotType type) {
         const std::pair<PlotType, QAction*> items[] = {
             {PlotType::Linear, Linear1},
@@ -450,6 +467,9 @@ bool TForm1::isDialogOpen() const {
 }
 
 void TForm1::openDialog() {
+    if (!CalibrateForm->isVisible()) {
+        placeSecondaryWindows();
+    }
     CalibrateForm->showDialog();
 }
 

@@ -109,6 +109,7 @@ public:
     QMenu* File1 = nullptr;
     QMenu* ExportData1 = nullptr;
     QMenu* Edit1 = nullptr;
+    QMenu* View1 = nullptr;
     QMenu* Tools1 = nullptr;
     QMenu* Options1 = nullptr;
     QMenu* PlotType1 = nullptr;
@@ -147,6 +148,10 @@ public:
     QAction* movePointRight10 = nullptr;
     QAction* movePointUp10 = nullptr;
     QAction* movePointDown10 = nullptr;
+    QAction* viewZoomIn = nullptr;
+    QAction* viewZoomOut = nullptr;
+    QAction* viewActualSize = nullptr;
+    QAction* viewFitToWindow = nullptr;
     QAction* toolsCalibrate = nullptr;
     QAction* Calibrate1 = nullptr;  // the Tools menu item of toolsCalibrate
     QAction* toolsExtractCurve = nullptr;
@@ -193,13 +198,29 @@ public:
     void ImageFileSaveAsExecute();
     void ImageFileSaveAsAccept(const QString& path, int filterIndex);
 
-    // Pointer tracking and magnifier (form1_pointer.cpp).
-    void Image1MouseMove(int x, int y);
+    // Pointer tracking and magnifier (form1_pointer.cpp). Positions are
+    // picture positions, between pixel centres when zoomed in (`subPixel`).
+    void Image1MouseMove(double x, double y, bool subPixel = false);
     void refreshZoom();
     void ViewZoom1Click();
+    // A press on the magnifier at client pixel (x, y): a left press acts as
+    // one on the picture at the position the magnifier shows there.
+    void ZoomFormMouseDown(Qt::MouseButton button, int x, int y);
+
+    // Zoom (form1_view.cpp): the View menu and Ctrl+wheel.
+    void viewZoomInExecute();
+    void viewZoomOutExecute();
+    void viewActualSizeExecute();
+    void viewFitToWindowExecute();
+    // Shows the picture at `zoom`, keeping what lies under viewport
+    // position `anchor` in place.
+    void zoomAbout(double zoom, QPointF anchor);
+    // The magnifier and the calibration dialog take their places beside the
+    // picture area, unless the user has moved them.
+    void placeSecondaryWindows();
 
     // Point capture, undo and markers (form1_capture.cpp).
-    void Image1MouseDown(Qt::MouseButton button, int x, int y);
+    void Image1MouseDown(Qt::MouseButton button, double x, double y);
     void ViewPointMarkersClick();
     void viewCalPointsActionExecute();
     void drawPointMarker(int x, int y, int n, int s);
@@ -292,6 +313,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createActions();
@@ -329,6 +351,7 @@ private:
     void wirePrintCommands();
     void wireProjectCommands();
     void wireViewOptions();
+    void wireViewCommands();
     void wireHelpCommands();
     void wireTransferCommands();
 };

@@ -7,6 +7,7 @@
 #include "document/work_document.h"
 #include "platform/error_report.h"
 #include "workspace/image_view.h"
+#include "workspace/view_mapping.h"
 
 namespace {
 
@@ -35,12 +36,12 @@ void TForm1::wireCaptureCommands() {
                   &TForm1::viewCalPointsActionExecute);
 }
 
-void TForm1::Image1MouseDown(Qt::MouseButton button, int x, int y) {
+void TForm1::Image1MouseDown(Qt::MouseButton button, double x, double y) {
     // While the extraction dialog is shown (and no calibration is being
     // clicked), a click picks the curve.
     if (ExtractCurveForm != nullptr && ExtractCurveForm->isVisible() &&
         !(CalibrateForm != nullptr && CalibrateForm->isVisible())) {
-        ExtractCurveForm->pictureClicked(button, x, y);
+        ExtractCurveForm->pictureClicked(button, holdingPixel(x), holdingPixel(y));
         return;
     }
     edits.press(button, x, y);

@@ -7,6 +7,7 @@
 #include "document/work_document.h"
 #include "platform/error_report.h"
 #include "workspace/image_view.h"
+#include "workspace/view_mapping.h"
 
 namespace {
 
@@ -90,14 +91,16 @@ void TForm1::wireEditCommands() {
     // Dragging a marker: the press goes through Image1MouseDown; moves and
     // the release go to the drag as well as to the pointer tracking.
     connect(Image1, &ImageView::mouseMoved, this,
-            ErrorReport::guarded<int, int>([this](int x, int y) { edits.dragTo(x, y); }));
-    connect(
-        Image1, &ImageView::mouseReleased, this,
-        ErrorReport::guarded<Qt::MouseButton, int, int>([this](Qt::MouseButton button, int, int) {
-            if (button == Qt::LeftButton) {
-                Image1MouseUp();
-            }
-        }));
+            ErrorReport::guarded<double, double, bool>([this](double x, double y, bool) {
+                edits.dragTo(holdingPixel(x), holdingPixel(y));
+            }));
+    connect(Image1, &ImageView::mouseReleased, this,
+            ErrorReport::guarded<Qt::MouseButton, double, double>(
+                [this](Qt::MouseButton button, double, double) {
+                    if (button == Qt::LeftButton) {
+                        Image1MouseUp();
+                    }
+                }));
 
     const auto offer = [this] {
         editUndo->setEnabled(document.history.canUndo());

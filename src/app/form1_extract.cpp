@@ -38,7 +38,7 @@ void TForm1::wireExtractCommands() {
             [this] { extraction.updateExtractCommand(); });
     connect(Tools1, &QMenu::aboutToShow, this, [this] { extraction.updateExtractCommand(); });
     connect(Image1, &ImageView::mouseMoved, this,
-            [this](int, int) { extraction.updateExtractCommand(); });
+            [this](double, double, bool) { extraction.updateExtractCommand(); });
     connect(toolsExtractCurve, &QAction::triggered, this,
             ErrorReport::guarded<bool>([this](bool) { toolsExtractCurveExecute(); }));
 }

@@ -5,6 +5,8 @@
 #include "document/work_document.h"
 #include "platform/error_report.h"
 #include "workspace/image_view.h"
+#include "workspace/magnifier.h"
+#include "workspace/view_mapping.h"
 #include "workspace/zoom_form.h"
 
 void TForm1::wirePointerTracking() {
@@ -16,10 +18,30 @@ void TForm1::wirePointerTracking() {
             ErrorReport::guarded(this, &TForm1::ViewZoom1Click));
     // The close box hides the magnifier, like the menu item.
     connect(ZoomForm, &TZoomForm::closedByUser, this, [this] { ViewZoom1->setChecked(false); });
+    connect(ZoomForm, &TZoomForm::surfacePressed, this,
+            ErrorReport::guarded(this, &TForm1::ZoomFormMouseDown));
 }
 
-void TForm1::Image1MouseMove(int x, int y) {
-    pointer.move(x, y);
+void TForm1::Image1MouseMove(double x, double y, bool subPixel) {
+    pointer.move(x, y, subPixel);
+}
+
+void TForm1::ZoomFormMouseDown(Qt::MouseButton button, int x, int y) {
+    double px = 0.0;
+    double py = 0.0;
+    if (button != Qt::LeftButton ||
+        !Magnifier::pictureAt(document.state.zoomSourceRect, document.state.zoomDestRect, x, y, px,
+                              py)) {
+        return;
+    }
+    // The blank beyond the picture's edge stands for no picture pixel.
+    const int pixelX = holdingPixel(px);
+    const int pixelY = holdingPixel(py);
+    if (pixelX < 0 || pixelY < 0 || pixelX >= document.picture.Width() ||
+        pixelY >= document.picture.Height()) {
+        return;
+    }
+    edits.click(button, px, py);
 }
 
 void TForm1::refreshZoom() {

@@ -30,6 +30,9 @@ Windows createWindows() {
 
 void showAtStart(Windows& windows) {
     windows.Form1->showMaximized();
+    // The magnifier starts in the top right corner of the picture area; it
+    // moves with the area as the window system lays the main window out.
+    windows.Form1->placeSecondaryWindows();
     windows.ZoomForm->show();
 }
 

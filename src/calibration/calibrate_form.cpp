@@ -1,6 +1,5 @@
 #include "calibration/calibrate_form.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMoveEvent>
 #include <QPushButton>
@@ -66,8 +65,22 @@ void TCalibrateForm::keepOuterSize() {
     resize(innerSizeFor(kOuterSize, frame));
 }
 
+void TCalibrateForm::placeBeside(const QRect& pictureArea) {
+    if (!placement_.mayPlace()) {
+        return;
+    }
+    const QScreen* screen = this->screen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+    const QPoint at = WindowPlacement::bottomRightOf(pictureArea, kOuterSize, available);
+    placement_.placing(at);
+    move(at);
+}
+
 void TCalibrateForm::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    if (isVisible()) {
+        placement_.moved(frameGeometry().topLeft(), geometry().topLeft());
+    }
     // A window manager's frame arrives as a move of the inside.
     keepOuterSize();
 }
@@ -85,16 +98,6 @@ void TCalibrateForm::showEvent(QShowEvent* event) {
 void TCalibrateForm::showDialog() {
     if (isVisible()) {
         return;
-    }
-    // The dialog first opens centred on the screen; after that it comes back
-    // where the user left it.
-    if (!placed_) {
-        placed_ = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(0, 0), kOuterSize);
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
     }
     show();
     // A stay-on-top tool window does not take the keyboard by itself.

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include "workspace/window_placement.h"
+
 class QPushButton;
 class GridView;
 class StringGrid;
@@ -34,6 +36,11 @@ public:
     // Shows the dialog and gives it the keyboard; nothing happens while it is
     // already visible.
     void showDialog();
+    // Puts the dialog in the bottom right corner of `pictureArea` (global
+    // coordinates), out of the way of the axes, unless the user has moved
+    // it.
+    void placeBeside(const QRect& pictureArea);
+    const WindowPlacement& placement() const { return placement_; }
 
 signals:
     // The program showed the dialog (not the window system giving back a
@@ -52,6 +59,6 @@ private:
     // the frame changes, so a size the user gives the window stays.
     void keepOuterSize();
 
-    bool placed_ = false;
+    WindowPlacement placement_;
     QMargins sizedForFrame_;
 };

@@ -64,7 +64,7 @@ bool PixelData::finite() const {
     return std::isfinite(x) && std::isfinite(y);
 }
 
-PixelData pixelToData(const MapCoefficients& k, PlotType plotType, int X, int Y) {
+PixelData pixelToData(const MapCoefficients& k, PlotType plotType, double X, double Y) {
     const double a = k[0], b = k[1], c = k[2], d = k[3], e = k[4], f = k[5];
     PixelData out;
     out.numerator = (Y - f) * a - (X - c) * d;

@@ -25,12 +25,13 @@ struct PixelData {
     bool finite() const;
 };
 
-// Maps the picture pixel (X, Y) back to data values. Pure: everything it
+// Maps the picture position (X, Y), whole numbers at pixel centres, back to
+// data values. Pure: everything it
 // needs is passed in. Y follows from Cramer's rule on the two map equations;
 // x then from the first equation, or also from Cramer's rule where a is tiny
 // beside d (a data X axis running vertically, or within a rounding error of
 // it), so every invertible map works.
-PixelData pixelToData(const MapCoefficients& coefficients, PlotType plotType, int X, int Y);
+PixelData pixelToData(const MapCoefficients& coefficients, PlotType plotType, double X, double Y);
 
 // The calibration: three reference points from the calibration table solved
 // into an affine map for one plot type, the two axis angles and the flags.

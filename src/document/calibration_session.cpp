@@ -5,6 +5,7 @@
 #include "document/work_document.h"
 #include "platform/number_text.h"
 #include "platform/user_dialogs.h"
+#include "workspace/view_mapping.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ void CalibrationSession::solveTable() {
     }
 }
 
-void CalibrationSession::calibrationClick(Qt::MouseButton button, int X, int Y) {
+void CalibrationSession::calibrationClick(Qt::MouseButton button, double X, double Y) {
     WorkingState& state = document_.state;
     StringGrid& grid = document_.calibrationTable;
     // Typed text in an open cell belongs to the table before it changes.
@@ -112,10 +113,10 @@ void CalibrationSession::calibrationClick(Qt::MouseButton button, int X, int Y) 
             return;
         }
         const int n = state.calclickNo + 1;
-        document_.markers().drawCalMarker(X, Y, n, 25 * (n - 1));
+        document_.markers().drawCalMarker(holdingPixel(X), holdingPixel(Y), n, 25 * (n - 1));
         state.calclickNo = n;
-        grid.SetCells(CalibrationTable::kPixelXCol, n, intToText(X));
-        grid.SetCells(CalibrationTable::kPixelYCol, n, intToText(Y));
+        grid.SetCells(CalibrationTable::kPixelXCol, n, pixelCellText(X));
+        grid.SetCells(CalibrationTable::kPixelYCol, n, pixelCellText(Y));
         // The user types the point's data values next: Data X is selected,
         // and Tab moves on to Data Y.
         if (dialog_ != nullptr) {
@@ -126,8 +127,8 @@ void CalibrationSession::calibrationClick(Qt::MouseButton button, int X, int Y) 
             return;
         }
         const int n = state.calclickNo;
-        const int y = textToInt(grid.Cells(CalibrationTable::kPixelYCol, n));
-        const int x = textToInt(grid.Cells(CalibrationTable::kPixelXCol, n));
+        const int y = calibrationCellPixel(grid.Cells(CalibrationTable::kPixelYCol, n), true);
+        const int x = calibrationCellPixel(grid.Cells(CalibrationTable::kPixelXCol, n), true);
         document_.markers().eraseCalMarker(x, y, 25 * (n - 1));
         grid.SetCells(CalibrationTable::kPixelXCol, n, QString());
         grid.SetCells(CalibrationTable::kPixelYCol, n, QString());
@@ -145,7 +146,7 @@ void CalibrationSession::CancelButtonClick() {
     }
     grid.copyCellsFrom(cancelGrid);
     if (shown) {
-        document_.markers().showAllCalMarkers(calibrationMarkerEntries(grid));
+        document_.markers().showAllCalMarkers(calibrationMarkerEntries(grid, cancelClickNo));
     }
     // The count goes back to what it was, whether or not a calibration is in
     // force: the restored table holds that many clicked points, whose

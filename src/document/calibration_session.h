@@ -76,8 +76,9 @@ public:
 
     // A press on the picture while the dialog is open: the left button
     // places the next reference point, the right button takes the last one
-    // back; other buttons do nothing.
-    void calibrationClick(Qt::MouseButton button, int X, int Y);
+    // back; other buttons do nothing. (X, Y) is the picture position, which
+    // the pixel cells take exactly; the marker goes on the pixel holding it.
+    void calibrationClick(Qt::MouseButton button, double X, double Y);
 
     // Cancel: the table and its markers go back to what they were when the
     // dialog was shown, and the dialog closes.

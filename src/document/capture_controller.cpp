@@ -5,8 +5,9 @@
 #include "document/work_document.h"
 #include "platform/number_text.h"
 #include "platform/user_dialogs.h"
+#include "workspace/view_mapping.h"
 
-PixelData mapPixelToData(WorkDocument& document, int x, int y) {
+PixelData mapPixelToData(WorkDocument& document, double x, double y) {
     WorkingState& state = document.state;
     state.mapCoefficients = document.calibration.coefficients();
     const PixelData data = pixelToData(state.mapCoefficients, document.plotType(), x, y);
@@ -23,7 +24,7 @@ PixelData mapPixelToData(WorkDocument& document, int x, int y) {
 CaptureController::CaptureController(WorkDocument& document, CalibrationSession& calibration)
     : document_(document), calibration_(calibration) {}
 
-void CaptureController::press(Qt::MouseButton button, int x, int y) {
+void CaptureController::press(Qt::MouseButton button, double x, double y) {
     if (calibration_.dialogOpen()) {
         calibration_.calibrationClick(button, x, y);
         return;
@@ -44,8 +45,10 @@ void CaptureController::press(Qt::MouseButton button, int x, int y) {
             const int n = ++state.pointCount;
             table.SetCells(1, n, formatGeneral(state.cursorDataX, 6));
             table.SetCells(2, n, formatGeneral(state.cursorDataY, 6));
-            state.pointPixels[std::size_t(n)] = TPoint{x, y};
-            document_.markers().drawPointMarker(x, y, n, state.markerStripOffset);
+            const int px = holdingPixel(x);
+            const int py = holdingPixel(y);
+            state.pointPixels[std::size_t(n)] = TPoint{px, py};
+            document_.markers().drawPointMarker(px, py, n, state.markerStripOffset);
             state.markerStripOffset += 25;
         } else if (state.pointCount < capacity) {
             showMessage(QStringLiteral("This image must 1st be calibrated!"),
@@ -81,7 +84,7 @@ void CaptureController::viewCalPointsActionExecute() {
     // Every pixel cell is read before the switch or the picture changes: a
     // cell that is not a whole number stops the command with nothing changed.
     const std::vector<CalMarkerEntry> entries =
-        calibrationMarkerEntries(document_.calibrationTable);
+        calibrationMarkerEntries(document_.calibrationTable, document_.state.calclickNo);
     if (document_.calMarkersShown()) {
         document_.setCalMarkersShown(false);
         document_.markers().hideAllCalMarkers();
@@ -122,5 +125,6 @@ void CaptureController::hideCalibrationMarkers() {
 }
 
 void CaptureController::showCalibrationMarkers() {
-    document_.markers().showAllCalMarkers(calibrationMarkerEntries(document_.calibrationTable));
+    document_.markers().showAllCalMarkers(
+        calibrationMarkerEntries(document_.calibrationTable, document_.state.calclickNo));
 }

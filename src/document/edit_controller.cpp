@@ -9,6 +9,7 @@
 #include "document/work_document.h"
 #include "platform/number_text.h"
 #include "platform/user_dialogs.h"
+#include "workspace/view_mapping.h"
 
 namespace {
 
@@ -87,9 +88,7 @@ void EditController::record(EditState before) {
     document_.setWorkChanged(true);
 }
 
-void EditController::press(Qt::MouseButton button, int x, int y) {
-    // Another button while a point is held changes nothing: the points must
-    // stay as the drag found them.
+void EditController::click(Qt::MouseButton button, double x, double y) {
     if (drag_) {
         return;
     }
@@ -100,19 +99,30 @@ void EditController::press(Qt::MouseButton button, int x, int y) {
         }
         return;
     }
-    if (button == Qt::LeftButton && document_.pointMarkersShown()) {
+    EditState before = current();
+    capture_.press(button, x, y);
+    record(std::move(before));
+}
+
+void EditController::press(Qt::MouseButton button, double x, double y) {
+    // Another button while a point is held changes nothing: the points must
+    // stay as the drag found them.
+    if (drag_) {
+        return;
+    }
+    if (!calibration_.dialogOpen() && button == Qt::LeftButton && document_.pointMarkersShown()) {
         if (const int row = selectedPointRow(); row > 0) {
             const TPoint p = document_.state.pointPixels[std::size_t(row)];
-            if (std::abs(x - p.X) <= kGrabReach && std::abs(y - p.Y) <= kGrabReach &&
+            const int px = holdingPixel(x);
+            const int py = holdingPixel(y);
+            if (std::abs(px - p.X) <= kGrabReach && std::abs(py - p.Y) <= kGrabReach &&
                 calibration_.getBool(QStringLiteral("calibrated"))) {
-                drag_ = Drag{row, current(), TPoint{x, y}, false};
+                drag_ = Drag{row, current(), TPoint{px, py}, x, y, false};
                 return;
             }
         }
     }
-    EditState before = current();
-    capture_.press(button, x, y);
-    record(std::move(before));
+    click(button, x, y);
 }
 
 void EditController::dragTo(int x, int y) {
@@ -151,7 +161,7 @@ void EditController::release() {
     if (!drag.moving) {
         // A press and release on the marker without a move is a capture
         // there, as any other click.
-        capture_.press(Qt::LeftButton, drag.press.X, drag.press.Y);
+        capture_.press(Qt::LeftButton, drag.exactX, drag.exactY);
     }
     record(std::move(drag.before));
 }

@@ -31,7 +31,10 @@ public:
     // such a move captures a point there as any click does. Any other press
     // goes to the capture controller, and what it changes in the points is
     // one step. A calibration click counts as a change of the work.
-    void press(Qt::MouseButton button, int x, int y);
+    void press(Qt::MouseButton button, double x, double y);
+    // A whole click that can hold no point (in the magnifier): a capture, a
+    // right-click undo or a calibration click, as one step.
+    void click(Qt::MouseButton button, double x, double y);
     // The pointer moved while a drag holds a point: the point, its values and
     // its marker follow.
     void dragTo(int x, int y);
@@ -71,6 +74,10 @@ private:
         int row = 0;
         EditState before;
         TPoint press{};
+        // The exact position pressed, which a press and release without a
+        // move captures.
+        double exactX = 0;
+        double exactY = 0;
         bool moving = false;
     };
 

@@ -68,7 +68,8 @@ void ImageCommands::showOpenedPicture(Bitmap picture, const QString& name) {
     // points clicked before it was solved) get their markers on the new one,
     // over patches saved from the new picture, so that taking them off later
     // restores the new picture's own pixels.
-    for (const CalMarkerEntry& e : readableCalibrationMarkerEntries(calibrationTable)) {
+    for (const CalMarkerEntry& e :
+         readableCalibrationMarkerEntries(calibrationTable, document_.state.calclickNo)) {
         document_.markers().drawCalMarker(e.x, e.y, e.row, 25 * (e.row - 1));
     }
     document_.refreshZoom();

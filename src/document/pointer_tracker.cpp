@@ -7,6 +7,7 @@
 #include "document/work_document.h"
 #include "platform/number_text.h"
 #include "workspace/magnifier.h"
+#include "workspace/view_mapping.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ QString dataText(double value) {
 PointerTracker::PointerTracker(WorkDocument& document, CalibrationSession& calibration)
     : document_(document), calibration_(calibration) {}
 
-void PointerTracker::move(int x, int y) {
-    document_.showStatus(0, QStringLiteral("X Pixel: ") + intToText(x));
-    document_.showStatus(1, QStringLiteral("Y Pixel: ") + intToText(y));
+void PointerTracker::move(double x, double y, bool subPixel) {
+    document_.showStatus(0, QStringLiteral("X Pixel: ") + pixelPanelText(x, subPixel));
+    document_.showStatus(1, QStringLiteral("Y Pixel: ") + pixelPanelText(y, subPixel));
 
     if (calibration_.getBool(QStringLiteral("calibrated"))) {
         const PixelData data = mapPixelToData(document_, x, y);
@@ -36,7 +37,7 @@ void PointerTracker::move(int x, int y) {
     }
 }
 
-void PointerTracker::updateMagnifier(int x, int y) {
+void PointerTracker::updateMagnifier(double x, double y) {
     MagnifierSurface* zoom = document_.magnifier();
     if (zoom == nullptr) {
         return;

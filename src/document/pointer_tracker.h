@@ -10,11 +10,12 @@ class PointerTracker final {
 public:
     PointerTracker(WorkDocument& document, CalibrationSession& calibration);
 
-    // Image1MouseMove.
-    void move(int x, int y);
+    // Image1MouseMove to picture position (x, y). `subPixel` (a view zoomed
+    // in) shows the position with two decimals.
+    void move(double x, double y, bool subPixel = false);
 
 private:
-    void updateMagnifier(int x, int y);
+    void updateMagnifier(double x, double y);
 
     WorkDocument& document_;
     CalibrationSession& calibration_;

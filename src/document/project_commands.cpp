@@ -136,8 +136,8 @@ void ProjectCommands::FileProjectOpenAccept(const QString& path) {
     document_.showStatus(4, state.imageFileName);
     document_.usePointMarkerColor();
     document_.refreshZoom();
-    document_.markerRecord.assumeDrawn(readableCalibrationMarkerEntries(document_.calibrationTable),
-                                       state);
+    document_.markerRecord.assumeDrawn(
+        readableCalibrationMarkerEntries(document_.calibrationTable, state.calclickNo), state);
 
     // The saved picture holds the markers as they were drawn. Shown markers
     // are taken off with the reloaded patches and drawn again in today's

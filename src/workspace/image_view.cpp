@@ -1,17 +1,42 @@
 #include "workspace/image_view.h"
 
+#include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+int pixelOf(double coordinate) {
+    return int(std::floor(coordinate));
+}
+
+QPoint pixelOf(const QPointF& position) {
+    return QPoint(pixelOf(position.x()), pixelOf(position.y()));
+}
+
+}  // namespace
 
 ImageView::ImageView(Bitmap& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
     setObjectName(QStringLiteral("Image1"));
     setAccessibleName(QStringLiteral("Image1"));
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
+    // A click or Tab gives the picture the keyboard for the pointer keys.
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    picture_.onChanged = [this](const QRect& r) { update(r); };
+    picture_.onChanged = [this](const QRect& r) {
+        if (mapping_.zoom() == 1.0) {
+            update(r);
+        } else {
+            // The changed pixels cover whole screen pixels around them.
+            update(mapping_.screenRectOf(r).toAlignedRect());
+        }
+    };
 }
 
 ImageView::~ImageView() {
@@ -19,7 +44,20 @@ ImageView::~ImageView() {
 }
 
 void ImageView::setControlSize(int width, int height) {
-    setFixedSize(width, height);
+    pictureSize_ = QSize(width, height);
+    const QSize shown = mapping_.screenSize(pictureSize_);
+    setFixedSize(shown);
+}
+
+double ImageView::setZoom(double zoom) {
+    // The keyboard's pointer keeps its place on the picture.
+    const double px = mapping_.toPicture(pointer_.x());
+    const double py = mapping_.toPicture(pointer_.y());
+    const double set = mapping_.setZoom(zoom);
+    pointer_ = QPoint(mapping_.toScreen(px), mapping_.toScreen(py));
+    setFixedSize(mapping_.screenSize(pictureSize_));
+    update();
+    return set;
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {
@@ -29,23 +67,38 @@ void ImageView::paintEvent(QPaintEvent* event) {
     // delete redraws the markers after the point) would otherwise repaint
     // everything between them.
     const QRegion& area = event->region();
+    QRect shown;
     if (!image.isNull()) {
+        shown = mapping_.zoom() == 1.0 ? image.rect()
+                                       : mapping_.screenRectOf(image.rect()).toAlignedRect();
         for (const QRect& r : area) {
-            const QRect part = r.intersected(image.rect());
-            if (part.isEmpty()) {
+            // The picture pixels under the exposed rectangle, and where they go
+            // on the screen: at 1:1 the same rectangle, zoomed the picture
+            // pixels under it scaled, nearest neighbour (no smoothing).
+            const bool actual = mapping_.zoom() == 1.0;
+            const QRect source =
+                actual ? r.intersected(image.rect()) : mapping_.sourceFor(r, image.size());
+            if (source.isEmpty()) {
                 continue;
             }
-            painter.drawImage(part.topLeft(), image, part);
+            if (actual) {
+                painter.drawImage(source.topLeft(), image, source);
+            } else {
+                painter.setClipRect(r);
+                painter.drawImage(mapping_.screenRectOf(source), image, source);
+            }
             if (!highlight_.isNull()) {
                 // Only the part shown, converted for blending on its own.
-                const QImage over = highlight_.copy(part.intersected(highlight_.rect()))
-                                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                painter.drawImage(part.topLeft(), over);
+                const QRect lit = source.intersected(highlight_.rect());
+                const QImage over =
+                    highlight_.copy(lit).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                painter.drawImage(actual ? QRectF(lit) : mapping_.screenRectOf(lit), over);
             }
         }
     }
     // What lies beyond the picture shows the window's background.
-    const QRegion rest = area - QRegion(image.rect());
+    painter.setClipping(false);
+    const QRegion rest = area - QRegion(shown);
     for (const QRect& r : rest) {
         painter.fillRect(r, palette().window());
     }
@@ -59,22 +112,88 @@ void ImageView::setHighlight(const QImage& highlight) {
     update();
 }
 
-namespace {
-int pixelOf(double coordinate) {
-    return int(std::floor(coordinate));
+void ImageView::reportMove(QPoint pixel) {
+    pointer_ = pixel;
+    const PicturePoint p = mapping_.pointAt(pixel.x(), pixel.y());
+    emit mouseMoved(p.x, p.y, p.subPixel);
 }
-}  // namespace
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
-    emit mouseMoved(pixelOf(event->position().x()), pixelOf(event->position().y()));
+    reportMove(pixelOf(event->position()));
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
-    emit mousePressed(event->button(), pixelOf(event->position().x()),
-                      pixelOf(event->position().y()));
+    const QPoint pixel = pixelOf(event->position());
+    pointer_ = pixel;
+    const PicturePoint p = mapping_.pointAt(pixel.x(), pixel.y());
+    emit mousePressed(event->button(), p.x, p.y);
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
-    emit mouseReleased(event->button(), pixelOf(event->position().x()),
-                       pixelOf(event->position().y()));
+    const QPoint pixel = pixelOf(event->position());
+    const PicturePoint p = mapping_.pointAt(pixel.x(), pixel.y());
+    emit mouseReleased(event->button(), p.x, p.y);
+}
+
+void ImageView::wheelEvent(QWheelEvent* event) {
+    if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+        // The plain wheel scrolls the view.
+        event->ignore();
+        return;
+    }
+    // 120 is one notch of an ordinary wheel.
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches != 0.0) {
+        emit zoomWheel(notches, event->position());
+    }
+    event->accept();
+}
+
+void ImageView::movePointerTo(QPoint pixel) {
+    pixel.setX(std::clamp(pixel.x(), 0, std::max(width() - 1, 0)));
+    pixel.setY(std::clamp(pixel.y(), 0, std::max(height() - 1, 0)));
+    emit pointerNudged(pixel);
+    // The screen's pointer goes there too, so that the user sees where the
+    // next key press acts.
+    if (isVisible()) {
+        QCursor::setPos(mapToGlobal(pixel));
+    }
+    reportMove(pixel);
+}
+
+void ImageView::keyPressEvent(QKeyEvent* event) {
+    const int step = event->modifiers().testFlag(Qt::ShiftModifier) ? 10 : 1;
+    QPoint delta;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        delta = QPoint(-step, 0);
+        break;
+    case Qt::Key_Right:
+        delta = QPoint(step, 0);
+        break;
+    case Qt::Key_Up:
+        delta = QPoint(0, -step);
+        break;
+    case Qt::Key_Down:
+        delta = QPoint(0, step);
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Backspace: {
+        const PicturePoint p = mapping_.pointAt(pointer_.x(), pointer_.y());
+        const Qt::MouseButton button =
+            event->key() == Qt::Key_Backspace ? Qt::RightButton : Qt::LeftButton;
+        // A key acts as a whole click: press and release.
+        emit mousePressed(button, p.x, p.y);
+        emit mouseReleased(button, p.x, p.y);
+        event->accept();
+        return;
+    }
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    movePointerTo(pointer_ + delta);
+    event->accept();
 }

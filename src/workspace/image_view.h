@@ -1,13 +1,21 @@
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 
 #include "platform/bitmap.h"
+#include "workspace/view_mapping.h"
 
-// The displayed picture `Image1`: shows the work's bitmap 1:1 from the top-left
-// corner, painting straight from the one copy of the pixels, with the
-// crosshair pointer over it. Pointer moves and presses are reported in
-// picture pixels (the floor of the pointer's position).
+// The displayed picture `Image1`: shows the work's bitmap from the top-left
+// corner at the view's zoom (1:1 until zoomed), painting only the exposed
+// part straight from the one copy of the pixels, with the crosshair pointer
+// over it. Pointer moves and presses are reported as picture positions
+// through the view's mapping (at 1:1 the pixel under the pointer, the floor
+// of its position).
+//
+// With the keyboard focus (a click or Tab) the arrow keys move the pointer
+// by one screen pixel and Shift+arrow by ten, reported as moves; Space and
+// Return press the left button at the pointer and Backspace the right one.
 class ImageView final : public QWidget {
     Q_OBJECT
 public:
@@ -18,8 +26,20 @@ public:
     Bitmap& Picture() { return picture_; }
     const Bitmap& Picture() const { return picture_; }
 
-    // The control's size; the picture is never scaled to it.
+    // The picture's size at 1:1; the control takes it times the zoom.
     void setControlSize(int width, int height);
+
+    const ViewMapping& mapping() const { return mapping_; }
+    // Shows the picture at `zoom` (kept within the mapping's range); the
+    // control's size follows. Returns the zoom set.
+    double setZoom(double zoom);
+
+    // The screen pixel the keyboard moves from: the last pointer position
+    // over the picture.
+    QPoint pointerPixel() const { return pointer_; }
+    // Moves the keyboard's pointer to screen pixel `pixel` (kept on the
+    // control) and reports it as a pointer move.
+    void movePointerTo(QPoint pixel);
 
     QSize sizeHint() const override { return size(); }
 
@@ -29,17 +49,30 @@ public:
     const QImage& highlight() const { return highlight_; }
 
 signals:
-    void mouseMoved(int x, int y);
-    void mousePressed(Qt::MouseButton button, int x, int y);
-    void mouseReleased(Qt::MouseButton button, int x, int y);
+    void mouseMoved(double x, double y, bool subPixel);
+    void mousePressed(Qt::MouseButton button, double x, double y);
+    // Ctrl+wheel over the picture: `notches` (positive: zoom in) at control
+    // position `at`.
+    void zoomWheel(double notches, QPointF at);
+    // The keyboard moved the pointer to control pixel `pixel`: the view
+    // should scroll to keep it visible.
+    void pointerNudged(QPoint pixel);
+    void mouseReleased(Qt::MouseButton button, double x, double y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void reportMove(QPoint pixel);
+
     Bitmap& picture_;
     QImage highlight_;
+    ViewMapping mapping_;
+    QSize pictureSize_;
+    QPoint pointer_;
 };

@@ -29,11 +29,11 @@ std::int32_t rounded(double v) {
 
 }  // namespace
 
-Step plan(int x, int y, int pictureWidth, int pictureHeight, int clientWidth, int clientHeight,
-          double magnification) {
+Step plan(double x, double y, int pictureWidth, int pictureHeight, int clientWidth,
+          int clientHeight, double magnification) {
     Step step;
-    const double X = double(x) + 1.0;
-    const double Y = double(y) + 1.0;
+    const double X = x + 1.0;
+    const double Y = y + 1.0;
     // The client size is halved in whole pixels first, then divided.
     const int halfClientWidth = clientWidth / 2;
     const int halfClientHeight = clientHeight / 2;
@@ -48,6 +48,19 @@ Step plan(int x, int y, int pictureWidth, int pictureHeight, int clientWidth, in
         step.dest = TRect{0, 0, clientWidth, clientHeight};
     }
     return step;
+}
+
+bool pictureAt(const TRect& source, const TRect& dest, int mx, int my, double& x, double& y) {
+    if (source.isEmpty() || dest.isEmpty()) {
+        return false;
+    }
+    // Picture pixel k spans k .. k + 1 in the stretch, so its centre is at
+    // k + 0.5: the copy maps the magnifier pixel's centre back there.
+    const double scaleX = (double(source.Right) - source.Left) / (double(dest.Right) - dest.Left);
+    const double scaleY = (double(source.Bottom) - source.Top) / (double(dest.Bottom) - dest.Top);
+    x = source.Left + (double(mx) + 0.5 - dest.Left) * scaleX - 0.5;
+    y = source.Top + (double(my) + 0.5 - dest.Top) * scaleY - 0.5;
+    return true;
 }
 
 void copyStretched(Bitmap& surface, const TRect& dest, const Bitmap& picture, const TRect& source) {

@@ -44,9 +44,16 @@ struct Step {
     TRect dest{};    // the whole client area
 };
 
-// The step for the pointer at picture pixel (x, y), centred on (x + 1, y + 1).
-Step plan(int x, int y, int pictureWidth, int pictureHeight, int clientWidth, int clientHeight,
-          double magnification);
+// The step for the pointer at picture position (x, y), centred on
+// (x + 1, y + 1). Positions between pixel centres come from a zoomed view.
+Step plan(double x, double y, int pictureWidth, int pictureHeight, int clientWidth,
+          int clientHeight, double magnification);
+
+// The picture position that magnifier pixel (mx, my) shows after a copy of
+// `source` stretched over `dest`: the centre of the magnifier pixel, in
+// picture pixels (whole numbers at pixel centres), so to 1/magnification of
+// a picture pixel. False while nothing has been copied.
+bool pictureAt(const TRect& source, const TRect& dest, int mx, int my, double& x, double& y);
 
 // Copies `source` of `picture` stretched over `dest` of `surface`, but only
 // the part of `source` that lies inside the picture, onto the part of `dest`

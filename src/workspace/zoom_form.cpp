@@ -1,25 +1,72 @@
 #include "workspace/zoom_form.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
 
+namespace {
+
+// The magnifier's drawing surface: paints the surface bitmap and reports
+// presses; the context menu goes on to the window.
+class MagnifierCanvas final : public QWidget {
+public:
+    MagnifierCanvas(TZoomForm* form, const Bitmap& surface)
+        : QWidget(form), form_(form), surface_(surface) {
+        setObjectName(QStringLiteral("ZoomSurface"));
+        setAccessibleName(QStringLiteral("ZoomSurface"));
+        // A left click here captures at the magnified position.
+        setCursor(Qt::CrossCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.drawImage(event->rect().topLeft(), surface_.image(), event->rect());
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const QPoint at = event->position().toPoint();
+        emit form_->surfacePressed(event->button(), at.x(), at.y());
+    }
+
+private:
+    TZoomForm* form_;
+    const Bitmap& surface_;
+};
+
+// The magnifier is a window to assistive tools, announced by its title; a
+// plain widget window would be a nameless filler.
+QAccessibleInterface* magnifierAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("TZoomForm") && object != nullptr && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 TZoomForm::TZoomForm(QMenu* popupMenu, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), popupMenu_(popupMenu) {
+    static const bool accessibleRole = [] {
+        QAccessible::installFactory(magnifierAccessible);
+        return true;
+    }();
+    (void)accessibleRole;
     setObjectName(QStringLiteral("ZoomForm"));
-    setAccessibleName(QStringLiteral("ZoomForm"));
     setWindowTitle(QStringLiteral("Zoom 2X"));
     setCursor(Qt::ForbiddenCursor);
-    // 201 x 201 pixels with its frame, at (133, 274) on the screen. The
-    // frame is known once the window is shown; until then the client area
-    // takes the whole size.
-    move(133, 274);
+    canvas_ = new MagnifierCanvas(this, surface_);
+    // 201 x 201 pixels with its frame; the main window places it beside the
+    // picture once it is shown. The frame is known once the window is shown;
+    // until then the client area takes the whole size.
     resize(kOuterWidth, kOuterHeight);
-    surface_.onChanged = [this](const QRect& r) { update(r); };
+    surface_.onChanged = [this](const QRect& r) { canvas_->update(r); };
     clearSurface();
 }
 
@@ -39,17 +86,30 @@ void TZoomForm::clearSurface() {
         surface_.SetScreenSize(w, h);
     }
     surface_.canvas().FillRect(TRect{0, 0, w, h}, backgroundColor());
-    update();
-}
-
-void TZoomForm::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    painter.drawImage(event->rect().topLeft(), surface_.image(), event->rect());
+    canvas_->update();
 }
 
 void TZoomForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    canvas_->setGeometry(rect());
     clearSurface();
+}
+
+void TZoomForm::placeBeside(const QRect& pictureArea) {
+    if (!placement_.mayPlace()) {
+        return;
+    }
+    const QScreen* screen = this->screen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+    const QPoint at =
+        WindowPlacement::topRightOf(pictureArea, QSize(kOuterWidth, kOuterHeight), available);
+    placement_.placing(at);
+    move(at);
+}
+
+void TZoomForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    placement_.moved(frameGeometry().topLeft(), geometry().topLeft());
 }
 
 void TZoomForm::showEvent(QShowEvent* event) {

@@ -4,6 +4,7 @@
 
 #include "platform/bitmap.h"
 #include "workspace/magnifier.h"
+#include "workspace/window_placement.h"
 
 class QMenu;
 
@@ -11,6 +12,8 @@ class QMenu;
 // neighbourhood of the pointer enlarged. It keeps nothing of its own but what
 // is drawn on its surface: every repaint of the window (shown again,
 // resized) clears the surface to the background colour until the next copy.
+// The window's accessible name is its title ("Zoom 2X"); the drawing surface,
+// a child widget `ZoomSurface` filling the window, carries its object name.
 class TZoomForm final : public QWidget, public MagnifierSurface {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TZoomForm)
@@ -34,19 +37,31 @@ public:
     static constexpr int kOuterWidth = 201;
     static constexpr int kOuterHeight = 201;
 
+    // The widget that shows the surface.
+    QWidget* drawingSurface() const { return canvas_; }
+
+    // Puts the window in the top right corner of `pictureArea` (global
+    // coordinates), unless the user has moved it.
+    void placeBeside(const QRect& pictureArea);
+    const WindowPlacement& placement() const { return placement_; }
+
 signals:
     // The close box was used; the window is hidden.
     void closedByUser();
+    // A button was pressed on the surface at client pixel (x, y).
+    void surfacePressed(Qt::MouseButton button, int x, int y);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     QMenu* popupMenu_;
+    QWidget* canvas_ = nullptr;
+    WindowPlacement placement_;
     Bitmap surface_;
     bool fittedToFrame_ = false;
 };

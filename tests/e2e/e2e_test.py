@@ -6,11 +6,12 @@ drives it only as a user would, with X input from xdotool: it opens a chart
 through the open dialog, calibrates it by three clicks and typed values,
 captures points along the curve, takes one back, copies the table and reads
 the X clipboard, exports the table as text, saves the project, quits, starts
-again, opens the project, adds a point and quits, answering No when asked
-whether to save that change. Then, on a second chart with an antialiased
-curve, it extracts the curve with Tools > Extract Curve and exports the
-table. Every file and value is compared with what the chart's known data
-says.
+again, opens the project, zooms in, moves the pointer with the arrow keys
+and captures a point between pixel centres with Return, then quits,
+answering No when asked whether to save that change. Then, on a second
+chart with an antialiased curve, it extracts the curve with Tools > Extract
+Curve and exports the table. Every file and value is compared with what the
+chart's known data says.
 
 Usage: e2e_test.py PREFIX ARTEFACT_DIR
 PREFIX is where `cmake --install` put the program. Screenshots of every step
@@ -36,6 +37,15 @@ CURVE = [((128, 368), ("1", "10")), ((176, 336), ("2", "20")),
          ((272, 272), ("4", "40")), ((320, 240), ("5", "50"))]
 # A square of a colour found nowhere else, to find the chart on the screen.
 LOCATOR = ((10, 10), 5, (255, 0, 255))
+# Another near the middle, which the view zoomed in about the middle shows.
+MID_LOCATOR = ((300, 220), 5, (0, 255, 128))
+# Zoomed in 4 times, the pointer goes onto the screen pixel whose centre is
+# a quarter pixel before the curve point (320, 240) in each direction, then
+# three pixels right and two down with the keys: the picture position
+# (320.625, 240.375), which the calibration makes X (320.625 - 80) / 48 and
+# Y (400 - 240.375) / 3.2.
+ZOOMED_POINT = (320, 240)
+ZOOMED_VALUES = ("5.01302", "49.8828")
 
 
 # The curve of the extraction chart, in data values, under the same
@@ -99,10 +109,10 @@ def write_chart(path):
         for dx in range(-1, 2):
             for dy in range(-1, 2):
                 put(cx + dx, cy + dy, (0, 0, 200))
-    (lx, ly), size, colour = LOCATOR
-    for y in range(ly, ly + size):
-        for x in range(lx, lx + size):
-            put(x, y, colour)
+    for (lx, ly), size, colour in (LOCATOR, MID_LOCATOR):
+        for y in range(ly, ly + size):
+            for x in range(lx, lx + size):
+                put(x, y, colour)
     pad = (4 - (w * 3) % 4) % 4
     data = bytearray()
     for y in range(h - 1, -1, -1):
@@ -447,6 +457,31 @@ def run(prefix, artefacts):
         s.wait_for(lambda: s.clipboard() == table_text(everything),
                    "the reopened table on the clipboard", 10)
         s.screenshot("continued")
+
+        # Zoom in twice to 4 times, about the middle of the picture area.
+        s.key("ctrl+equal")
+        s.key("ctrl+equal")
+        time.sleep(0.5)
+        s.screenshot("zoomed")
+        found = s.find_colour_block(MID_LOCATOR[2], 4 * MID_LOCATOR[1])
+        if found is None:
+            raise Failure("the zoomed chart is not on the screen")
+        zx, zy = found[0] - 4 * MID_LOCATOR[0][0], found[1] - 4 * MID_LOCATOR[0][1]
+        # A middle click gives the picture the keyboard and captures nothing.
+        s.click(zx + 4 * ZOOMED_POINT[0] + 1, zy + 4 * ZOOMED_POINT[1] + 1, button=2)
+        s.key("Right", "Right", "Right", "Down", "Down")
+        s.key("Return")
+        s.screenshot("captured-zoomed")
+        found = s.find_colour_block((48, 140, 198), 8)
+        if found is None:
+            raise Failure("the data table's selected cell is not on the screen after zooming")
+        cx, cy = found[0] + 10, found[1] + 5
+        s.click(cx, cy)
+        everything.append(ZOOMED_VALUES)
+        s.click(cx + 70, cy + 21 * (len(everything) - 1), shift=True)
+        s.key("ctrl+c")
+        s.wait_for(lambda: s.clipboard() == table_text(everything),
+                   "the table with the point placed between pixels on the clipboard", 10)
         # The point added since the project was opened is not saved, so Exit
         # asks first; No lets it go.
         s.focused(s.main)

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -94,8 +95,12 @@ TEST_F(CalibrationCommandsTest, TheWindowIs390By190FrameIncluded) {
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
     EXPECT_EQ(dialog().size(), TCalibrateForm::innerSizeFor(QSize(390, 190), frame));
-    // Centred on the screen, frame and all.
-    EXPECT_EQ(outer.center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+    // In the bottom right corner of the picture area, frame and all, away
+    // from the axes a user clicks next.
+    const QWidget* area = form().ScrollBox1->viewport();
+    const QPoint areaBottomRight = area->mapToGlobal(QPoint(area->width(), area->height()));
+    EXPECT_EQ(outer.bottomRight() + QPoint(1, 1),
+              areaBottomRight - QPoint(WindowPlacement::kMargin, WindowPlacement::kMargin));
 }
 
 TEST_F(CalibrationCommandsTest, CalibrateTakesTheTextOfAnOpenCellEditor) {

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QTest>
 
 #include "app/shell_widgets.h"
@@ -254,7 +255,11 @@ TEST_F(PointerTrackingTest, TheMenuItemAndTheCloseBoxHideTheMagnifier) {
 }
 
 TEST_F(PointerTrackingTest, TheMagnifierHasItsPlaceSizeAndPointer) {
-    EXPECT_EQ(zoom().frameGeometry().topLeft(), QPoint(133, 274));
+    // In the top right corner of the picture area.
+    const QWidget* area = form().ScrollBox1->viewport();
+    const QPoint areaTopRight = area->mapToGlobal(QPoint(area->width(), 0));
+    EXPECT_EQ(zoom().frameGeometry().topRight() + QPoint(1, 0),
+              areaTopRight + QPoint(-WindowPlacement::kMargin, WindowPlacement::kMargin));
     EXPECT_EQ(zoom().frameGeometry().size(), QSize(201, 201));
     EXPECT_EQ(zoom().cursor().shape(), Qt::ForbiddenCursor);
     EXPECT_EQ(zoom().surface().Width(), zoom().ClientWidth());

@@ -102,8 +102,8 @@ TEST_F(StartupTest, MenuBarHoldsTheCommandTable) {
         menus << a->text();
     }
     EXPECT_EQ(menus, QStringList({QStringLiteral("&File"), QStringLiteral("&Edit"),
-                                  QStringLiteral("&Tools"), QStringLiteral("Options"),
-                                  QStringLiteral("&Help")}));
+                                  QStringLiteral("&View"), QStringLiteral("&Tools"),
+                                  QStringLiteral("Options"), QStringLiteral("&Help")}));
     QStringList file;
     for (QAction* a : form().File1->actions()) {
         file << (a->isSeparator() ? QStringLiteral("-") : a->text());

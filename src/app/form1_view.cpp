@@ -1,0 +1,115 @@
+// Zoom and the places of the secondary windows: the main window's handlers.
+#include <QAction>
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <cmath>
+
+#include "app/form1.h"
+#include "calibration/calibrate_form.h"
+#include "document/work_document.h"
+#include "platform/error_report.h"
+#include "workspace/image_view.h"
+#include "workspace/view_mapping.h"
+#include "workspace/zoom_form.h"
+
+namespace {
+
+// The picture area on the screen: the scroll area's viewport.
+QRect pictureArea(const QScrollArea* box) {
+    const QWidget* viewport = box->viewport();
+    return QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+}
+
+// Where the zoom commands zoom about: the middle of the part of the picture
+// in sight, in viewport coordinates (the viewport's middle when none is).
+QPointF viewportCentre(const QScrollArea* box) {
+    const QWidget* viewport = box->viewport();
+    const QWidget* picture = box->widget();
+    const QRect shown = viewport->rect().intersected(
+        QRect(picture->mapTo(viewport, QPoint(0, 0)), picture->size()));
+    if (shown.isEmpty()) {
+        return QPointF(viewport->width() / 2.0, viewport->height() / 2.0);
+    }
+    return QRectF(shown).center();
+}
+
+}  // namespace
+
+void TForm1::wireViewCommands() {
+    const std::pair<QAction*, void (TForm1::*)()> commands[] = {
+        {viewZoomIn, &TForm1::viewZoomInExecute},
+        {viewZoomOut, &TForm1::viewZoomOutExecute},
+        {viewActualSize, &TForm1::viewActualSizeExecute},
+        {viewFitToWindow, &TForm1::viewFitToWindowExecute},
+    };
+    for (const auto& [action, handler] : commands) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, ErrorReport::guarded(this, handler));
+    }
+    connect(Image1, &ImageView::zoomWheel, this, [this](double notches, QPointF at) {
+        const double zoom = ViewMapping::wheelZoomed(Image1->mapping().zoom(), notches);
+        zoomAbout(zoom, Image1->mapTo(ScrollBox1->viewport(), at));
+    });
+    // The keyboard's pointer stays in sight.
+    connect(Image1, &ImageView::pointerNudged, this,
+            [this](QPoint pixel) { ScrollBox1->ensureVisible(pixel.x(), pixel.y(), 10, 10); });
+    // The magnifier keeps its corner of the picture area as the window is
+    // laid out, maximised or moved.
+    ScrollBox1->installEventFilter(this);
+    installEventFilter(this);
+}
+
+void TForm1::viewZoomInExecute() {
+    zoomAbout(ViewMapping::zoomedIn(Image1->mapping().zoom()), viewportCentre(ScrollBox1));
+}
+
+void TForm1::viewZoomOutExecute() {
+    zoomAbout(ViewMapping::zoomedOut(Image1->mapping().zoom()), viewportCentre(ScrollBox1));
+}
+
+void TForm1::viewActualSizeExecute() {
+    zoomAbout(1.0, viewportCentre(ScrollBox1));
+}
+
+void TForm1::viewFitToWindowExecute() {
+    const QSize picture(document.picture.Width(), document.picture.Height());
+    zoomAbout(ViewMapping::fitZoom(ScrollBox1->maximumViewportSize(), picture), QPointF(0.0, 0.0));
+}
+
+void TForm1::zoomAbout(double zoom, QPointF anchor) {
+    const double oldZoom = Image1->mapping().zoom();
+    QScrollBar* h = ScrollBox1->horizontalScrollBar();
+    QScrollBar* v = ScrollBox1->verticalScrollBar();
+    const double scrollX = h->value();
+    const double scrollY = v->value();
+    const double newZoom = Image1->setZoom(zoom);
+    if (newZoom == oldZoom) {
+        return;
+    }
+    // The scroll area has taken the control's new size into its scroll
+    // bars' ranges (at once, for a visible control).
+    h->setValue(
+        int(std::lround(ViewMapping::anchoredScroll(scrollX, anchor.x(), oldZoom, newZoom))));
+    v->setValue(
+        int(std::lround(ViewMapping::anchoredScroll(scrollY, anchor.y(), oldZoom, newZoom))));
+}
+
+void TForm1::placeSecondaryWindows() {
+    const QRect area = pictureArea(ScrollBox1);
+    if (ZoomForm != nullptr) {
+        ZoomForm->placeBeside(area);
+    }
+    if (CalibrateForm != nullptr && !CalibrateForm->isVisible()) {
+        CalibrateForm->placeBeside(area);
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == ScrollBox1 || watched == this) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible()) {
+        placeSecondaryWindows();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

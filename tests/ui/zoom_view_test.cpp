@@ -1,0 +1,413 @@
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "app/shell_widgets.h"
+#include "calibration/calibrate_form.h"
+#include "platform/grid_view.h"
+#include "support/work_fixture.h"
+#include "workspace/image_view.h"
+#include "workspace/zoom_form.h"
+
+namespace {
+
+// The picture view zoomed, driven on screen pixels of Image1.
+class ZoomViewTest : public WorkTest {
+protected:
+    ImageView& image() { return *form().Image1; }
+    double zoom() { return image().mapping().zoom(); }
+    QString panel(int i) { return form().StatusBar1->panelText(i); }
+
+    // Zoom In or Out from Actual Size until the view shows `target`.
+    void zoomTo(double target) {
+        form().viewActualSize->trigger();
+        QAction* step = target >= 1.0 ? form().viewZoomIn : form().viewZoomOut;
+        for (int i = 0; i < 10 && zoom() != target; ++i) {
+            step->trigger();
+        }
+        ASSERT_EQ(zoom(), target);
+    }
+
+    // A move onto screen pixel `s`, a little inside it; sent directly, as
+    // QTest::mouseMove skips a move to where the pointer already is.
+    void moveOnScreen(QPoint s) {
+        const QPointF local(s.x() + 0.25, s.y() + 0.75);
+        QMouseEvent move(QEvent::MouseMove, local, image().mapToGlobal(local), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&image(), &move);
+    }
+    // QTest takes (0, 0) for the widget's centre: the press is sent directly.
+    void clickOnScreen(QPoint s, Qt::MouseButton button = Qt::LeftButton) {
+        moveOnScreen(s);
+        const QPointF local(s.x() + 0.25, s.y() + 0.75);
+        QMouseEvent press(QEvent::MouseButtonPress, local, image().mapToGlobal(local), button,
+                          button, Qt::NoModifier);
+        QApplication::sendEvent(&image(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, image().mapToGlobal(local), button,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&image(), &release);
+        // The window system's answers (a dialog activated) arrive.
+        QCoreApplication::processEvents();
+    }
+
+    // A calibration in which data values are picture positions.
+    void calibrateAsPixels() {
+        form().toolsCalibrate->trigger();
+        const char* rows[3][4] = {
+            {"0", "0", "0", "0"}, {"100", "0", "100", "0"}, {"0", "100", "0", "100"}};
+        for (int r = 1; r <= 3; ++r) {
+            for (int c = 1; c <= 4; ++c) {
+                calTable().SetCells(c, r, QString::fromLatin1(rows[r - 1][c - 1]));
+            }
+        }
+        QTest::mouseClick(dialog().CalibrateButton, Qt::LeftButton);
+        ASSERT_TRUE(session().getBool(QStringLiteral("calibrated")));
+        ASSERT_FALSE(dialog().isVisible());
+    }
+
+    QColor shownAt(QPoint s) {
+        return image().grab(QRect(s, QSize(1, 1))).toImage().pixelColor(0, 0);
+    }
+};
+
+TEST_F(ZoomViewTest, EveryZoomMapsAScreenPixelToThePositionAtItsCentre) {
+    putPicture(chartImage());
+    calibrateAsPixels();
+    struct Case {
+        double zoom;
+        int s;             // screen pixel from the picture's left and top edges
+        const char* text;  // the pixel panels
+        const char* data;  // the captured value, the position itself
+        int pixel;         // the marker's pixel
+    };
+    const Case cases[] = {
+        {1.0, 12, "12", "12", 12},
+        {2.0, 0, "-0.25", "-0.25", 0},
+        {2.0, 5, "2.25", "2.25", 2},
+        {2.0, 6, "2.75", "2.75", 3},
+        {4.0, 9, "1.88", "1.875", 2},
+        {4.0, 10, "2.13", "2.125", 2},
+        {32.0, 100, "2.64", "2.64063", 3},
+        // Zoomed out a screen pixel's centre lies on the border of two
+        // picture pixels; it stands for the left or upper one.
+        {0.5, 3, "6", "6", 6},
+        {0.125, 2, "19", "19", 19},
+        {0.125, 0, "3", "3", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        SCOPED_TRACE(c.s);
+        zoomTo(c.zoom);
+        clickOnScreen(QPoint(c.s, c.s));
+        EXPECT_EQ(panel(0), QStringLiteral("X Pixel: ") + QString::fromLatin1(c.text));
+        EXPECT_EQ(panel(1), QStringLiteral("Y Pixel: ") + QString::fromLatin1(c.text));
+        const int n = st().pointCount;
+        ASSERT_GE(n, 1);
+        EXPECT_EQ(row(n), QStringList({QString::fromLatin1(c.data), QString::fromLatin1(c.data)}));
+        EXPECT_EQ(st().pointPixels[std::size_t(n)], (TPoint{c.pixel, c.pixel}));
+    }
+}
+
+TEST_F(ZoomViewTest, TheViewShowsThePixelItsMappingNames) {
+    putPicture(chartImage());
+    for (const double z : {0.125, 0.5, 2.0, 4.0, 32.0}) {
+        SCOPED_TRACE(z);
+        zoomTo(z);
+        EXPECT_EQ(image().size(), QSize(int(std::ceil(400 * z)), int(std::ceil(300 * z))));
+        for (const QPoint s : {QPoint(0, 0), QPoint(7, 3), QPoint(45, 33), QPoint(29, 17)}) {
+            const PicturePoint p = image().mapping().pointAt(s.x(), s.y());
+            EXPECT_EQ(fromQColor(shownAt(s)), picture().Pixel(p.pixelX(), p.pixelY()))
+                << s.x() << "," << s.y();
+        }
+    }
+}
+
+TEST_F(ZoomViewTest, TheZoomCommandsDoubleHalveAndStopAtTheirLimits) {
+    putPicture(chartImage());
+    EXPECT_EQ(form().viewZoomIn->shortcuts(),
+              QList<QKeySequence>({QKeySequence(QStringLiteral("Ctrl++")),
+                                   QKeySequence(QStringLiteral("Ctrl+="))}));
+    EXPECT_EQ(form().viewZoomOut->shortcut(), QKeySequence(QStringLiteral("Ctrl+-")));
+    EXPECT_EQ(form().viewActualSize->shortcut(), QKeySequence(QStringLiteral("Ctrl+0")));
+    QStringList items;
+    for (QAction* a : form().View1->actions()) {
+        items << a->text();
+    }
+    EXPECT_EQ(items,
+              QStringList({QStringLiteral("Zoom &In"), QStringLiteral("Zoom &Out"),
+                           QStringLiteral("&Actual Size"), QStringLiteral("&Fit to Window")}));
+
+    for (const double expected : {2.0, 4.0, 8.0, 16.0, 32.0, 32.0}) {
+        form().viewZoomIn->trigger();
+        EXPECT_EQ(zoom(), expected);
+    }
+    EXPECT_EQ(image().size(), QSize(12800, 9600));
+    form().viewActualSize->trigger();
+    EXPECT_EQ(image().size(), QSize(400, 300));
+    for (const double expected : {0.5, 0.25, 0.125, 0.125}) {
+        form().viewZoomOut->trigger();
+        EXPECT_EQ(zoom(), expected);
+    }
+
+    // The commands keep the middle of the part of the picture in sight.
+    form().viewActualSize->trigger();
+    putPicture(chartImage(2400, 1800));
+    QScrollBar* h = form().ScrollBox1->horizontalScrollBar();
+    QScrollBar* v = form().ScrollBox1->verticalScrollBar();
+    h->setValue(700);
+    v->setValue(500);
+    const QWidget* viewport = form().ScrollBox1->viewport();
+    auto middle = [&] {
+        const QPoint local = image().mapFrom(viewport, viewport->rect().center());
+        return QPointF(local.x() / zoom(), local.y() / zoom());
+    };
+    const QPointF before = middle();
+    form().viewZoomIn->trigger();
+    EXPECT_NEAR(middle().x(), before.x(), 1.0);
+    EXPECT_NEAR(middle().y(), before.y(), 1.0);
+    putPicture(chartImage());
+
+    form().viewFitToWindow->trigger();
+    const QSize room = form().ScrollBox1->maximumViewportSize();
+    EXPECT_LE(image().width(), room.width());
+    EXPECT_LE(image().height(), room.height());
+    EXPECT_TRUE(image().width() >= room.width() - 1 || image().height() >= room.height() - 1);
+
+    // Every picture opens at Actual Size.
+    form().viewZoomIn->trigger();
+    openChart(writeChart(QStringLiteral("next.bmp")));
+    EXPECT_EQ(zoom(), 1.0);
+    EXPECT_EQ(image().size(), QSize(400, 300));
+}
+
+TEST_F(ZoomViewTest, CtrlWheelZoomsAboutThePointerAndThePlainWheelScrolls) {
+    putPicture(chartImage(1200, 900));
+    zoomTo(2.0);
+    QScrollBar* h = form().ScrollBox1->horizontalScrollBar();
+    QScrollBar* v = form().ScrollBox1->verticalScrollBar();
+    h->setValue(300);
+    v->setValue(200);
+    QWidget* viewport = form().ScrollBox1->viewport();
+    const QPointF at(150.0, 120.0);  // in the viewport
+    auto pictureUnder = [&] {
+        const QPointF local = image().mapFrom(viewport, at.toPoint());
+        return QPointF(local.x() / zoom(), local.y() / zoom());
+    };
+    const QPointF before = pictureUnder();
+
+    auto wheel = [&](Qt::KeyboardModifiers modifiers, int delta) {
+        const QPointF local = image().mapFrom(viewport, at.toPoint());
+        QWheelEvent event(local, image().mapToGlobal(local), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&image(), &event);
+        return event.isAccepted();
+    };
+    wheel(Qt::ControlModifier, 120);
+    EXPECT_DOUBLE_EQ(zoom(), 2.5);
+    const QPointF after = pictureUnder();
+    EXPECT_NEAR(after.x(), before.x(), 1.0 / zoom());
+    EXPECT_NEAR(after.y(), before.y(), 1.0 / zoom());
+    wheel(Qt::ControlModifier, -120);
+    EXPECT_EQ(zoom(), 2.0);
+
+    // The plain wheel is left to the scroll area.
+    EXPECT_FALSE(wheel(Qt::NoModifier, -120));
+    EXPECT_EQ(zoom(), 2.0);
+}
+
+TEST_F(ZoomViewTest, CalibrationClicksAtFractionalPixelsRoundTripIntoACapture) {
+    putPicture(chartImage());
+    const QImage clean = pixels();
+    zoomTo(4.0);
+    form().toolsCalibrate->trigger();
+    // Screen pixel 4k + 1 is picture position k - 0.125.
+    clickOnScreen(QPoint(201, 1001));
+    type(QStringLiteral("0"));
+    type(QStringLiteral("0"));
+    clickOnScreen(QPoint(1401, 1001));
+    EXPECT_EQ(calTable().Cells(1, 2), QStringLiteral("349.875"));
+    EXPECT_EQ(calTable().Cells(2, 2), QStringLiteral("249.875"));
+    // A right click takes the fractional point back exactly, and it comes
+    // again.
+    clickOnScreen(QPoint(1401, 1001), Qt::RightButton);
+    EXPECT_EQ(st().calclickNo, 1);
+    EXPECT_EQ(calTable().Cells(1, 2), QString());
+    EXPECT_EQ(pixels().copy(330, 230, 40, 40), clean.copy(330, 230, 40, 40));
+    clickOnScreen(QPoint(1401, 1001));
+    type(QStringLiteral("10"));
+    type(QStringLiteral("0"));
+    clickOnScreen(QPoint(201, 201));
+    type(QStringLiteral("0"));
+    type(QStringLiteral("100"));
+    EXPECT_EQ(calTable().Cells(1, 1), QStringLiteral("49.875"));
+    EXPECT_EQ(calTable().Cells(2, 3), QStringLiteral("49.875"));
+    QTest::mouseClick(dialog().CalibrateButton, Qt::LeftButton);
+    ASSERT_TRUE(session().getBool(QStringLiteral("calibrated")))
+        << dialogs->messageTexts().join(u'|').toStdString();
+
+    // The reference point itself captures as its data values; a point a
+    // quarter pixel off it as its exact position.
+    clickOnScreen(QPoint(201, 1001));
+    EXPECT_EQ(row(1), QStringList({QStringLiteral("0"), QStringLiteral("0")}));
+    EXPECT_EQ(st().pointPixels[1], (TPoint{50, 250}));
+    clickOnScreen(QPoint(602, 601));
+    EXPECT_EQ(row(2), QStringList({QStringLiteral("3.34167"), QStringLiteral("50")}));
+    EXPECT_EQ(st().pointPixels[2], (TPoint{150, 150}));
+
+    // The markers of fractional reference points go off and on by the table.
+    clickOnScreen(QPoint(602, 601), Qt::RightButton);
+    clickOnScreen(QPoint(201, 1001), Qt::RightButton);
+    form().viewCalPointsAction->trigger();
+    EXPECT_EQ(pixels(), clean);
+    form().viewCalPointsAction->trigger();
+    EXPECT_NE(pixels(), clean);
+}
+
+TEST_F(ZoomViewTest, TheKeysMoveThePointerPressAndKeepItInSight) {
+    putPicture(chartImage());
+    calibrateAsPixels();
+    zoomTo(4.0);
+    EXPECT_EQ(image().focusPolicy(), Qt::StrongFocus);
+    image().setFocus();
+    moveOnScreen(QPoint(201, 201));
+    EXPECT_EQ(panel(0), QStringLiteral("X Pixel: 49.88"));
+
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* x;
+        const char* y;
+    };
+    // One screen pixel is a quarter of a picture pixel; Shift moves ten.
+    const Key keys[] = {
+        {Qt::Key_Right, Qt::NoModifier, "50.13", "49.88"},
+        {Qt::Key_Down, Qt::NoModifier, "50.13", "50.13"},
+        {Qt::Key_Down, Qt::ShiftModifier, "50.13", "52.63"},
+        {Qt::Key_Left, Qt::ShiftModifier, "47.63", "52.63"},
+        {Qt::Key_Up, Qt::NoModifier, "47.63", "52.38"},
+    };
+    for (const Key& k : keys) {
+        QTest::keyClick(&image(), k.key, k.modifiers);
+        EXPECT_EQ(panel(0), QStringLiteral("X Pixel: ") + QString::fromLatin1(k.x));
+        EXPECT_EQ(panel(1), QStringLiteral("Y Pixel: ") + QString::fromLatin1(k.y));
+    }
+    EXPECT_EQ(image().pointerPixel(), QPoint(192, 211));
+
+    // Space and Return capture at the pointer, Backspace takes back.
+    QTest::keyClick(&image(), Qt::Key_Space);
+    EXPECT_EQ(row(1), QStringList({QStringLiteral("47.625"), QStringLiteral("52.375")}));
+    QTest::keyClick(&image(), Qt::Key_Right);
+    QTest::keyClick(&image(), Qt::Key_Return);
+    EXPECT_EQ(row(2), QStringList({QStringLiteral("47.875"), QStringLiteral("52.375")}));
+    QTest::keyClick(&image(), Qt::Key_Backspace);
+    EXPECT_EQ(st().pointCount, 1);
+
+    // The view scrolls to keep the pointer visible.
+    QWidget* viewport = form().ScrollBox1->viewport();
+    image().movePointerTo(image().mapFrom(viewport, QPoint(viewport->width() - 2, 5)));
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(&image(), Qt::Key_Right, Qt::ShiftModifier);
+    }
+    EXPECT_GT(form().ScrollBox1->horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(viewport->rect().contains(image().mapTo(viewport, image().pointerPixel())));
+    // The pointer stays on the picture, and the view follows it back.
+    image().movePointerTo(QPoint(5, 25));
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&image(), Qt::Key_Up, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(image().pointerPixel(), QPoint(5, 0));
+    EXPECT_EQ(panel(1), QStringLiteral("Y Pixel: -0.38"));
+    EXPECT_EQ(form().ScrollBox1->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(ZoomViewTest, ALeftClickInTheMagnifierCapturesAtTheMagnifiedPosition) {
+    putPicture(chartImage());
+    calibrateAsPixels();
+    TZoomForm& magnifier = *windows.ZoomForm;
+    magnifier.resize(200, 200);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(magnifier.ClientWidth(), 200);
+    QWidget* surface = magnifier.drawingSurface();
+    ASSERT_EQ(surface->size(), QSize(200, 200));
+    // At 2X the magnifier shows 100 x 100 pixels around (121, 81): each of
+    // its pixels is half a picture pixel.
+    moveOnScreen(QPoint(120, 80));
+    struct Case {
+        QPoint at;
+        const char* x;
+        const char* y;
+        TPoint pixel;
+    };
+    const Case cases[] = {
+        {{100, 100}, "120.75", "80.75", {121, 81}},
+        {{101, 99}, "121.25", "80.25", {121, 80}},
+        {{0, 199}, "70.75", "130.25", {71, 130}},
+    };
+    for (const Case& c : cases) {
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, c.at);
+        const int n = st().pointCount;
+        ASSERT_GE(n, 1);
+        EXPECT_EQ(row(n), QStringList({QString::fromLatin1(c.x), QString::fromLatin1(c.y)}));
+        EXPECT_EQ(st().pointPixels[std::size_t(n)], c.pixel);
+    }
+    // The right button keeps its menu and captures nothing; the blank beyond
+    // the picture's edge captures nothing either.
+    const int n = st().pointCount;
+    moveOnScreen(QPoint(2, 2));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    EXPECT_EQ(st().pointCount, n);
+    QTest::mousePress(surface, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseRelease(surface, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(st().pointCount, n);
+    // While the calibration dialog is open the click places a reference
+    // point there.
+    form().toolsCalibrate->trigger();
+    form().calibrationSession.resetButtonClick();
+    moveOnScreen(QPoint(120, 80));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    EXPECT_EQ(calTable().Cells(1, 1), QStringLiteral("120.75"));
+}
+
+TEST_F(ZoomViewTest, SecondaryWindowsStayOutOfTheWayAndWhereTheUserPutsThem) {
+    TZoomForm& magnifier = *windows.ZoomForm;
+    const QPoint placed = magnifier.frameGeometry().topLeft();
+    // Moved by the user, the magnifier stays there as the window changes.
+    magnifier.move(placed - QPoint(300, 0));
+    form().resize(form().width() - 50, form().height());
+    form().placeSecondaryWindows();
+    EXPECT_EQ(magnifier.frameGeometry().topLeft(), placed - QPoint(300, 0));
+
+    form().toolsCalibrate->trigger();
+    const QPoint opened = dialog().frameGeometry().topLeft();
+    dialog().move(opened - QPoint(100, 100));
+    dialog().hide();
+    form().toolsCalibrate->trigger();
+    EXPECT_EQ(dialog().frameGeometry().topLeft(), opened - QPoint(100, 100));
+}
+
+TEST_F(ZoomViewTest, WindowsAnnounceTheirTitlesAndTheSurfaceItsName) {
+    QAccessibleInterface* zoomWindow = QAccessible::queryAccessibleInterface(windows.ZoomForm);
+    ASSERT_NE(zoomWindow, nullptr);
+    EXPECT_EQ(zoomWindow->text(QAccessible::Name), QStringLiteral("Zoom 2X"));
+    EXPECT_EQ(zoomWindow->role(), QAccessible::Window);
+    form().Mag8X->trigger();
+    EXPECT_EQ(zoomWindow->text(QAccessible::Name), QStringLiteral("Zoom 8X"));
+    QAccessibleInterface* surface =
+        QAccessible::queryAccessibleInterface(windows.ZoomForm->drawingSurface());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->text(QAccessible::Name), QStringLiteral("ZoomSurface"));
+    QAccessibleInterface* dialogWindow = QAccessible::queryAccessibleInterface(&dialog());
+    ASSERT_NE(dialogWindow, nullptr);
+    EXPECT_EQ(dialogWindow->text(QAccessible::Name), QStringLiteral("Calibrate Plot"));
+}
+
+}  // namespace
