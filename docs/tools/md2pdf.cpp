@@ -1,20 +1,31 @@
 // Typesets a Markdown document into an A4 PDF file with numbered pages.
 //
-//   grafelto_md2pdf <input.md> <output.pdf> <title>
+//   grafelto_md2pdf [--image-dir <folder>]... [--omit-image <path>]...
+//                   <input.md> <output.pdf> <title>
 //
 // The build runs it to turn the user guide and "How Grafelto Works" into the
 // PDF files shipped with the program. It needs Qt Gui only and runs headless
 // on the offscreen platform; the text is set in the DejaVu faces.
+//
+// A picture stands on a line of its own, `![caption](path)`, and is set
+// centred, shrunk to fit the text width where it is wider, with its caption
+// below it and on the same page. Its path is looked up beside the Markdown
+// file, then in each --image-dir folder (where the build puts the pictures it
+// makes); a picture named by --omit-image is left out with its caption.
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -22,11 +33,13 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -37,6 +50,17 @@ constexpr int kResolution = 300;  // dots per inch of the page layout
 constexpr qreal kBodyPointSize = 10.0;
 constexpr qreal kFooterPointSize = 8.0;
 constexpr qreal kFooterMm = 9.0;  // room kept at the foot of each page
+constexpr qreal kCaptionPointSize = 9.0;
+// A picture takes at most this part of a page's height, so that it and its
+// caption always fit on one page.
+constexpr qreal kPictureMaxHeight = 0.7;
+// Marks the block of a picture, which must stand on one page with the
+// caption block that follows it.
+constexpr int kKeepWithNext = QTextFormat::UserProperty + 1;
+// Stands for a picture in the Markdown given to Qt (a character of the
+// private use area, followed by the picture's number), until the picture
+// takes its place in the typeset document.
+const QChar kPictureMark(0xE000);
 
 void fail(const QString& message) {
     std::fprintf(stderr, "md2pdf: %s\n", qPrintable(message));
@@ -156,6 +180,151 @@ void polish(QTextDocument& doc, qreal width, QPaintDevice* device) {
     }
 }
 
+struct Picture {
+    QString caption;  // Markdown
+    QString path;     // as written
+    QImage image;     // null when the picture is left out
+};
+
+// Takes each picture line, `![caption](path)` alone on a line outside code
+// blocks, out of `markdown` and leaves a paragraph holding its mark instead.
+QString takePictures(const QString& markdown, QList<Picture>& pictures) {
+    static const QRegularExpression line(
+        QStringLiteral("^ {0,3}!\\[(.*)\\]\\(\\s*([^\\s)]+)\\s*\\)\\s*$"));
+    static const QRegularExpression fence(QStringLiteral("^ {0,3}(```|~~~)"));
+    QStringList lines = markdown.split(u'\n');
+    QString fenceOpen;
+    for (QString& text : lines) {
+        const QRegularExpressionMatch f = fence.match(text);
+        if (f.hasMatch()) {
+            if (fenceOpen.isEmpty()) {
+                fenceOpen = f.captured(1);
+            } else if (f.captured(1) == fenceOpen) {
+                fenceOpen.clear();
+            }
+            continue;
+        }
+        if (!fenceOpen.isEmpty()) {
+            continue;
+        }
+        const QRegularExpressionMatch m = line.match(text);
+        if (m.hasMatch()) {
+            text = QStringLiteral("\n") + kPictureMark + QString::number(pictures.size()) +
+                   QStringLiteral("\n");
+            pictures.append({m.captured(1), m.captured(2), {}});
+        }
+    }
+    return lines.join(u'\n');
+}
+
+// Reads each picture from the first of `folders` that holds it, except those
+// named in `omitted`. Returns false, having said why, when one is missing or
+// cannot be read.
+bool readPictures(QList<Picture>& pictures, const QStringList& folders,
+                  const QStringList& omitted) {
+    for (Picture& picture : pictures) {
+        if (omitted.contains(picture.path)) {
+            continue;
+        }
+        QString found;
+        for (const QString& folder : folders) {
+            const QFileInfo file(QDir(folder), picture.path);
+            if (file.isFile()) {
+                found = file.filePath();
+                break;
+            }
+        }
+        if (found.isEmpty()) {
+            fail(QStringLiteral("the picture %1 is in none of: %2")
+                     .arg(picture.path, folders.join(QStringLiteral(", "))));
+            return false;
+        }
+        QImageReader reader(found);
+        picture.image = reader.read();
+        if (picture.image.isNull()) {
+            fail(QStringLiteral("cannot read the picture %1: %2").arg(found, reader.errorString()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first block that stands for a picture, and the picture's number.
+std::optional<std::pair<QTextBlock, qsizetype>> nextPictureBlock(QTextDocument& doc,
+                                                                 qsizetype count) {
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (!text.startsWith(kPictureMark)) {
+            continue;
+        }
+        bool ok = false;
+        const qsizetype index = text.mid(1).toLongLong(&ok);
+        if (ok && index >= 0 && index < count) {
+            return std::pair(block, index);
+        }
+    }
+    return std::nullopt;
+}
+
+// Sets each picture in the place of its mark: centred in a block of its own,
+// at its own size (from the resolution it is stored with) or shrunk to fit
+// `width` and the height a picture may take, and followed by its caption. A
+// picture left out goes with its caption. `device` is the page's.
+void placePictures(QTextDocument& doc, const QList<Picture>& pictures, qreal width, qreal maxHeight,
+                   QPaintDevice* device) {
+    // The text layout measures an image in pixels of 96 to the inch and
+    // scales them to the device's resolution.
+    const qreal layoutUnit = qreal(device->logicalDpiX()) / 96.0;
+    while (const auto found = nextPictureBlock(doc, pictures.size())) {
+        const auto [block, index] = *found;
+        const Picture& picture = pictures.at(index);
+        QTextCursor cursor(block);
+        if (picture.image.isNull()) {
+            cursor.select(QTextCursor::BlockUnderCursor);
+            cursor.removeSelectedText();
+            if (block.position() == 0) {
+                cursor.deleteChar();  // the first block has no separator before it
+            }
+            continue;
+        }
+        const QImage& image = picture.image;
+        const auto dotsPerDeviceUnit = [](int dotsPerMetre) {
+            return dotsPerMetre > 0 ? dotsPerMetre * 0.0254 / kResolution : 96.0 / kResolution;
+        };
+        const QSizeF natural(image.width() / dotsPerDeviceUnit(image.dotsPerMeterX()),
+                             image.height() / dotsPerDeviceUnit(image.dotsPerMeterY()));
+        const qreal scale =
+            std::min({qreal(1), width / natural.width(), maxHeight / natural.height()});
+        const QUrl name(QStringLiteral("picture:%1").arg(index));
+        doc.addResource(QTextDocument::ImageResource, name, image);
+        QTextImageFormat format;
+        format.setName(name.toString());
+        format.setWidth(natural.width() * scale / layoutUnit);
+        format.setHeight(natural.height() * scale / layoutUnit);
+
+        QTextBlockFormat pictureBlock = block.blockFormat();
+        pictureBlock.setAlignment(Qt::AlignHCenter);
+        pictureBlock.setTopMargin(pixelsForMm(2));
+        pictureBlock.setBottomMargin(pixelsForMm(1));
+        pictureBlock.setProperty(kKeepWithNext, true);
+        cursor.setBlockFormat(pictureBlock);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertImage(format);
+
+        QTextBlockFormat captionBlock;
+        captionBlock.setAlignment(Qt::AlignHCenter);
+        captionBlock.setBottomMargin(pixelsForMm(1));
+        cursor.insertBlock(captionBlock, QTextCharFormat());
+        const int captionStart = cursor.position();
+        cursor.insertFragment(QTextDocumentFragment::fromMarkdown(picture.caption));
+        cursor.setPosition(captionStart, QTextCursor::KeepAnchor);
+        QTextCharFormat caption;
+        caption.setFontItalic(true);
+        caption.setFontPointSize(kCaptionPointSize);
+        cursor.mergeCharFormat(caption);
+    }
+}
+
 // Lays the whole document out again for pages of `pageSize`.
 QAbstractTextDocumentLayout* layOut(QTextDocument& doc, const QSizeF& pageSize) {
     doc.setPageSize(QSizeF());
@@ -178,6 +347,26 @@ QTextBlock headingAtPageEnd(QTextDocument& doc, QAbstractTextDocumentLayout* lay
         const qreal top = layout->blockBoundingRect(block).top();
         const qreal onPage = top - std::floor(top / pageHeight) * pageHeight;
         if (onPage > 0.85 * pageHeight) {
+            return block;
+        }
+    }
+    return {};
+}
+
+// A picture that would stand on another page than its caption must move to
+// the top of the next page. Returns the first such picture's block, or an
+// invalid block.
+QTextBlock pictureApartFromCaption(QTextDocument& doc, QAbstractTextDocumentLayout* layout,
+                                   qreal pageHeight) {
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (!format.boolProperty(kKeepWithNext) || !block.next().isValid() ||
+            format.pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore) {
+            continue;
+        }
+        const qreal top = layout->blockBoundingRect(block).top();
+        const qreal bottom = layout->blockBoundingRect(block.next()).bottom();
+        if (std::floor(top / pageHeight) != std::floor((bottom - 0.5) / pageHeight)) {
             return block;
         }
     }
@@ -253,20 +442,29 @@ std::pair<QTextTable*, int> cutTableRow(QTextDocument& doc, QAbstractTextDocumen
     return {first, firstRow};
 }
 
-// Breaks the pages: table rows cut by a page end and headings at a page end
-// move down to the next page. A move shifts everything after it, so the
-// document is laid out again after every move and the earliest fault in the
-// document is mended first, until nothing is left to move.
+// Breaks the pages: table rows cut by a page end, headings at a page end and
+// pictures parted from their captions move down to the next page. A move
+// shifts everything after it, so the document is laid out again after every
+// move and the earliest fault in the document is mended first, until nothing
+// is left to move.
 void breakPages(QTextDocument& doc, const QSizeF& pageSize) {
+    constexpr int kNowhere = std::numeric_limits<int>::max();
+    const auto positionOf = [](const QTextBlock& block) {
+        return block.isValid() ? block.position() : kNowhere;
+    };
     for (;;) {
         QAbstractTextDocumentLayout* layout = layOut(doc, pageSize);
         const auto [table, row] = cutTableRow(doc, layout, pageSize.height());
-        QTextBlock heading = headingAtPageEnd(doc, layout, pageSize.height());
-        if (heading.isValid() &&
-            (table == nullptr || heading.position() < table->firstPosition())) {
-            QTextBlockFormat format = heading.blockFormat();
+        const int tableAt = table != nullptr ? table->firstPosition() : kNowhere;
+        QTextBlock block = headingAtPageEnd(doc, layout, pageSize.height());
+        const QTextBlock picture = pictureApartFromCaption(doc, layout, pageSize.height());
+        if (positionOf(picture) < positionOf(block)) {
+            block = picture;
+        }
+        if (positionOf(block) < tableAt) {
+            QTextBlockFormat format = block.blockFormat();
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            QTextCursor(heading).setBlockFormat(format);
+            QTextCursor(block).setBlockFormat(format);
         } else if (table != nullptr) {
             moveRowsToNextPage(*table, row);
         } else {
@@ -282,14 +480,23 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 4) {
-        fail(QStringLiteral("usage: grafelto_md2pdf <input.md> <output.pdf> <title>"));
+    QStringList args = QCoreApplication::arguments().mid(1);
+    QStringList imageFolders;
+    QStringList omittedImages;
+    while (args.size() >= 2 && (args.first() == QStringLiteral("--image-dir") ||
+                                args.first() == QStringLiteral("--omit-image"))) {
+        (args.first() == QStringLiteral("--image-dir") ? imageFolders : omittedImages)
+            .append(args.at(1));
+        args.remove(0, 2);
+    }
+    if (args.size() != 3) {
+        fail(QStringLiteral("usage: grafelto_md2pdf [--image-dir <folder>]... "
+                            "[--omit-image <path>]... <input.md> <output.pdf> <title>"));
         return 2;
     }
-    const QString& inputPath = args.at(1);
-    const QString& outputPath = args.at(2);
-    const QString& title = args.at(3);
+    const QString& inputPath = args.at(0);
+    const QString& outputPath = args.at(1);
+    const QString& title = args.at(2);
 
     if (!QFontDatabase::families().contains(kSans)) {
         fail(QStringLiteral("the font \"%1\" is not installed (Debian: fonts-dejavu-core)")
@@ -302,7 +509,12 @@ int main(int argc, char** argv) {
         fail(QStringLiteral("cannot read %1: %2").arg(inputPath, input.errorString()));
         return 1;
     }
-    const QString markdown = QString::fromUtf8(input.readAll());
+    QList<Picture> pictures;
+    const QString markdown = takePictures(QString::fromUtf8(input.readAll()), pictures);
+    imageFolders.prepend(QFileInfo(inputPath).absolutePath());
+    if (!readPictures(pictures, imageFolders, omittedImages)) {
+        return 1;
+    }
 
     // The PDF is written whole or not at all.
     QSaveFile output(outputPath);
@@ -325,11 +537,21 @@ int main(int argc, char** argv) {
     // Lay out in the writer's own units, so that point sizes come out right.
     doc.documentLayout()->setPaintDevice(&writer);
     doc.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat()) {
+                fail(QStringLiteral("a picture must stand on a line of its own: \"%1\"")
+                         .arg(block.text()));
+                return 1;
+            }
+        }
+    }
     // The painter's origin is the top-left corner of the printable area.
     const qreal width = writer.width();
+    const qreal bodyHeight = writer.height() - pixelsForMm(kFooterMm);
+    placePictures(doc, pictures, width, kPictureMaxHeight * bodyHeight, &writer);
     polish(doc, width, &writer);
 
-    const qreal bodyHeight = writer.height() - pixelsForMm(kFooterMm);
     breakPages(doc, QSizeF(width, bodyHeight));
     const int pages = doc.pageCount();
     QPainter painter;
@@ -337,6 +559,8 @@ int main(int argc, char** argv) {
         fail(QStringLiteral("cannot start the PDF %1").arg(outputPath));
         return 1;
     }
+    // Pictures of windows are text and thin lines: no lossy compression.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     QFont footer(kSans);
     footer.setPointSizeF(kFooterPointSize);
     for (int page = 0; page < pages; ++page) {

@@ -1,8 +1,11 @@
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include "support/pdf_reader.h"
 
 // The help documents as the build typesets them, read back with poppler's
 // pdfinfo and pdftotext (package poppler-utils).
@@ -124,6 +127,54 @@ TEST(HelpPdf, UserGuideCoversTheCommandsAndTheMessages) {
             QStringLiteral(
                 "The project's calibration file could not be opened. Cannot load this project."),
         });
+}
+
+// The first page, from `from` on, with a line that reads `line` alone: a
+// heading. 0 when there is none. Ligatures are taken apart, as above.
+int pageWithLine(const QString& pdf, const QString& line, int from) {
+    for (int page = from; page <= PdfReader::pageCount(pdf); ++page) {
+        const QString text =
+            PdfReader::pageText(pdf, page).normalized(QString::NormalizationForm_KC);
+        for (const QString& onPage : text.split(u'\n')) {
+            if (onPage.trimmed() == line) {
+                return page;
+            }
+        }
+    }
+    return 0;
+}
+
+// The section on extracting a curve shows the picture of its window, which
+// the build draws, whole and lossless, on a page with the picture's caption.
+// A build without the windows has no picture to show and leaves it out.
+TEST(HelpPdf, UserGuideShowsTheExtractCurveWindowInItsSection) {
+    const QString pdf = builtDocument("grafelto_help.pdf");
+    const int first = pageWithLine(pdf, QStringLiteral("Extracting a curve"), 1);
+    ASSERT_GT(first, 0);
+    const int last = pageWithLine(pdf, QStringLiteral("The magnifier"), first);
+    ASSERT_GE(last, first);
+    const QList<PdfReader::Image> images = PdfReader::images(pdf);
+    const QString caption = QStringLiteral("a blue curve picked");
+    if constexpr (GRAFELTO_GUIDE_PICTURES) {
+        const QImage picture(builtDocument("extract-curve-dialog.png"));
+        ASSERT_FALSE(picture.isNull());
+        QList<PdfReader::Image> inSection;
+        for (const PdfReader::Image& image : images) {
+            if (image.page >= first && image.page <= last) {
+                inSection.append(image);
+            }
+        }
+        ASSERT_EQ(inSection.size(), 1);
+        const PdfReader::Image& shown = inSection.first();
+        EXPECT_EQ(shown.width, picture.width());
+        EXPECT_EQ(shown.height, picture.height());
+        EXPECT_EQ(shown.encoding, QStringLiteral("image"));
+        QString page = PdfReader::pageText(pdf, shown.page);
+        EXPECT_TRUE(page.remove(kBreaks).contains(QString(caption).remove(kBreaks)));
+    } else {
+        EXPECT_TRUE(images.isEmpty());
+        EXPECT_FALSE(squeezedText(pdf).contains(QString(caption).remove(kBreaks)));
+    }
 }
 
 TEST(HelpPdf, HowItWorksCoversTheMapsTheMarkersAndTheFiles) {

@@ -63,4 +63,22 @@ QImage renderPage(const QString& path, int page, int dpi) {
     return QImage(prefix + QStringLiteral(".png"));
 }
 
+QList<Image> images(const QString& path) {
+    // Columns: page num type width height color comp bpc enc interp object
+    // ID x-ppi y-ppi size ratio; two header lines come first.
+    QList<Image> found;
+    const QString out =
+        QString::fromUtf8(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}));
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList f = lines.at(i).split(u' ', Qt::SkipEmptyParts);
+        if (f.size() < 14 || f.at(2) != QStringLiteral("image")) {
+            continue;
+        }
+        found.append({f.at(0).toInt(), f.at(3).toInt(), f.at(4).toInt(), f.at(12).toInt(),
+                      f.at(13).toInt(), f.at(8)});
+    }
+    return found;
+}
+
 }  // namespace PdfReader

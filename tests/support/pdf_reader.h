@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -19,5 +20,17 @@ QMap<QString, QString> info(const QString& path);
 int pageCount(const QString& path);
 // One page rendered at `dpi` (pdftoppm), counted from 1.
 QImage renderPage(const QString& path, int page, int dpi);
+
+// An image drawn on a page (pdfimages -list), in the order of the pages and,
+// on a page, in the order drawn. Masks are not listed.
+struct Image {
+    int page = 0;  // counted from 1
+    int width = 0;
+    int height = 0;
+    int xPpi = 0;  // pixels per inch as drawn on the page
+    int yPpi = 0;
+    QString encoding;  // "image" (lossless), "jpeg", ...
+};
+QList<Image> images(const QString& path);
 
 }  // namespace PdfReader
