@@ -605,8 +605,12 @@ def run_extraction(prefix, artefacts):
             # A quarter pixel is 0.078 Y units on this chart.
             if abs(y - extraction_curve(x)) > 0.078:
                 raise Failure(f"row {n}: Y {y}, wanted {extraction_curve(x):.6g}")
+        # The extracted points were never saved, so Exit asks first; No lets
+        # them go.
         s.key("alt+f")
         s.key("x")
+        s.window("^Save Changes\\?$")
+        s.key("n")
         s.wait_for(lambda: s.app.poll() is not None, "the program to end")
     except Exception:
         s.screenshot("extraction-failed")
