@@ -1,10 +1,12 @@
 #include "platform/grid_view.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -52,8 +54,62 @@ public:
         QStyledItemDelegate::updateEditorGeometry(editor, opt, index);
     }
 
+    // A cell looks the same wherever it stands: its picture depends only on
+    // its text, alignment, size, state, font and colours. Deleting or
+    // inserting a row moves cells the view has drawn before, so each cell is
+    // drawn once into a cached pixmap and copied from there; laying out and
+    // shaping its text anew each time costs far more than the copy.
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
+        const QSize size = option.rect.size();
+        if (size.isEmpty()) {
+            return;
+        }
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        // A scaled or rotated painter (a print preview, say) draws the cell
+        // itself: a copied picture would be blurred.
+        if (view == nullptr || painter->device() == nullptr ||
+            painter->transform().type() > QTransform::TxTranslate) {
+            paintCell(painter, option, index);
+            return;
+        }
+        const QWidget* viewport = view->viewport();
+        const CacheContext context{viewport->palette().color(viewport->backgroundRole()),
+                                   option.palette.cacheKey(), option.font,
+                                   painter->device()->devicePixelRatio(), option.direction};
+        if (!(context == cacheContext_) || cache_.size() >= kMaxCachedCells) {
+            cache_.clear();
+            cacheContext_ = context;
+        }
+        const int col = index.column();
+        const int row = index.row();
+        const CellKey key{index.data(Qt::DisplayRole).toString(),
+                          size,
+                          int(option.state),
+                          index.data(Qt::TextAlignmentRole).toInt(),
+                          model_.isFixed(col, row),
+                          contains(grid_.Selection(), col, row)};
+        auto found = cache_.constFind(key);
+        if (found == cache_.constEnd()) {
+            const qreal ratio = context.ratio;
+            QPixmap picture(QSizeF(QSizeF(size) * ratio).toSize());
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(context.under);
+            QPainter p(&picture);
+            p.setRenderHints(painter->renderHints());
+            QStyleOptionViewItem opt = option;
+            opt.rect = QRect(QPoint(0, 0), size);
+            paintCell(&p, opt, index);
+            p.end();
+            found = cache_.insert(key, picture);
+        }
+        const QPixmap& picture = *found;
+        painter->drawPixmap(option.rect.topLeft(), picture);
+    }
+
+private:
+    void paintCell(QPainter* painter, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) const {
         const int col = index.column();
         const int row = index.row();
         const bool fixed = model_.isFixed(col, row);
@@ -82,10 +138,41 @@ public:
         painter->restore();
     }
 
-private:
     const StringGrid& grid_;
     const GridTableModel& model_;
     mutable QPointer<QWidget> editor_;
+
+    // What every cached cell picture was drawn with; a change empties the
+    // cache.
+    struct CacheContext {
+        QColor under;  // the viewport's background beneath the cell
+        qint64 palette = 0;
+        QFont font;
+        qreal ratio = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const CacheContext& o) const {
+            return under == o.under && palette == o.palette && font == o.font && ratio == o.ratio &&
+                   direction == o.direction;
+        }
+    };
+    // What one cell's picture depends on besides the context.
+    struct CellKey {
+        QString text;
+        QSize size;
+        int state = 0;
+        int alignment = 0;
+        bool fixed = false;
+        bool selected = false;
+        friend bool operator==(const CellKey&, const CellKey&) = default;
+        friend size_t qHash(const CellKey& k, size_t seed = 0) {
+            return qHashMulti(seed, k.text, k.size.width(), k.size.height(), k.state, k.alignment,
+                              k.fixed, k.selected);
+        }
+    };
+    // Several screenfuls of cells, a few megabytes at most.
+    static constexpr qsizetype kMaxCachedCells = 1024;
+    mutable CacheContext cacheContext_;
+    mutable QHash<CellKey, QPixmap> cache_;
 };
 
 GridTableModel::GridTableModel(StringGrid& grid, QObject* parent)

@@ -229,6 +229,44 @@ TEST_F(GridViewTest, FollowsTheGridsSizesAndKeepsTheSelectionWhenAColumnIsFitted
     EXPECT_TRUE(viewSelects(2, 3));
 }
 
+// Cells are drawn once and copied afterwards; a cell whose text, place,
+// alignment or selection changed must look exactly as in a view that draws
+// the grid for the first time.
+TEST_F(GridViewTest, RedrawnCellsMatchAFreshView) {
+    window->resize(400, 700);
+    view->setFixedSize(300, 300);
+    for (int r = 1; r <= 5; ++r) {
+        grid().SetCells(1, r, QString::number(r * 1.5));
+        grid().SetCells(2, r, QString::number(r * 100));
+    }
+    grid().SelectRows(2, 1);
+    other->setFocus();
+    view->viewport()->repaint();
+    const QRect moved = view->visualRect(view->model()->index(4, 1));
+    const QImage before = view->viewport()->grab(moved).toImage();
+    // As a delete of row 2 does: the rows below move up, the last one empties.
+    for (int r = 2; r <= 5; ++r) {
+        grid().SetCells(1, r, grid().Cells(1, r + 1));
+        grid().SetCells(2, r, grid().Cells(2, r + 1));
+    }
+    grid().SelectRows(3, 1);
+    grid().SetAlignments(2, 1, TAlignment::taRightJustify);
+    grid().SetCells(1, 0, QStringLiteral("Time"));
+    auto* fresh = new GridView(*shown);
+    fresh->setFixedSize(300, 300);
+    window->layout()->addWidget(fresh);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    view->viewport()->repaint();
+    fresh->viewport()->repaint();
+    const QImage seen = view->viewport()->grab().toImage();
+    const QImage first = fresh->viewport()->grab().toImage();
+    ASSERT_EQ(seen.size(), first.size());
+    EXPECT_TRUE(seen == first);
+    // The cell took the text of the one below it.
+    EXPECT_FALSE(view->viewport()->grab(moved).toImage() == before);
+}
+
 TEST_F(GridViewTest, DrawsHeadersGridLinesAndTheSelection) {
     grid().SetCells(2, 3, QStringLiteral("1"));
     grid().SelectRange(1, 2, 0, 0);  // as Print Data leaves it: the header row
