@@ -159,8 +159,10 @@ void BM_CaptureAndUndoZoomed(benchmark::State& state) {
     TForm1& form = *calibratedWindows().Form1;
     form.zoomAbout(zoomOf(state.range(0)), QPointF(0, 0));
     ImageView* image = form.Image1;
-    const QPointF at(std::min(image->width(), 400) / 2 + 0.5,
-                     std::min(image->height(), 300) / 2 + 0.5);
+    // The centre of a picture pixel near the middle of what is shown.
+    const int midX = std::min(image->width(), 400) / 2;
+    const int midY = std::min(image->height(), 300) / 2;
+    const QPointF at(midX + 0.5, midY + 0.5);
     double capture = 0.0;
     double undo = 0.0;
     int n = 0;
