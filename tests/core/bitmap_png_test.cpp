@@ -58,7 +58,7 @@ unsigned sample(int x, int y, int channel, int bitDepth) {
     return bitDepth == 16 ? (v * 2654435761u) & top : v & top;
 }
 
-// Writes the rows of one picture as the spec asks, with libpng used only as
+// Writes the rows of one picture as its case describes, with libpng used only as
 // a writer: packed samples below 8 bits, big-endian ones at 16.
 QByteArray writePng(const PngSpec& spec) {
     QByteArray out;
