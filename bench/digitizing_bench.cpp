@@ -18,6 +18,32 @@ namespace {
 
 using namespace bench;
 
+// Times `command` from a settled event loop until the paint it causes is
+// done, and `reference` after each sample; `prepare` runs before the clock
+// starts. False when the reference could not run (the benchmark is then
+// skipped with its error).
+template <typename Prepare, typename Command, typename Reference>
+bool timeAgainst(benchmark::State& state, Prepare prepare, Command command, Reference reference,
+                 Samples& ours, Samples& theirs) {
+    for (auto _ : state) {
+        prepare();
+        settle();
+        const Clock::time_point start = Clock::now();
+        command();
+        settle();
+        const double elapsed = millisecondsSince(start);
+        ours.add(elapsed);
+        state.SetIterationTime(elapsed / 1000.0);
+        try {
+            theirs.add(reference());
+        } catch (const std::runtime_error& e) {
+            state.SkipWithError(e.what());
+            return false;
+        }
+    }
+    return true;
+}
+
 // Opens the file with the command until the picture is painted; `reference`
 // times the reference work after each sample.
 template <typename Reference>
@@ -27,23 +53,13 @@ void timeOpen(benchmark::State& state, const QString& file, Reference reference)
     paints.watch(form.Image1);
     Samples ours;
     Samples theirs;
-    for (auto _ : state) {
-        scripted().answer(MsgResult::No);
-        settle();
-        const Clock::time_point start = Clock::now();
-        form.FileOpen1Accept(file);
-        settle();
-        const double elapsed = millisecondsSince(start);
-        ours.add(elapsed);
-        state.SetIterationTime(elapsed / 1000.0);
-        try {
-            theirs.add(reference());
-        } catch (const std::runtime_error& e) {
-            state.SkipWithError(e.what());
-            return;
-        }
-    }
+    const bool timed = timeAgainst(
+        state, [] { scripted().answer(MsgResult::No); }, [&] { form.FileOpen1Accept(file); },
+        reference, ours, theirs);
     scripted().clear();
+    if (!timed) {
+        return;
+    }
     if (form.Image1->Picture().Width() != kWidth ||
         paints.count(form.Image1) < state.iterations()) {
         state.SkipWithError("the picture did not open or was not painted");
@@ -123,20 +139,10 @@ void timeSave(benchmark::State& state, int filterIndex, const QString& file, Ref
     openPicture(pictures().bmp);
     Samples ours;
     Samples theirs;
-    for (auto _ : state) {
-        settle();
-        const Clock::time_point start = Clock::now();
-        form.ImageFileSaveAsAccept(file, filterIndex);
-        settle();
-        const double elapsed = millisecondsSince(start);
-        ours.add(elapsed);
-        state.SetIterationTime(elapsed / 1000.0);
-        try {
-            theirs.add(reference());
-        } catch (const std::runtime_error& e) {
-            state.SkipWithError(e.what());
-            return;
-        }
+    if (!timeAgainst(
+            state, [] {}, [&] { form.ImageFileSaveAsAccept(file, filterIndex); }, reference, ours,
+            theirs)) {
+        return;
     }
     report(state, "ours_ms", ours);
     report(state, "reference_ms", theirs);
