@@ -8,7 +8,7 @@ GRAFELTO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libjpeg62-turbo-dev libpng-dev qt6-image-formats-plugins
+    libjpeg62-turbo-dev libpng-dev libxxhash-dev qt6-image-formats-plugins
     libgtest-dev libbenchmark-dev
     fonts-dejavu-core
 )

@@ -69,7 +69,21 @@ bool ProjectCommands::save(const QString& path) {
         document_.dataTable,     document_.calibrationTable, state.pointCount,
         state.markerStripOffset, state.calclickNo,           ProjectSnapshot::pointsOf(state),
     };
-    if (const auto message = saveProjectSet(path, snapshot)) {
+    std::optional<ProjectMessage> notice;
+    std::optional<ProjectMessage> message;
+    try {
+        message = saveProjectSet(path, snapshot, &notice);
+    } catch (...) {
+        // A journal set aside before the save failed is still news.
+        if (notice) {
+            show(*notice);
+        }
+        throw;
+    }
+    if (notice) {
+        show(*notice);
+    }
+    if (message) {
         show(*message);
         return false;
     }
@@ -93,6 +107,9 @@ void ProjectCommands::FileProjectOpenExecute() {
 
 void ProjectCommands::FileProjectOpenAccept(const QString& path) {
     ProjectOpenResult result = openProjectSet(path);
+    if (result.notice) {
+        show(*result.notice);
+    }
     if (!result.project) {
         if (result.message) {
             show(*result.message);

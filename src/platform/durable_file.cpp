@@ -78,6 +78,7 @@ void DurableFile::fail(int error) {
 }
 
 void DurableFile::write(const char* data, qint64 length) {
+    hash_.update(data, length);
     if (buffer_.size() + length > kBufferSize) {
         flushBuffer();
     }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/content_hash.h"
+
 // A file written whole or not at all. The bytes go to a temporary file in the
 // target's folder, created with the mode of the file it will replace; commit()
 // puts them on the disk, moves the temporary over the target and flushes the
@@ -31,6 +33,8 @@ public:
 
     const QString& path() const { return path_; }
     const QString& tempPath() const { return tempPath_; }
+    // The size and hash of every byte written so far.
+    FileFingerprint fingerprint() const { return FileFingerprint{hash_.size(), hash_.digest()}; }
 
 private:
     void flushBuffer();
@@ -43,6 +47,7 @@ private:
     QByteArray buffer_;
     qint64 written_ = 0;    // bytes handed to the system so far
     qint64 scheduled_ = 0;  // of those, bytes already sent on to the disk
+    ContentHash hash_;
 };
 
 // Writes a whole file through a DurableFile.

@@ -1,5 +1,6 @@
 #include "project/project_set.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -9,6 +10,7 @@
 
 #include "workspace/working_state.h"
 #include "calibration/calibration_table.h"
+#include "platform/content_hash.h"
 #include "platform/durable_file.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -35,41 +37,48 @@ ProjectMessage sorry(const QString& text) {
 // project is a leftover of a save that never committed, and is removed.
 //
 // Every name is derived from the project file's name and a file's place in the
-// save, so that a later run finds them without a journal.
+// save, so that a later run finds them without a journal. Because anyone can
+// write a file of that name, a journal is acted on only when it describes
+// this set and nothing else: each target is one of the set's own names, each
+// temporary and backup is a regular file in the folder, and each file the
+// save wrote still holds the bytes the journal records for it. Any other
+// journal is set aside with everything it refers to, untouched.
 class SaveJournal {
 public:
     static constexpr int kMaxFiles = 8;
 
     struct Entry {
         int index = 0;
-        bool hadOld = false;  // a file stood at the target before the save
-        QString target;       // bare name in the folder
+        bool hadOld = false;    // a file stood at the target before the save
+        FileFingerprint wrote;  // what the save put into the temporary
+        QString target;         // bare name in the folder
     };
     enum class State { Commit, Undo };
 
     explicit SaveJournal(const QString& projectPath)
-        : folder_(QFileInfo(projectPath).absolutePath() + u'/') {
-        // FNV-1a over the project file's name: short names that a folder of
-        // long names still has room for.
-        quint64 hash = 14695981039346656037ULL;
-        for (const char c : QFileInfo(projectPath).fileName().toUtf8()) {
-            hash = (hash ^ quint8(c)) * 1099511628211ULL;
-        }
-        prefix_ = QStringLiteral(".grafelto-%1").arg(hash, 16, 16, QLatin1Char('0'));
+        : folder_(QFileInfo(projectPath).absolutePath() + u'/'),
+          projectName_(QFileInfo(projectPath).fileName()),
+          prefix_(saveRecordPrefix(projectPath)) {
+        const CompanionNames names = CompanionNames::forBase(projectBaseName(projectPath));
+        ownNames_ = {projectName_,     names.image,      names.data,
+                     names.calibration, names.pointStrip, names.calibrationStrip};
     }
 
     const QString& folder() const { return folder_; }
     QString tempName(int index) const { return prefix_ + QStringLiteral(".%1.new").arg(index); }
     QString backupName(int index) const { return prefix_ + QStringLiteral(".%1.old").arg(index); }
-    QString journalPath() const { return folder_ + prefix_ + QStringLiteral(".journal"); }
+    QString journalName() const { return prefix_ + QStringLiteral(".journal"); }
+    QString journalPath() const { return folder_ + journalName(); }
     QString in(const QString& name) const { return folder_ + name; }
 
     // Puts the journal on the disk: the moment a save commits or turns back.
     void write(State state, const std::vector<Entry>& entries) const {
-        QByteArray text = "grafelto save journal\n";
+        QByteArray text = kHeader + '\n';
         text += state == State::Commit ? "commit\n" : "undo\n";
         for (const Entry& e : entries) {
             text += QByteArray::number(e.index) + '\t' + (e.hadOld ? '1' : '0') + '\t' +
+                    QByteArray::number(e.wrote.size) + '\t' +
+                    QByteArray::number(e.wrote.hash, 16).rightJustified(16, '0') + '\t' +
                     e.target.toUtf8() + '\n';
         }
         text += "end\n";
@@ -79,38 +88,44 @@ public:
     }
 
     // Finishes or undoes what a journal describes, then removes every
-    // leftover of the project's saves.
-    void settle() const {
+    // leftover of the project's saves. A journal that does not describe this
+    // set is set aside instead, with every temporary and backup of the
+    // project, and nothing else is touched; the returned text then says so.
+    std::optional<QString> settle() const {
+        std::optional<QString> setAside;
         if (exists(journalPath())) {
             std::vector<Entry> entries;
             State state = State::Undo;
-            if (read(state, entries)) {
+            std::optional<QString> problem = read(state, entries);
+            if (!problem) {
+                problem = mismatch(state, entries);
+            }
+            if (problem) {
+                setAside = putAside(*problem);
+            } else {
                 if (state == State::Commit) {
                     rollForward(entries);
                 } else {
                     rollBack(entries);
                 }
                 syncFolder();
+                remove(journalPath());
+                syncFolder();
             }
-            remove(journalPath());
-            syncFolder();
         }
         bool removed = false;
-        for (int i = 0; i < kMaxFiles; ++i) {
-            for (const QString& name : {tempName(i), backupName(i)}) {
-                if (exists(in(name))) {
-                    remove(in(name));
-                    removed = true;
-                }
+        for (const QString& name : leftoverNames()) {
+            // Only files and links are leftovers of a save; a folder of the
+            // same name is not the program's to remove.
+            if (isFileOrLink(in(name))) {
+                remove(in(name));
+                removed = true;
             }
-        }
-        if (exists(in(prefix_ + QStringLiteral(".journal.new")))) {
-            remove(in(prefix_ + QStringLiteral(".journal.new")));
-            removed = true;
         }
         if (removed) {
             syncFolder();
         }
+        return setAside;
     }
 
     void rollForward(const std::vector<Entry>& entries) const {
@@ -126,7 +141,7 @@ public:
             const bool temp = exists(in(tempName(e.index)));
             if (exists(in(backupName(e.index)))) {
                 move(in(backupName(e.index)), in(e.target));
-            } else if (!temp && !e.hadOld) {
+            } else if (!temp && !e.hadOld && exists(in(e.target))) {
                 // The save created this file: it goes again.
                 remove(in(e.target));
             }
@@ -158,32 +173,155 @@ public:
     }
 
 private:
-    bool read(State& state, std::vector<Entry>& entries) const {
-        const QList<QByteArray> lines =
-            readWholeFile(journalPath(), 64 * 1024, SymlinkPolicy::Refuse).split('\n');
-        if (lines.size() < 4 || lines[0] != "grafelto save journal" ||
-            lines[lines.size() - 2] != "end" || !lines.back().isEmpty() ||
-            (lines[1] != "commit" && lines[1] != "undo")) {
-            return false;
+    static inline const QByteArray kHeader = QByteArrayLiteral("grafelto save journal 2");
+
+    static bool isRegular(const QString& path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    }
+    static bool isFileOrLink(const QString& path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 &&
+               (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
+    }
+
+    // Every name a save of this project uses for its own bookkeeping.
+    QStringList leftoverNames() const {
+        QStringList names;
+        for (int i = 0; i < kMaxFiles; ++i) {
+            names << tempName(i) << backupName(i);
+        }
+        names << prefix_ + QStringLiteral(".journal.new");
+        return names;
+    }
+
+    // A number of decimal digits only, no sign, no space.
+    static std::optional<qint64> digits(const QByteArray& text, qint64 max) {
+        if (text.isEmpty() || text.size() > 18) {
+            return std::nullopt;
+        }
+        qint64 value = 0;
+        for (const char c : text) {
+            if (c < '0' || c > '9') {
+                return std::nullopt;
+            }
+            value = value * 10 + (c - '0');
+        }
+        return value <= max ? std::optional<qint64>(value) : std::nullopt;
+    }
+
+    // Reads the journal; what is wrong with it when it is not one that a save
+    // of this program writes.
+    std::optional<QString> read(State& state, std::vector<Entry>& entries) const {
+        const QString malformed = QStringLiteral("it is not a save record of this program.");
+        QByteArray bytes;
+        try {
+            bytes = readWholeFile(journalPath(), 64 * 1024, SymlinkPolicy::Refuse);
+        } catch (const GrafeltoError&) {
+            return malformed;
+        }
+        const QList<QByteArray> lines = bytes.split('\n');
+        if (lines.size() < 4 || lines[0] != kHeader || lines[lines.size() - 2] != "end" ||
+            !lines.back().isEmpty() || (lines[1] != "commit" && lines[1] != "undo")) {
+            return malformed;
         }
         state = lines[1] == "commit" ? State::Commit : State::Undo;
         for (qsizetype i = 2; i < lines.size() - 2; ++i) {
             const QList<QByteArray> fields = lines[i].split('\t');
-            bool ok = false;
-            const int index = fields.size() == 3 ? fields[0].toInt(&ok) : -1;
-            const QString target = fields.size() == 3 ? QString::fromUtf8(fields[2]) : QString();
-            if (!ok || index < 0 || index >= kMaxFiles || target.isEmpty() ||
-                target.contains(u'/') || target == QStringLiteral("..") ||
-                target == QStringLiteral(".")) {
-                return false;
+            if (fields.size() != 5) {
+                return malformed;
             }
-            entries.push_back(Entry{index, fields[1] == "1", target});
+            const auto index = digits(fields[0], kMaxFiles - 1);
+            const auto size = digits(fields[2], qint64(1) << 62);
+            bool hexOk = fields[3].size() == 16;
+            for (const char c : fields[3]) {
+                hexOk = hexOk && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+            }
+            if (!index || !size || !hexOk || (fields[1] != "0" && fields[1] != "1")) {
+                return malformed;
+            }
+            Entry entry;
+            entry.index = int(*index);
+            entry.hadOld = fields[1] == "1";
+            entry.wrote = FileFingerprint{*size, fields[3].toULongLong(nullptr, 16)};
+            entry.target = QString::fromUtf8(fields[4]);
+            // Compared as bytes, so that a name that is not UTF-8, or holds a
+            // NUL, never passes for one of the set's names.
+            if (!ownNames_.contains(entry.target) || entry.target.toUtf8() != fields[4]) {
+                return QStringLiteral("it names \"%1\", which is not one of the files of "
+                                      "\"%2\".")
+                    .arg(QString::fromUtf8(fields[4]).replace(QChar(0), u'?'), projectName_);
+            }
+            for (const Entry& other : entries) {
+                if (other.index == entry.index || other.target == entry.target) {
+                    return malformed;
+                }
+            }
+            entries.push_back(entry);
         }
-        return true;
+        return std::nullopt;
+    }
+
+    // What in the folder does not agree with the journal: a temporary or a
+    // backup that is not a regular file, or a file the save wrote that no
+    // longer holds its bytes.
+    std::optional<QString> mismatch(State state, const std::vector<Entry>& entries) const {
+        auto notRegular = [](const QString& name) {
+            return QStringLiteral("\"%1\" is not a regular file.").arg(name);
+        };
+        auto notWritten = [](const QString& name) {
+            return QStringLiteral("\"%1\" does not hold what the save wrote.").arg(name);
+        };
+        for (const Entry& e : entries) {
+            const QString temp = tempName(e.index);
+            const QString backup = backupName(e.index);
+            const bool hasTemp = exists(in(temp));
+            const bool hasBackup = exists(in(backup));
+            if (hasTemp && !isRegular(in(temp))) {
+                return notRegular(temp);
+            }
+            if (hasBackup && !isRegular(in(backup))) {
+                return notRegular(backup);
+            }
+            if (exists(in(e.target)) && !isFileOrLink(in(e.target))) {
+                return notRegular(e.target);
+            }
+            if (state == State::Commit && hasTemp && fingerprintOfFile(in(temp)) != e.wrote) {
+                return notWritten(temp);
+            }
+            if (state == State::Undo && !hasTemp && !hasBackup && !e.hadOld &&
+                exists(in(e.target)) && fingerprintOfFile(in(e.target)) != e.wrote) {
+                return notWritten(e.target);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Renames the journal and the project's leftovers aside, under names no
+    // save uses, and says where the journal went.
+    QString putAside(const QString& problem) const {
+        const QString stamp =
+            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
+        QString suffix = QStringLiteral(".aside-") + stamp;
+        for (int n = 2; exists(journalPath() + suffix) && n < 1000; ++n) {
+            suffix = QStringLiteral(".aside-%1-%2").arg(stamp).arg(n);
+        }
+        move(journalPath(), journalPath() + suffix);
+        for (const QString& name : leftoverNames()) {
+            if (exists(in(name))) {
+                move(in(name), in(name + suffix));
+            }
+        }
+        syncFolder();
+        return QStringLiteral("A leftover save record in this folder does not match this "
+                              "project and was set aside: %1 It is kept as \"%2\".")
+            .arg(problem, journalName() + suffix);
     }
 
     QString folder_;
+    QString projectName_;
     QString prefix_;
+    QStringList ownNames_;
 };
 
 // The files of one save, written under their temporary names and moved into
@@ -193,18 +331,23 @@ public:
     explicit SetWriter(const QString& projectPath) : journal_(projectPath) {
         // A save that died or failed earlier is settled first, so that its
         // names are free and the set it left is whole.
-        journal_.settle();
+        setAside_ = journal_.settle();
     }
+
+    // What settling found, when it set a leftover journal aside.
+    const std::optional<QString>& setAside() const { return setAside_; }
 
     // Writes one file, whose bytes `write` puts into it.
     void stage(const QString& name, const std::function<void(DurableFile&)>& write) {
         const int index = int(entries_.size());
         DurableFile file(journal_.in(name), journal_.tempName(index));
         // Recorded before the first byte: a failure removes the temporary.
-        entries_.push_back(SaveJournal::Entry{index, SaveJournal::exists(journal_.in(name)), name});
+        entries_.push_back(
+            SaveJournal::Entry{index, SaveJournal::exists(journal_.in(name)), {}, name});
         try {
             write(file);
             file.finish();
+            entries_.back().wrote = file.fingerprint();
         } catch (...) {
             entries_.pop_back();
             throw;
@@ -301,6 +444,7 @@ private:
     SaveJournal journal_;
     std::vector<SaveJournal::Entry> entries_;
     bool placed_ = false;
+    std::optional<QString> setAside_;
 };
 
 std::optional<QString> stripSizeProblem(QSize size, int width, const QString& name,
@@ -354,6 +498,10 @@ std::optional<QString> pictureProblem(const ProjectFile& file, const Bitmap& pic
     return std::nullopt;
 }
 
+ProjectMessage setAsideMessage(const QString& text) {
+    return ProjectMessage{text, QStringLiteral("Leftover Save Record"), MsgIcon::Warning};
+}
+
 // Names that a project file may record: a file name alone, with no folder.
 bool isBareName(const QString& name) {
     return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
@@ -362,13 +510,24 @@ bool isBareName(const QString& name) {
 
 }  // namespace
 
+QString saveRecordPrefix(const QString& projectPath) {
+    // FNV-1a over the project file's name: short names that a folder of long
+    // names still has room for.
+    quint64 hash = 14695981039346656037ULL;
+    for (const char c : QFileInfo(projectPath).fileName().toUtf8()) {
+        hash = (hash ^ quint8(c)) * 1099511628211ULL;
+    }
+    return QStringLiteral(".grafelto-%1").arg(hash, 16, 16, QLatin1Char('0'));
+}
+
 std::vector<TPoint> ProjectSnapshot::pointsOf(const WorkingState& state) {
     const int count = std::clamp(state.pointCount, 0, WorkingState::kMaxPoints);
     return std::vector<TPoint>(state.pointPixels.begin() + 1,
                                state.pointPixels.begin() + 1 + count);
 }
 
-std::optional<ProjectMessage> saveProjectSet(const QString& projectPath, const ProjectSnapshot& s) {
+std::optional<ProjectMessage> saveProjectSet(const QString& projectPath, const ProjectSnapshot& s,
+                                             std::optional<ProjectMessage>* notice) {
     const QString base = projectBaseName(projectPath);
     // A tab or a line break would split the names in the project file, and a
     // backslash would make them names that opening refuses.
@@ -400,6 +559,9 @@ std::optional<ProjectMessage> saveProjectSet(const QString& projectPath, const P
     }
 
     SetWriter files(projectPath);
+    if (notice && files.setAside()) {
+        *notice = setAsideMessage(*files.setAside());
+    }
     // The picture goes straight from its pixels into the file.
     files.stage(file.names.image, [&](DurableFile& out) { s.picture.writeBmp(out); });
     if (!s.pointStrip.Empty()) {
@@ -427,14 +589,19 @@ void OpenedProject::storeNumbers(WorkingState& state) const {
 }
 
 ProjectOpenResult openProjectSet(const QString& projectPath) {
-    auto stop = [](const ProjectMessage& m) { return ProjectOpenResult{std::nullopt, m}; };
+    std::optional<ProjectMessage> notice;
+    auto stop = [&notice](const ProjectMessage& m) {
+        return ProjectOpenResult{std::nullopt, m, notice};
+    };
 
     if (!projectPath.contains(QStringLiteral(".ppr"), Qt::CaseSensitive)) {
         return stop(ProjectMessage{kNotAProject, kInvalidFileType, MsgIcon::Stop});
     }
     // Whatever an earlier save of this project left unfinished is settled
     // first, so that what is read is one whole set.
-    SaveJournal(projectPath).settle();
+    if (const auto setAside = SaveJournal(projectPath).settle()) {
+        notice = setAsideMessage(*setAside);
+    }
     QByteArray text;
     try {
         text = readWholeFile(projectPath, kMaxProjectFileSize, SymlinkPolicy::Follow);
@@ -547,5 +714,5 @@ ProjectOpenResult openProjectSet(const QString& projectPath) {
                                 project.calibrationStrip ? &*project.calibrationStrip : nullptr)) {
         return stop(sorry(*p));
     }
-    return ProjectOpenResult{std::move(project), std::nullopt};
+    return ProjectOpenResult{std::move(project), std::nullopt, notice};
 }

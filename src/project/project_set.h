@@ -86,11 +86,22 @@ struct ProjectSnapshot {
 // fails, the earlier set of the same name is put back as it was, nothing else
 // stays in the folder, and a GrafeltoError naming the file and the system's
 // reason is thrown. Replaced files keep their modes.
+// A leftover journal is acted on only when it describes this set alone (its
+// targets are the set's own names, its temporaries and backups regular files
+// holding what the save wrote); any other is renamed aside with the files it
+// refers to, nothing else is touched, the save goes on, and `notice` (when
+// given) receives a message that says so.
 // State that a set could not hold (counts out of range, a strip missing for
 // the points it should back) is refused with a GrafeltoError before anything
 // is written.
 std::optional<ProjectMessage> saveProjectSet(const QString& projectPath,
-                                             const ProjectSnapshot& snapshot);
+                                             const ProjectSnapshot& snapshot,
+                                             std::optional<ProjectMessage>* notice = nullptr);
+
+// The start of the names a save of `projectPath` gives its temporaries
+// (PREFIX.N.new), backups (PREFIX.N.old) and journal (PREFIX.journal), all in
+// the project's folder.
+QString saveRecordPrefix(const QString& projectPath);
 
 // A project read in full and checked, ready to be put into the windows.
 struct OpenedProject {
@@ -111,6 +122,9 @@ struct OpenedProject {
 struct ProjectOpenResult {
     std::optional<OpenedProject> project;
     std::optional<ProjectMessage> message;  // set when project is not
+    // Set when a leftover save journal that did not match was set aside
+    // first (see saveProjectSet); shown whether or not the project opened.
+    std::optional<ProjectMessage> notice;
 };
 
 // Reads the set whose project file is `projectPath`. Companion names are

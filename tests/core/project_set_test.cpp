@@ -17,6 +17,7 @@
 
 #include "calibration/calibration_table.h"
 #include "platform/bitmap.h"
+#include "platform/content_hash.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/string_grid.h"
@@ -795,6 +796,184 @@ TEST(ProjectSetFaults, ResavingKeepsTheModesOfTheReplacedFiles) {
         EXPECT_EQ(info.st_mode & 07777, mode) << name.toStdString();
         mode = mode == 0600 ? 0640 : 0600;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// One line of a save journal, as a save writes it.
+QByteArray journalLine(int index, bool hadOld, const QByteArray& written, const QByteArray& target) {
+    ContentHash hash;
+    hash.update(written.constData(), written.size());
+    return QByteArray::number(index) + '\t' + (hadOld ? '1' : '0') + '\t' +
+           QByteArray::number(written.size()) + '\t' +
+           QByteArray::number(hash.digest(), 16).rightJustified(16, '0') + '\t' + target + '\n';
+}
+
+QByteArray journal(const QByteArray& state, const QByteArray& lines) {
+    return "grafelto save journal 2\n" + state + '\n' + lines + "end\n";
+}
+
+// A leftover journal planted in a folder that holds a saved set of run.ppr,
+// another project's set and unrelated files: what it would do if obeyed.
+struct HostileJournal {
+    const char* name;
+    QByteArray journal;
+    // Files planted beside it, by name after the prefix (".0.new"), and what
+    // they hold; a value of "<dir>" makes a folder, "<link:T>" a link to T.
+    std::vector<std::pair<QByteArray, QByteArray>> planted;
+};
+
+// The names whose bytes differ between two listings of a folder.
+std::string changedNames(const FileMap& before, const FileMap& after) {
+    std::string names;
+    for (const auto& [name, bytes] : before) {
+        const auto a = after.find(name);
+        if (a == after.end() || a->second != bytes) {
+            names += " " + name.toStdString() + (a == after.end() ? "(gone)" : "(changed)");
+        }
+    }
+    for (const auto& [name, bytes] : after) {
+        if (!before.count(name)) {
+            names += " " + name.toStdString() + "(new)";
+        }
+    }
+    return names;
+}
+
+void plant(const QString& path, const QByteArray& what) {
+    if (what == "<dir>") {
+        ASSERT_TRUE(QDir().mkpath(path));
+    } else if (what.startsWith("<link:")) {
+        ASSERT_EQ(::symlink(what.mid(6, what.size() - 7).constData(),
+                            QFile::encodeName(path).constData()),
+                  0);
+    } else {
+        writeAll(path, what);
+    }
+}
+
+TEST(ProjectSetJournal, AJournalThatDoesNotDescribeTheSetIsSetAsideAndTouchesNothing) {
+    const QByteArray evil = "attacker's bytes";
+    const QByteArray data = "1\t0\t0\n";  // not what the save wrote into run_data.dat
+    const HostileJournal cases[] = {
+        {"foreign target removed", journal("undo", journalLine(0, false, evil, "victim.txt")), {}},
+        {"foreign target replaced",
+         journal("commit", journalLine(0, true, evil, "victim.txt")),
+         {{".0.new", evil}}},
+        {"foreign target restored from a backup",
+         journal("undo", journalLine(0, true, evil, "victim.txt")),
+         {{".0.old", evil}}},
+        {"dot file", journal("commit", journalLine(0, false, evil, ".bashrc")), {{".0.new", evil}}},
+        {"another project's files",
+         journal("undo", journalLine(0, false, evil, "other_image.bmp") +
+                             journalLine(1, false, evil, "other.ppr")),
+         {}},
+        {"symlink backup",
+         journal("undo", journalLine(0, true, evil, "run_image.bmp")),
+         {{".0.old", "<link:victim.txt>"}}},
+        {"symlink temporary",
+         journal("commit", journalLine(0, true, evil, "run_image.bmp")),
+         {{".0.new", "<link:victim.txt>"}}},
+        {"folder as temporary",
+         journal("commit", journalLine(0, true, evil, "run_data.dat")),
+         {{".0.new", "<dir>"}}},
+        {"NUL in a name",
+         journal("undo", journalLine(0, false, evil, QByteArray("victim.txt\0run.ppr", 18))),
+         {}},
+        {"parent folder", journal("undo", journalLine(0, false, evil, "..")), {}},
+        {"a path", journal("undo", journalLine(0, false, evil, "../victim.txt")), {}},
+        {"index out of range",
+         journal("commit", journalLine(8, true, evil, "run_data.dat")),
+         {{".8.new", evil}}},
+        {"the same file twice",
+         journal("undo", journalLine(0, false, evil, "run_data.dat") +
+                             journalLine(1, false, evil, "run_data.dat")),
+         {}},
+        {"the set's own file with other bytes, replaced",
+         journal("commit", journalLine(0, true, data, "run_data.dat")),
+         {{".0.new", evil}}},
+        {"the set's own file with other bytes, removed",
+         journal("undo", journalLine(0, false, data, "run_data.dat")),
+         {}},
+        {"journal of an older build",
+         "grafelto save journal\nundo\n0\t0\tvictim.txt\nend\n",
+         {}},
+        {"number with a sign",
+         journal("undo", "+0\t0\t16\t0000000000000000\trun_data.dat\n"),
+         {}},
+        {"no end", "grafelto save journal 2\nundo\n", {}},
+    };
+    const Work work;
+    for (const HostileJournal& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedWorkingFolder folder;
+        const QString path = folder.file(QStringLiteral("run.ppr"));
+        work.save(path);
+        work.save(folder.file(QStringLiteral("other.ppr")));
+        writeAll(folder.file(QStringLiteral("victim.txt")), "keep me");
+        writeAll(folder.file(QStringLiteral(".bashrc")), "keep me too");
+        const FileMap before = filesIn(folder.path());
+        const QString prefix = folder.file(saveRecordPrefix(path));
+        writeAll(prefix + QStringLiteral(".journal"), c.journal);
+        for (const auto& [suffix, bytes] : c.planted) {
+            plant(prefix + QString::fromLatin1(suffix), bytes);
+        }
+
+        for (const bool byOpen : {true, false}) {
+            SCOPED_TRACE(byOpen ? "open" : "save");
+            std::optional<ProjectMessage> notice;
+            if (byOpen) {
+                const ProjectOpenResult opened = openProjectSet(path);
+                ASSERT_TRUE(opened.project) << opened.message->text.toStdString();
+                EXPECT_TRUE(samePixels(opened.project->picture, work.picture));
+                notice = opened.notice;
+            } else {
+                // The same journal, met by a save into the folder instead.
+                writeAll(prefix + QStringLiteral(".journal"), c.journal);
+                for (const auto& [suffix, bytes] : c.planted) {
+                    if (!QFileInfo::exists(prefix + QString::fromLatin1(suffix)) &&
+                        !QFileInfo(prefix + QString::fromLatin1(suffix)).isSymLink()) {
+                        plant(prefix + QString::fromLatin1(suffix), bytes);
+                    }
+                }
+                ASSERT_FALSE(saveProjectSet(path, work.snapshot(), &notice));
+            }
+            ASSERT_TRUE(notice);
+            EXPECT_TRUE(notice->text.startsWith(
+                QStringLiteral("A leftover save record in this folder does not match this "
+                               "project and was set aside: ")))
+                << notice->text.toStdString();
+            // Every file but the save's own records is as it was, and the
+            // journal is kept under another name.
+            FileMap after = filesIn(folder.path());
+            const QString prefixName = saveRecordPrefix(path);
+            EXPECT_FALSE(after.count(prefixName + QStringLiteral(".journal")));
+            int asideJournals = 0;
+            std::erase_if(after, [&](const auto& f) {
+                asideJournals += f.first.startsWith(prefixName + QStringLiteral(".journal.aside-"));
+                return f.first.startsWith(prefixName);
+            });
+            EXPECT_EQ(changedNames(before, after), "");
+            EXPECT_EQ(asideJournals, byOpen ? 1 : 2);
+        }
+    }
+}
+
+TEST(ProjectSetJournal, ASetAsideJournalLeavesAFolderOfTheSameNameAlone) {
+    // A folder where a temporary's name is a leftover is not removed, and
+    // the project still opens.
+    ScopedWorkingFolder folder;
+    const QString path = folder.file(QStringLiteral("run.ppr"));
+    const Work work;
+    work.save(path);
+    const QString temp = folder.file(saveRecordPrefix(path) + QStringLiteral(".3.new"));
+    ASSERT_TRUE(QDir().mkpath(temp + QStringLiteral("/inside")));
+    const ProjectOpenResult opened = openProjectSet(path);
+    EXPECT_TRUE(opened.project);
+    EXPECT_FALSE(opened.notice);
+    EXPECT_TRUE(QFileInfo(temp + QStringLiteral("/inside")).isDir());
 }
 
 }  // namespace

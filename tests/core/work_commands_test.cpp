@@ -11,6 +11,7 @@
 #include "document/image_commands.h"
 #include "document/project_commands.h"
 #include "platform/errors.h"
+#include "project/project_set.h"
 
 namespace {
 
@@ -115,6 +116,39 @@ TEST_F(WorkCommandsTest, ASavedProjectOpensIntoAnotherDocumentAsTheSameWork) {
     otherCapture.ViewPointMarkersClick();
     otherCapture.viewCalPointsActionExecute();
     EXPECT_EQ(other.picture.image(), Bitmap::fromImage(chart()).image());
+}
+
+TEST_F(WorkCommandsTest, AForeignSaveRecordIsSetAsideWithAWordAndTheWorkGoesOn) {
+    digitize();
+    const QString path = folder.file(QStringLiteral("work.ppr"));
+    projects.ProjectSaveAsAccept(path);
+    const QString victim = folder.file(QStringLiteral("victim.txt"));
+    QFile(victim).open(QIODevice::WriteOnly);
+    const QByteArray record = "grafelto save journal 2\nundo\n"
+                              "0\t0\t4\t0000000000000000\tvictim.txt\nend\n";
+    const QString journal = folder.file(saveRecordPrefix(path) + QStringLiteral(".journal"));
+    for (const bool byOpen : {true, false}) {
+        dialogs->messages.clear();
+        QFile file(journal);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(record);
+        file.close();
+        if (byOpen) {
+            projects.FileProjectOpenAccept(path);
+        } else {
+            projects.ProjectSaveAsAccept(path);
+        }
+        ASSERT_EQ(dialogs->messages.size(), 1u) << byOpen;
+        EXPECT_TRUE(dialogs->messages[0].text.startsWith(
+            QStringLiteral("A leftover save record in this folder does not match this project "
+                           "and was set aside: it names \"victim.txt\", which is not one of the "
+                           "files of \"work.ppr\".")))
+            << dialogs->messages[0].text.toStdString();
+        EXPECT_TRUE(QFile::exists(victim));
+        EXPECT_FALSE(QFile::exists(journal));
+        EXPECT_FALSE(document.workChanged());
+        EXPECT_EQ(document.state.pointCount, 2);
+    }
 }
 
 TEST_F(WorkCommandsTest, AProjectWithoutAPictureIsRefusedWithItsMessage) {
