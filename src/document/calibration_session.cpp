@@ -113,7 +113,7 @@ void CalibrationSession::calibrationClick(Qt::MouseButton button, double X, doub
             return;
         }
         const int n = state.calclickNo + 1;
-        document_.markers().drawCalMarker(holdingPixel(X), holdingPixel(Y), n, 25 * (n - 1));
+        document_.markers().drawCalMarker(holdingPixel(X), holdingPixel(Y), n, markers::kPatchSize * (n - 1));
         state.calclickNo = n;
         grid.SetCells(CalibrationTable::kPixelXCol, n, pixelCellText(X));
         grid.SetCells(CalibrationTable::kPixelYCol, n, pixelCellText(Y));
@@ -129,7 +129,7 @@ void CalibrationSession::calibrationClick(Qt::MouseButton button, double X, doub
         const int n = state.calclickNo;
         const int y = calibrationCellPixel(grid.Cells(CalibrationTable::kPixelYCol, n), true);
         const int x = calibrationCellPixel(grid.Cells(CalibrationTable::kPixelXCol, n), true);
-        document_.markers().eraseCalMarker(x, y, 25 * (n - 1));
+        document_.markers().eraseCalMarker(x, y, markers::kPatchSize * (n - 1));
         grid.SetCells(CalibrationTable::kPixelXCol, n, QString());
         grid.SetCells(CalibrationTable::kPixelYCol, n, QString());
         state.calclickNo = n - 1;

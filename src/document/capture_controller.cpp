@@ -5,7 +5,6 @@
 #include "document/work_document.h"
 #include "platform/number_text.h"
 #include "platform/user_dialogs.h"
-#include "workspace/view_mapping.h"
 
 PixelData mapPixelToData(WorkDocument& document, double x, double y) {
     WorkingState& state = document.state;
@@ -30,10 +29,9 @@ void CaptureController::press(Qt::MouseButton button, double x, double y) {
         return;
     }
     WorkingState& state = document_.state;
-    StringGrid& table = document_.dataTable;
-    const int capacity = table.RowCount() - 1;
+    PointSeries& series = document_.series;
     if (button == Qt::LeftButton) {
-        if (state.pointCount < capacity && calibration_.getBool(QStringLiteral("calibrated"))) {
+        if (!series.full() && calibration_.getBool(QStringLiteral("calibrated"))) {
             // The values recorded are those of the pixel pressed, which are
             // the last move's whenever a move came first.
             if (!mapPixelToData(document_, x, y).finite()) {
@@ -42,30 +40,18 @@ void CaptureController::press(Qt::MouseButton button, double x, double y) {
                             QStringLiteral("Out Of Range"), MsgIcon::Warning);
                 return;
             }
-            const int n = ++state.pointCount;
-            table.SetCells(1, n, formatGeneral(state.cursorDataX, 6));
-            table.SetCells(2, n, formatGeneral(state.cursorDataY, 6));
-            const int px = holdingPixel(x);
-            const int py = holdingPixel(y);
-            state.pointPixels[std::size_t(n)] = TPoint{px, py};
-            document_.markers().drawPointMarker(px, py, n, state.markerStripOffset);
-            state.markerStripOffset += 25;
-        } else if (state.pointCount < capacity) {
+            series.append(QPointF(x, y), formatGeneral(state.cursorDataX, 6),
+                          formatGeneral(state.cursorDataY, 6));
+        } else if (!series.full()) {
             showMessage(QStringLiteral("This image must 1st be calibrated!"),
                         QStringLiteral("Image Not Calibrated"), MsgIcon::Error);
         } else {
             showMessage(QStringLiteral("Data Grid if Full!"),
                         QStringLiteral("There's No Room At The Inn."), MsgIcon::Error);
         }
-    } else if (button == Qt::RightButton && state.pointCount >= 1) {
-        const int n = state.pointCount;
-        table.SetCells(1, n, QString());
-        table.SetCells(2, n, QString());
-        state.markerStripOffset -= 25;
-        const TPoint p = state.pointPixels[std::size_t(n)];
-        document_.markers().erasePointMarker(p.X, p.Y, state.markerStripOffset);
+    } else if (button == Qt::RightButton && series.count() >= 1) {
+        series.removeLast();
         document_.refreshZoom();
-        state.pointCount = n - 1;
     }
 }
 

@@ -4,9 +4,7 @@
 
 #include "document/curve_extractor.h"
 
-class MarkerPainter;
-class StringGrid;
-struct WorkingState;
+class PointSeries;
 
 // What appending extracted points did.
 struct AppendedPoints {
@@ -14,13 +12,11 @@ struct AppendedPoints {
     int noRoom = 0;  // points left out because the table was full
 };
 
-// Appends extracted points to the data table after the points already
-// there, as a left click captures one: the row's X and Y as 6-digit texts,
-// the point's pixel (its fractional position rounded to the nearest pixel,
-// where its marker goes and where an undo takes it off) and its numbered
-// marker. Stops when the table's rows are full.
-AppendedPoints appendCurvePoints(std::span<const CurveSample> samples, WorkingState& state,
-                                 StringGrid& table, MarkerPainter& markers);
+// Appends extracted points to the series after the points already there,
+// as a left click captures one: the row's X and Y as 6-digit texts, the
+// exact position, and its numbered marker on the pixel holding it. Stops
+// when the series is full.
+AppendedPoints appendCurvePoints(std::span<const CurveSample> samples, PointSeries& series);
 
 // The report of an extraction: "n points extracted, k skipped", where the
 // skipped ones are the X values without a point and the points the table

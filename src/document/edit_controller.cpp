@@ -30,42 +30,17 @@ EditController::EditController(WorkDocument& document, CalibrationSession& calib
     : document_(document), calibration_(calibration), capture_(capture) {}
 
 EditState EditController::current() const {
-    const WorkingState& state = document_.state;
     const StringGrid& table = document_.dataTable;
     EditState now;
-    const int count = std::clamp(state.pointCount, 0, WorkingState::kMaxPoints);
-    now.points.reserve(std::size_t(count));
-    for (int n = 1; n <= count; ++n) {
-        now.points.push_back(
-            PointEntry{state.pointPixels[std::size_t(n)], table.Cells(1, n), table.Cells(2, n)});
-    }
+    now.points = document_.series.points();
     now.labels =
         TableLabels{table.Cells(1, 0), table.Cells(2, 0), table.ColWidths(1), table.ColWidths(2)};
     return now;
 }
 
 void EditController::apply(const EditState& target) {
-    WorkingState& state = document_.state;
     StringGrid& table = document_.dataTable;
-    const int oldCount = std::clamp(state.pointCount, 0, WorkingState::kMaxPoints);
-    const int newCount = int(target.points.size());
-    int first = 1;
-    while (first <= std::min(oldCount, newCount) &&
-           state.pointPixels[std::size_t(first)] == target.points[std::size_t(first - 1)].pixel) {
-        ++first;
-    }
-    for (int n = 1; n <= std::max(oldCount, newCount); ++n) {
-        const bool held = n <= newCount;
-        setCell(table, 1, n, held ? target.points[std::size_t(n - 1)].x : QString());
-        setCell(table, 2, n, held ? target.points[std::size_t(n - 1)].y : QString());
-    }
-    for (int n = 1; n <= newCount; ++n) {
-        state.pointPixels[std::size_t(n)] = target.points[std::size_t(n - 1)].pixel;
-    }
-    state.pointCount = newCount;
-    state.markerStripOffset = 25 * newCount;
-    if (first <= std::max(oldCount, newCount)) {
-        document_.markers().redrawPointsFrom(first);
+    if (document_.series.assign(target.points)) {
         document_.refreshZoom();
     }
     const TableLabels& labels = target.labels;
@@ -254,6 +229,7 @@ std::optional<EditState> EditController::movedTo(int row, int x, int y, bool tel
     EditState moved = current();
     PointEntry& entry = moved.points[std::size_t(row - 1)];
     entry.pixel = TPoint{x, y};
+    entry.exact = QPointF(x, y);
     entry.x = formatGeneral(document_.state.cursorDataX, 6);
     entry.y = formatGeneral(document_.state.cursorDataY, 6);
     return moved;

@@ -53,9 +53,7 @@ std::pair<double, double> ExtractCommands::calibrationXRange() const {
 }
 
 AppendedPoints ExtractCommands::append(const CurveExtraction& extraction) {
-    MarkerPainter markers = document_.markers();
-    const AppendedPoints appended =
-        appendCurvePoints(extraction.samples, document_.state, document_.dataTable, markers);
+    const AppendedPoints appended = appendCurvePoints(extraction.samples, document_.series);
     document_.refreshZoom();
     return appended;
 }

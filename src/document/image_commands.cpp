@@ -59,10 +59,8 @@ void ImageCommands::showOpenedPicture(Bitmap picture, const QString& name) {
     document_.picture = std::move(picture);
     document_.markerRecord.forget();
     state.imageFileName = name;
-    state.markerStripOffset = 0;
-    state.pointCount = 0;
+    document_.series.clear();
     document_.showStatus(4, state.imageFileName);
-    document_.dataTable.ClearNormalCells();
     document_.usePointMarkerColor();
     // Reference points kept from the previous picture (a calibration kept, or
     // points clicked before it was solved) get their markers on the new one,
@@ -70,7 +68,7 @@ void ImageCommands::showOpenedPicture(Bitmap picture, const QString& name) {
     // restores the new picture's own pixels.
     for (const CalMarkerEntry& e :
          readableCalibrationMarkerEntries(calibrationTable, document_.state.calclickNo)) {
-        document_.markers().drawCalMarker(e.x, e.y, e.row, 25 * (e.row - 1));
+        document_.markers().drawCalMarker(e.x, e.y, e.row, markers::kPatchSize * (e.row - 1));
     }
     document_.refreshZoom();
     document_.pictureReplaced();

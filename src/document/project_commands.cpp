@@ -150,6 +150,7 @@ void ProjectCommands::FileProjectOpenAccept(const QString& path) {
 
     WorkingState& state = document_.state;
     project.storeNumbers(state);
+    document_.series.adopt(project.file.points, project.file.markerStripOffset);
     document_.showStatus(4, state.imageFileName);
     document_.usePointMarkerColor();
     document_.refreshZoom();

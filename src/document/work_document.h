@@ -8,6 +8,7 @@
 #include "calibration/calibration_model.h"
 #include "calibration/plot_type.h"
 #include "document/edit_history.h"
+#include "document/point_series.h"
 #include "platform/bitmap.h"
 #include "platform/string_grid.h"
 #include "platform/types.h"
@@ -57,6 +58,10 @@ public:
     // at start.
     TColor crossHairPenColor = clRed;
     int crossHairPenWidth = 1;
+
+    // The points of the curve: the one writer of pointCount, pointPixels,
+    // markerStripOffset, the table's point cells and the point markers.
+    PointSeries series{*this};
 
     // The steps of this piece of work that Undo and Redo walk through.
     EditHistory history;

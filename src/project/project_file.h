@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/point_limits.h"
 #include "platform/types.h"
 
 // The project file: the small text file of a project set that names its five
@@ -39,9 +40,9 @@ struct CompanionNames {
 QString projectBaseName(const QString& projectPath);
 
 struct ProjectFile {
-    static constexpr int kMaxPoints = 100;
+    static constexpr int kMaxPoints = PointLimits::kCapacity;
     static constexpr int kMaxCalibrationPoints = 3;
-    static constexpr int kSlotWidth = 25;
+    static constexpr int kSlotWidth = PointLimits::kSlotWidth;
 
     CompanionNames names;
     std::int32_t pointCount = 0;

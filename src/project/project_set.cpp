@@ -578,13 +578,7 @@ std::optional<ProjectMessage> saveProjectSet(const QString& projectPath, const P
 }
 
 void OpenedProject::storeNumbers(WorkingState& state) const {
-    state.pointCount = file.pointCount;
-    state.markerStripOffset = file.markerStripOffset;
     state.calclickNo = file.calclickNo;
-    for (std::size_t i = 0; i < file.points.size() && i < std::size_t(WorkingState::kMaxPoints);
-         ++i) {
-        state.pointPixels[i + 1] = file.points[i];
-    }
     state.imageFileName = file.names.image;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/bitmap.h"
+#include "platform/point_limits.h"
 #include "platform/user_dialogs.h"
 #include "project/grid_cell_file.h"
 #include "project/project_file.h"
@@ -46,9 +47,9 @@ inline const QString kError = QStringLiteral("Error");
 }  // namespace ProjectMessages
 
 // Sizes of the two marker strips, 25 pixels per slot.
-constexpr int kPointStripWidth = 2500;
-constexpr int kCalibrationStripWidth = 75;
-constexpr int kStripHeight = 25;
+constexpr int kPointStripWidth = PointLimits::kCapacity * PointLimits::kSlotWidth;
+constexpr int kCalibrationStripWidth = 3 * PointLimits::kSlotWidth;
+constexpr int kStripHeight = PointLimits::kSlotWidth;
 
 // Largest companion files read: a picture as large as a bitmap may be, a
 // strip with room for any BMP layout, a project file far beyond any real one.
@@ -114,8 +115,9 @@ struct OpenedProject {
     Bitmap picture;
     GridCellFile::Contents calibrationGrid;
 
-    // pointCount, markerStripOffset, calclickNo, pointPixels and
-    // imageFileName (the image companion's name as recorded).
+    // calclickNo and imageFileName (the image companion's name as
+    // recorded); the points go to their series (file.points,
+    // file.markerStripOffset).
     void storeNumbers(WorkingState& state) const;
 };
 

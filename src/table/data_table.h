@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/point_limits.h"
+
 class StringGrid;
 
 // The data table: 3 columns and 101 rows, the number column and the header
@@ -7,7 +9,10 @@ class StringGrid;
 namespace DataTable {
 
 constexpr int kColCount = 3;
-constexpr int kRowCount = 101;
+constexpr int kRowCount = PointLimits::kCapacity + 1;
+// The columns that hold a point's data X and Y.
+constexpr int kXCol = 1;
+constexpr int kYCol = 2;
 constexpr int kDefaultColWidth = 70;
 constexpr int kNumberColWidth = 50;
 constexpr int kRowHeight = 21;

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/point_limits.h"
 #include "platform/types.h"
 
 struct WorkingState;
 
 // Sizes of a marker's saved background and of the two strips that hold them.
 namespace markers {
-constexpr int kPatchSize = 25;
+constexpr int kPatchSize = PointLimits::kSlotWidth;
 // The marker's centre lies this many pixels from the patch's left and top edges.
 constexpr int kCentreInset = 10;
 // Half the length of each stroke of the cross.
@@ -21,7 +22,7 @@ constexpr int kCrossArm = 5;
 // The label's top-left corner, relative to the centre.
 constexpr int kLabelOffset = 2;
 constexpr int kStripHeight = kPatchSize;
-constexpr int kPointStripWidth = 100 * kPatchSize;  // one slot per data-table row
+constexpr int kPointStripWidth = PointLimits::kCapacity * kPatchSize;  // one slot per data-table row
 constexpr int kCalStripWidth = 3 * kPatchSize;      // one slot per calibration point
 }  // namespace markers
 

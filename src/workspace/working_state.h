@@ -5,13 +5,14 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/point_limits.h"
 #include "platform/types.h"
 
 // The shared working state, in declaration order. The work document holds
 // one of these; the controllers and the subsystems read and write its
 // members directly.
 struct WorkingState {
-    static constexpr int kMaxPoints = 100;
+    static constexpr int kMaxPoints = PointLimits::kCapacity;
     static inline const QString kUntitled = QStringLiteral("Untitled");
 
     // Full path of the picture on display; "Untitled" while none is open.

@@ -99,7 +99,9 @@ TEST_F(CaptureControllerTest, PressesThatCannotRecordSayWhy) {
     tracker.move(300, 0);
     EXPECT_EQ(status[3], QStringLiteral("Y data: out of range"));
 
-    document.state.pointCount = document.dataTable.RowCount() - 1;
+    while (!document.series.full()) {
+        document.series.append(QPointF(300, 200), QStringLiteral("0"), QStringLiteral("0"));
+    }
     capture.press(Qt::LeftButton, 300, 200);
     expectOneMessage(QStringLiteral("Data Grid if Full!"),
                      QStringLiteral("There's No Room At The Inn."), MsgIcon::Error);

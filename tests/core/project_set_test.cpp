@@ -154,10 +154,10 @@ TEST(ProjectSet, SavesAndOpensASet) {
     WorkingState state;
     state.FormCreate();
     p.storeNumbers(state);
-    EXPECT_EQ(state.pointCount, 2);
-    EXPECT_EQ(state.markerStripOffset, 50);
+    EXPECT_EQ(p.file.pointCount, 2);
+    EXPECT_EQ(p.file.markerStripOffset, 50);
     EXPECT_EQ(state.calclickNo, 3);
-    EXPECT_EQ(state.pointPixels[2], (TPoint{245, 97}));
+    EXPECT_EQ(p.file.points[1], (TPoint{245, 97}));
     EXPECT_EQ(state.imageFileName, QStringLiteral("run_image.bmp"));
 }
 

@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     WorkingState state;
     project.storeNumbers(state);
-    if (state.pointCount != project.file.pointCount || project.picture.Empty()) {
+    if (state.calclickNo != project.file.calclickNo || project.picture.Empty() ||
+        project.file.points.size() != std::size_t(project.file.pointCount)) {
         std::abort();
     }
     return 0;

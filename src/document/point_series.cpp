@@ -1,0 +1,102 @@
+#include "document/point_series.h"
+
+#include <algorithm>
+
+#include "document/work_document.h"
+#include "table/data_table.h"
+#include "workspace/markers.h"
+#include "workspace/view_mapping.h"
+
+TPoint PointSeries::markerPixel(QPointF exact) {
+    return TPoint{holdingPixel(exact.x()), holdingPixel(exact.y())};
+}
+
+int PointSeries::capacity() {
+    return WorkingState::kMaxPoints;
+}
+
+void PointSeries::writeRow(int n, const QString& x, const QString& y) {
+    StringGrid& table = document_.dataTable;
+    if (table.Cells(DataTable::kXCol, n) != x) {
+        table.SetCells(DataTable::kXCol, n, x);
+    }
+    if (table.Cells(DataTable::kYCol, n) != y) {
+        table.SetCells(DataTable::kYCol, n, y);
+    }
+}
+
+void PointSeries::storeCount() {
+    WorkingState& state = document_.state;
+    state.pointCount = count();
+    state.markerStripOffset = markers::kPatchSize * count();
+}
+
+void PointSeries::append(QPointF exact, const QString& x, const QString& y) {
+    WorkingState& state = document_.state;
+    const TPoint pixel = markerPixel(exact);
+    points_.push_back(PointEntry{pixel, x, y, exact});
+    const int n = count();
+    writeRow(n, x, y);
+    state.pointPixels[std::size_t(n)] = pixel;
+    state.pointCount = n;
+    document_.markers().drawPointMarker(pixel.X, pixel.Y, n, state.markerStripOffset);
+    state.markerStripOffset += markers::kPatchSize;
+}
+
+void PointSeries::removeLast() {
+    WorkingState& state = document_.state;
+    const int n = count();
+    writeRow(n, QString(), QString());
+    state.markerStripOffset -= markers::kPatchSize;
+    const TPoint p = points_.back().pixel;
+    document_.markers().erasePointMarker(p.X, p.Y, state.markerStripOffset);
+    points_.pop_back();
+    state.pointCount = n - 1;
+}
+
+bool PointSeries::assign(const std::vector<PointEntry>& target) {
+    WorkingState& state = document_.state;
+    const int oldCount = count();
+    const int newCount = std::min(int(target.size()), capacity());
+    int first = 1;
+    while (first <= std::min(oldCount, newCount) &&
+           points_[std::size_t(first - 1)].pixel == target[std::size_t(first - 1)].pixel) {
+        ++first;
+    }
+    for (int n = 1; n <= std::max(oldCount, newCount); ++n) {
+        const bool held = n <= newCount;
+        writeRow(n, held ? target[std::size_t(n - 1)].x : QString(),
+                 held ? target[std::size_t(n - 1)].y : QString());
+    }
+    points_.assign(target.begin(), target.begin() + newCount);
+    for (int n = 1; n <= newCount; ++n) {
+        state.pointPixels[std::size_t(n)] = points_[std::size_t(n - 1)].pixel;
+    }
+    storeCount();
+    if (first > std::max(oldCount, newCount)) {
+        return false;
+    }
+    document_.markers().redrawPointsFrom(first);
+    return true;
+}
+
+void PointSeries::clear() {
+    points_.clear();
+    storeCount();
+    document_.dataTable.ClearNormalCells();
+}
+
+void PointSeries::adopt(const std::vector<TPoint>& pixels, int markerStripOffset) {
+    WorkingState& state = document_.state;
+    const StringGrid& table = document_.dataTable;
+    points_.clear();
+    const int n = std::min(int(pixels.size()), capacity());
+    for (int i = 1; i <= n; ++i) {
+        const TPoint p = pixels[std::size_t(i - 1)];
+        points_.push_back(PointEntry{p, table.Cells(DataTable::kXCol, i),
+                                     table.Cells(DataTable::kYCol, i), QPointF(p.X, p.Y)});
+        state.pointPixels[std::size_t(i)] = p;
+    }
+    state.pointCount = n;
+    state.markerStripOffset = markerStripOffset;
+}
