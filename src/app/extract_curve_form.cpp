@@ -107,12 +107,14 @@ void TExtractCurveForm::showEvent(QShowEvent* event) {
     }
     ResultLabel->clear();
     ErrorReport::guard([this] { refreshHighlight(); });
+    emit shownChanged(true);
 }
 
 void TExtractCurveForm::hideEvent(QHideEvent* event) {
     if (host.showHighlight) {
         host.showHighlight(QImage());
     }
+    emit shownChanged(false);
     QDialog::hideEvent(event);
 }
 

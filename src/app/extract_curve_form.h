@@ -11,6 +11,8 @@
 #include "calibration/calibration_model.h"
 #include "document/curve_extractor.h"
 #include "document/curve_points.h"
+#include "document/picture_tool.h"
+#include "workspace/view_mapping.h"
 
 class QLabel;
 class QLineEdit;
@@ -68,7 +70,25 @@ public:
     std::optional<CurvePick> pick;
     QPointF start;
 
+signals:
+    // The dialog was shown or hidden: its colour pick takes the picture's
+    // clicks while it is shown.
+    void shownChanged(bool shown);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+};
+
+// The dialog's colour pick as the picture's tool while the dialog is shown:
+// a press picks the curve under it.
+class ExtractPickTool final : public PictureTool {
+public:
+    explicit ExtractPickTool(TExtractCurveForm& form) : form_(form) {}
+    void press(Qt::MouseButton button, double x, double y) override {
+        form_.pictureClicked(button, holdingPixel(x), holdingPixel(y));
+    }
+
+private:
+    TExtractCurveForm& form_;
 };

@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/extract_curve_form.h"
 #include "app/icons.h"
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
@@ -89,12 +90,11 @@ void addGap(QToolBar* bar, int width, bool divider) {
 
 }  // namespace
 
-TForm1::TForm1(WorkDocument& document, QWidget* parent)
-    : QMainWindow(parent), document(document), calibrationSession(document),
-      capture(document, calibrationSession), pointer(document, calibrationSession),
-      images(document, calibrationSession), projects(document, calibrationSession, capture),
-      exports(document), edits(document, calibrationSession, capture),
-      extraction(document, calibrationSession) {
+TForm1::TForm1(WorkSession& session, QWidget* parent)
+    : QMainWindow(parent), session(session), document(session.document),
+      calibrationSession(session.calibration), capture(session.capture),
+      pointer(session.pointer), images(session.images), projects(session.projects),
+      exports(session.exports), edits(session.edits), extraction(session.extraction) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Grafelto"));
     setWindowIcon(commandIcon(CommandIcon::Program));

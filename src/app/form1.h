@@ -6,14 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/calibration_session.h"
-#include "document/capture_controller.h"
-#include "document/edit_controller.h"
-#include "document/export_commands.h"
-#include "document/extract_commands.h"
-#include "document/image_commands.h"
-#include "document/pointer_tracker.h"
-#include "document/project_commands.h"
+#include "document/work_session.h"
 #include "platform/types.h"
 #include "table/print_settings.h"
 
@@ -33,6 +26,7 @@ class StatusPanels;
 class SymbolLabel;
 class TAboutBox;
 class TCalibrateForm;
+class ExtractPickTool;
 class TExtractCurveForm;
 class TcolumnLabelDlg;
 class TZoomForm;
@@ -47,20 +41,21 @@ class TForm1 final : public QMainWindow, private CalibrationDialogView, private 
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm1)
 public:
-    // `document` is the work the window shows; it must outlive the window.
-    explicit TForm1(WorkDocument& document, QWidget* parent = nullptr);
+    // `session` is the work the window shows; it must outlive the window.
+    explicit TForm1(WorkSession& session, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The work, and the controllers the handlers forward to.
+    WorkSession& session;
     WorkDocument& document;
-    CalibrationSession calibrationSession;
-    CaptureController capture;
-    PointerTracker pointer;
-    ImageCommands images;
-    ProjectCommands projects;
-    ExportCommands exports;
-    EditController edits;
-    ExtractCommands extraction;
+    CalibrationSession& calibrationSession;
+    CaptureController& capture;
+    PointerTracker& pointer;
+    ImageCommands& images;
+    ProjectCommands& projects;
+    ExportCommands& exports;
+    EditController& edits;
+    ExtractCommands& extraction;
 
     // Start-up hands over the four secondary windows once they exist.
     void attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm, TAboutBox* aboutBox,
@@ -71,6 +66,8 @@ public:
     TcolumnLabelDlg* columnLabelDlg = nullptr;
     // The curve-extraction dialog, made with the window's commands.
     TExtractCurveForm* ExtractCurveForm = nullptr;
+    // Its colour pick, lent to the picture while the dialog is shown.
+    std::unique_ptr<ExtractPickTool> extractPick;
 
     // --- Components -------------------------------------------------------
     QToolBar* ToolBar1 = nullptr;

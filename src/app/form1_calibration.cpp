@@ -23,8 +23,14 @@ void TForm1::wireCalibrationCommands() {
         connect(button, &QPushButton::clicked, this,
                 ErrorReport::guarded(&calibrationSession, handler));
     }
-    connect(CalibrateForm, &TCalibrateForm::shownAnew, this,
-            [this] { calibrationSession.FormShow(); });
+    connect(CalibrateForm, &TCalibrateForm::shownAnew, this, [this] {
+        calibrationSession.FormShow();
+        calibrationSession.dialogShown(true);
+    });
+    // Hidden by a button or by its close box: the picture's clicks go back
+    // to capturing.
+    connect(CalibrateForm, &TCalibrateForm::hiddenByProgram, this,
+            [this] { calibrationSession.dialogShown(false); });
 
     // The four items are one exclusive radio group: a click on the ticked
     // item triggers it but does not toggle it, so reacting to the toggle

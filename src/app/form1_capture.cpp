@@ -1,13 +1,10 @@
 // Point capture, undo and markers: the main window's handlers.
 #include <QAction>
 
-#include "app/extract_curve_form.h"
 #include "app/form1.h"
-#include "calibration/calibrate_form.h"
 #include "document/work_document.h"
 #include "platform/error_report.h"
 #include "workspace/image_view.h"
-#include "workspace/view_mapping.h"
 
 namespace {
 
@@ -37,14 +34,7 @@ void TForm1::wireCaptureCommands() {
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton button, double x, double y) {
-    // While the extraction dialog is shown (and no calibration is being
-    // clicked), a click picks the curve.
-    if (ExtractCurveForm != nullptr && ExtractCurveForm->isVisible() &&
-        !(CalibrateForm != nullptr && CalibrateForm->isVisible())) {
-        ExtractCurveForm->pictureClicked(button, holdingPixel(x), holdingPixel(y));
-        return;
-    }
-    edits.press(button, x, y);
+    session.tools.press(button, x, y);
 }
 
 void TForm1::ViewPointMarkersClick() {

@@ -88,18 +88,16 @@ void TForm1::wireEditCommands() {
         m.action->setEnabled(true);
     }
 
-    // Dragging a marker: the press goes through Image1MouseDown; moves and
-    // the release go to the drag as well as to the pointer tracking.
+    // The press goes through Image1MouseDown; moves and the release go to
+    // the active picture tool as well as to the pointer tracking (a drag of
+    // a marker follows them).
     connect(Image1, &ImageView::mouseMoved, this,
-            ErrorReport::guarded<double, double, bool>([this](double x, double y, bool) {
-                edits.dragTo(holdingPixel(x), holdingPixel(y));
-            }));
+            ErrorReport::guarded<double, double, bool>(
+                [this](double x, double y, bool) { session.tools.move(x, y); }));
     connect(Image1, &ImageView::mouseReleased, this,
             ErrorReport::guarded<Qt::MouseButton, double, double>(
-                [this](Qt::MouseButton button, double, double) {
-                    if (button == Qt::LeftButton) {
-                        Image1MouseUp();
-                    }
+                [this](Qt::MouseButton button, double x, double y) {
+                    session.tools.release(button, x, y);
                 }));
 
     const auto offer = [this] {

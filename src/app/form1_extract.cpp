@@ -14,6 +14,10 @@
 void TForm1::wireExtractCommands() {
     ExtractCurveForm = new TExtractCurveForm(this);
     extraction.attachView(this);
+    extractPick = std::make_unique<ExtractPickTool>(*ExtractCurveForm);
+    connect(ExtractCurveForm, &TExtractCurveForm::shownChanged, this, [this](bool shown) {
+        session.tools.lend(shown ? extractPick.get() : nullptr);
+    });
     TExtractCurveForm::Host& host = ExtractCurveForm->host;
     host.picture = [this]() -> const QImage& { return document.picture.image(); };
     host.calibrated = [this] { return extraction.calibrated(); };

@@ -41,7 +41,7 @@ void TForm1::ZoomFormMouseDown(Qt::MouseButton button, int x, int y) {
         pixelY >= document.picture.Height()) {
         return;
     }
-    edits.click(button, px, py);
+    session.tools.click(button, px, py);
 }
 
 void TForm1::refreshZoom() {

@@ -7,7 +7,7 @@
 #include "platform/error_report.h"
 #include "app/form1.h"
 #include "calibration/calibrate_form.h"
-#include "document/work_document.h"
+#include "document/work_session.h"
 #include "table/column_label_dlg.h"
 #include "workspace/zoom_form.h"
 
@@ -18,12 +18,12 @@ Windows::~Windows() = default;
 
 Windows createWindows() {
     Windows w;
-    w.document = std::make_unique<WorkDocument>();
-    w.Form1 = std::make_unique<TForm1>(*w.document);
-    w.CalibrateForm = new TCalibrateForm(w.document->calibrationTable, w.Form1.get());
+    w.session = std::make_unique<WorkSession>();
+    w.Form1 = std::make_unique<TForm1>(*w.session);
+    w.CalibrateForm = new TCalibrateForm(w.session->document.calibrationTable, w.Form1.get());
     w.ZoomForm = new TZoomForm(w.Form1->ZoomPopupMenu, w.Form1.get());
     w.AboutBox = new TAboutBox(w.Form1.get());
-    w.columnLabelDlg = new TcolumnLabelDlg(w.document->dataTable, w.Form1.get());
+    w.columnLabelDlg = new TcolumnLabelDlg(w.session->document.dataTable, w.Form1.get());
     w.Form1->attachWindows(w.CalibrateForm, w.ZoomForm, w.AboutBox, w.columnLabelDlg);
     return w;
 }

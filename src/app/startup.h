@@ -9,13 +9,13 @@ class TCalibrateForm;
 class TcolumnLabelDlg;
 class TForm1;
 class TZoomForm;
-class WorkDocument;
+class WorkSession;
 
 // The program's five windows, created once in this order and kept until the
 // program ends. The main window owns the other four.
 struct Windows {
     // The work the windows show; it outlives them.
-    std::unique_ptr<WorkDocument> document;
+    std::unique_ptr<WorkSession> session;
     std::unique_ptr<TForm1> Form1;
     TCalibrateForm* CalibrateForm = nullptr;
     TZoomForm* ZoomForm = nullptr;

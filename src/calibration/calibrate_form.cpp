@@ -4,6 +4,7 @@
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QHideEvent>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -92,6 +93,13 @@ void TCalibrateForm::showEvent(QShowEvent* event) {
     // window; only a show by the program opens the dialog anew.
     if (!event->spontaneous()) {
         emit shownAnew();
+    }
+}
+
+void TCalibrateForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) {
+        emit hiddenByProgram();
     }
 }
 

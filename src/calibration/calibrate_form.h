@@ -46,9 +46,13 @@ signals:
     // The program showed the dialog (not the window system giving back a
     // minimised one): the moment the table is backed up for Cancel.
     void shownAnew();
+    // The dialog was hidden by the program or its close box (not
+    // minimised).
+    void hiddenByProgram();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

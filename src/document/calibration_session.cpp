@@ -18,6 +18,12 @@ CalibrationSession::CalibrationSession(WorkDocument& document)
     CalibrationTable::configure(cancelGrid);
 }
 
+void CalibrationSession::dialogShown(bool shown) {
+    if (onDialogShown) {
+        onDialogShown(shown);
+    }
+}
+
 bool CalibrationSession::dialogOpen() const {
     return dialog_ != nullptr && dialog_->isDialogOpen();
 }
@@ -80,6 +86,7 @@ int CalibrationSession::getCalclickNo() const {
 void CalibrationSession::toolsCalibrateExecute() {
     if (dialog_ != nullptr) {
         dialog_->openDialog();
+        dialogShown(true);
     }
 }
 
@@ -100,6 +107,7 @@ void CalibrationSession::solveTable() {
     document_.showAngles();
     if (dialog_ != nullptr) {
         dialog_->closeDialog();
+        dialogShown(false);
     }
 }
 
@@ -154,6 +162,7 @@ void CalibrationSession::CancelButtonClick() {
     setCalclickNo(cancelClickNo);
     if (dialog_ != nullptr) {
         dialog_->closeDialog();
+        dialogShown(false);
     }
 }
 

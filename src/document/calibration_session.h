@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/string_grid.h"
 
@@ -38,6 +39,10 @@ public:
     // were closed.
     void attachDialog(CalibrationDialogView* dialog) { dialog_ = dialog; }
     bool dialogOpen() const;
+    // The dialog was shown or hidden, by the session or by the user (its
+    // close box): onDialogShown hears of it.
+    void dialogShown(bool shown);
+    std::function<void(bool)> onDialogShown;
 
     // The copy of every cell of the calibration table taken when the dialog
     // is shown, and calclickNo as it was then.

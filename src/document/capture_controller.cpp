@@ -24,10 +24,6 @@ CaptureController::CaptureController(WorkDocument& document, CalibrationSession&
     : document_(document), calibration_(calibration) {}
 
 void CaptureController::press(Qt::MouseButton button, double x, double y) {
-    if (calibration_.dialogOpen()) {
-        calibration_.calibrationClick(button, x, y);
-        return;
-    }
     WorkingState& state = document_.state;
     PointSeries& series = document_.series;
     if (button == Qt::LeftButton) {

@@ -18,8 +18,7 @@ PixelData mapPixelToData(WorkDocument& document, double x, double y);
 
 // Presses on the picture and the point markers: a left press captures a
 // point into the data table, a right press takes the last one back, and the
-// two marker switches and colours show, hide and recolour markers. While
-// the calibration dialog is open, presses go to the calibration session.
+// two marker switches and colours show, hide and recolour markers.
 class CaptureController final {
 public:
     CaptureController(WorkDocument& document, CalibrationSession& calibration);

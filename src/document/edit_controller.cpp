@@ -67,13 +67,6 @@ void EditController::click(Qt::MouseButton button, double x, double y) {
     if (drag_) {
         return;
     }
-    if (calibration_.dialogOpen()) {
-        capture_.press(button, x, y);
-        if (button == Qt::LeftButton || button == Qt::RightButton) {
-            document_.setWorkChanged(true);
-        }
-        return;
-    }
     EditState before = current();
     capture_.press(button, x, y);
     record(std::move(before));
@@ -85,7 +78,7 @@ void EditController::press(Qt::MouseButton button, double x, double y) {
     if (drag_) {
         return;
     }
-    if (!calibration_.dialogOpen() && button == Qt::LeftButton && document_.pointMarkersShown()) {
+    if (button == Qt::LeftButton && document_.pointMarkersShown()) {
         if (const int row = selectedPointRow(); row > 0) {
             const TPoint p = document_.state.pointPixels[std::size_t(row)];
             const int px = holdingPixel(x);

@@ -30,10 +30,10 @@ public:
     // pointer further than a couple of pixels drags it, releasing without
     // such a move captures a point there as any click does. Any other press
     // goes to the capture controller, and what it changes in the points is
-    // one step. A calibration click counts as a change of the work.
+    // one step.
     void press(Qt::MouseButton button, double x, double y);
-    // A whole click that can hold no point (in the magnifier): a capture, a
-    // right-click undo or a calibration click, as one step.
+    // A whole click that can hold no point (in the magnifier): a capture or
+    // a right-click undo, as one step.
     void click(Qt::MouseButton button, double x, double y);
     // The pointer moved while a drag holds a point: the point, its values and
     // its marker follow.

@@ -107,14 +107,6 @@ TEST_F(CaptureControllerTest, PressesThatCannotRecordSayWhy) {
                      QStringLiteral("There's No Room At The Inn."), MsgIcon::Error);
 }
 
-TEST_F(CaptureControllerTest, WhileTheDialogIsOpenPressesPlaceReferencePoints) {
-    calibrateLinear();
-    session.toolsCalibrateExecute();
-    capture.press(Qt::LeftButton, 200, 100);
-    EXPECT_EQ(document.state.calclickNo, 1);
-    EXPECT_EQ(document.state.pointCount, 0);
-}
-
 TEST_F(CaptureControllerTest, SwitchesAndColoursRedrawShownMarkersOnly) {
     calibrateLinear();
     const QImage before = pixels();
