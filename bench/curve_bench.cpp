@@ -16,7 +16,7 @@
 #include "bench_support.h"
 #include "calibration/plot_type.h"
 #include "platform/bitmap.h"
-#include "document/curve_extractor.h"
+#include "analysis/curve_extractor.h"
 
 namespace {
 

@@ -26,7 +26,9 @@
 #include "app/extract_curve_form.h"
 #include "app/fonts.h"
 #include "calibration/plot_type.h"
-#include "document/curve_points.h"
+#include "calibration/calibration_table.h"
+#include "document/work_session.h"
+#include "platform/number_text.h"
 
 namespace {
 
@@ -86,18 +88,23 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const QImage chart = drawChart();
+    // A piece of work without a main window: the chart, calibrated on three
+    // of its grid corners.
+    WorkSession work;
+    work.document.picture = Bitmap::fromImage(drawChart());
+    const std::pair<double, double> corners[] = {{0, 0}, {10, 0}, {0, 10}};
+    for (int row = 1; row <= 3; ++row) {
+        const auto [x, y] = corners[row - 1];
+        const QPointF p = toPixel(x, y);
+        StringGrid& table = work.document.calibrationTable;
+        table.SetCells(CalibrationTable::kPixelXCol, row, formatGeneral(p.x(), 15));
+        table.SetCells(CalibrationTable::kPixelYCol, row, formatGeneral(p.y(), 15));
+        table.SetCells(CalibrationTable::kDataXCol, row, formatGeneral(x, 15));
+        table.SetCells(CalibrationTable::kDataYCol, row, formatGeneral(y, 15));
+    }
+    work.calibration.solveTable();
     TExtractCurveForm form;
-    TExtractCurveForm::Host& host = form.host;
-    host.picture = [&chart]() -> const QImage& { return chart; };
-    host.calibrated = [] { return true; };
-    host.coefficients = [] { return kMap; };
-    host.plotType = [] { return PlotType::Linear; };
-    host.calibrationXRange = [] { return std::pair(0.0, 10.0); };
-    host.showHighlight = [](const QImage&) {};
-    host.append = [](const CurveExtraction& extraction) {
-        return AppendedPoints{int(extraction.samples.size()), 0};
-    };
+    form.commands = &work.extraction;
 
     form.show();
     form.activateWindow();
@@ -108,7 +115,7 @@ int main(int argc, char** argv) {
     form.ExtractButton->setFocus();
     form.ExtractButtonClick();
     const QString report = form.ResultLabel->text();
-    if (!form.pick || report.isEmpty() || report.startsWith(QStringLiteral("0 "))) {
+    if (!work.extraction.pick() || report.isEmpty() || report.startsWith(QStringLiteral("0 "))) {
         fail("the dialog picked no curve or extracted no point from the chart");
         return 1;
     }

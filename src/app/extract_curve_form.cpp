@@ -100,8 +100,8 @@ TExtractCurveForm::~TExtractCurveForm() = default;
 
 void TExtractCurveForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (host.calibrationXRange) {
-        const auto [low, high] = host.calibrationXRange();
+    if (commands != nullptr) {
+        const auto [low, high] = commands->calibrationXRange();
         FromXEdit->setText(formatGeneral(low, 6));
         ToXEdit->setText(formatGeneral(high, 6));
     }
@@ -111,29 +111,23 @@ void TExtractCurveForm::showEvent(QShowEvent* event) {
 }
 
 void TExtractCurveForm::hideEvent(QHideEvent* event) {
-    if (host.showHighlight) {
-        host.showHighlight(QImage());
+    if (showHighlight) {
+        showHighlight(QImage());
     }
     emit shownChanged(false);
     QDialog::hideEvent(event);
 }
 
 void TExtractCurveForm::pictureClicked(Qt::MouseButton button, int x, int y) {
-    if (button != Qt::LeftButton || !host.picture) {
+    if (button != Qt::LeftButton || commands == nullptr || !commands->pickAt(x, y)) {
         return;
     }
-    const QImage& picture = host.picture();
-    if (picture.isNull() || x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) {
-        return;
-    }
-    pick = pickCurve(picture, x, y);
-    start = QPointF(x, y);
     QPalette swatch = ColourSwatch->palette();
-    swatch.setColor(QPalette::Window, toQColor(pick->colour));
+    swatch.setColor(QPalette::Window, toQColor(commands->pick()->colour));
     ColourSwatch->setPalette(swatch);
     // Setting the tolerance repaints the highlight; set it the same way when
     // the value happens not to change.
-    const int tolerance = int(std::lround(defaultCurveTolerance(pick->colour, pick->paper)));
+    const int tolerance = commands->defaultTolerance();
     if (ToleranceEdit->value() != tolerance) {
         ToleranceEdit->setValue(tolerance);
     } else {
@@ -142,42 +136,26 @@ void TExtractCurveForm::pictureClicked(Qt::MouseButton button, int x, int y) {
 }
 
 void TExtractCurveForm::refreshHighlight() {
-    if (!host.showHighlight || !host.picture || !isVisible()) {
+    if (!showHighlight || commands == nullptr || !isVisible()) {
         return;
     }
-    if (!pick) {
-        host.showHighlight(QImage());
-        return;
-    }
-    host.showHighlight(
-        curveMatchMask(host.picture(), pick->colour, ToleranceEdit->value(), kHighlight));
+    showHighlight(commands->highlight(ToleranceEdit->value(), kHighlight));
 }
 
 void TExtractCurveForm::ExtractButtonClick() {
-    if (!host.calibrated || !host.calibrated()) {
-        showMessage(QStringLiteral("This image must 1st be calibrated!"),
-                    QStringLiteral("Image Not Calibrated"), MsgIcon::Error);
+    if (commands == nullptr) {
         return;
     }
-    if (!pick) {
-        showMessage(QStringLiteral("Click the curve on the picture first."),
-                    QStringLiteral("Extract Curve"), MsgIcon::Information);
-        return;
+    ExtractRequest request;
+    request.fromX = FromXEdit->text();
+    request.toX = ToXEdit->text();
+    request.byStep = StepXButton->isChecked();
+    request.step = StepXEdit->text();
+    request.points = PointsEdit->text();
+    request.tolerance = ToleranceEdit->value();
+    if (const std::optional<QString> report = commands->extract(request)) {
+        ResultLabel->setText(*report);
     }
-    const PlotType plotType = host.plotType();
-    const double fromX = textToReal(FromXEdit->text());
-    const double toX = textToReal(ToXEdit->text());
-    const std::vector<double> xs =
-        StepXButton->isChecked()
-            ? curveXValuesByStep(fromX, toX, textToReal(StepXEdit->text()), plotType)
-            : curveXValuesByCount(fromX, toX, textToInt(PointsEdit->text()), plotType);
-    CurveExtractor extractor(host.picture(), host.coefficients(), plotType);
-    extractor.colour = pick->colour;
-    extractor.tolerance = ToleranceEdit->value();
-    extractor.start = start;
-    const CurveExtraction got = extractor.extract(xs);
-    const AppendedPoints appended = host.append(got);
-    ResultLabel->setText(extractionReport(got, appended));
     // The new markers changed the picture under the highlight.
     refreshHighlight();
 }

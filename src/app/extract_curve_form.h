@@ -9,8 +9,9 @@
 #include <utility>
 
 #include "calibration/calibration_model.h"
-#include "document/curve_extractor.h"
+#include "analysis/curve_extractor.h"
 #include "document/curve_points.h"
+#include "document/extract_commands.h"
 #include "document/picture_tool.h"
 #include "workspace/view_mapping.h"
 
@@ -35,18 +36,10 @@ public:
     explicit TExtractCurveForm(QWidget* parent = nullptr);
     ~TExtractCurveForm() override;
 
-    struct Host {
-        std::function<const QImage&()> picture;
-        std::function<bool()> calibrated;
-        std::function<MapCoefficients()> coefficients;
-        std::function<PlotType()> plotType;
-        // The lowest and highest data X of the calibration points.
-        std::function<std::pair<double, double>()> calibrationXRange;
-        // Shows the highlight over the picture; a null image removes it.
-        std::function<void(const QImage&)> showHighlight;
-        std::function<AppendedPoints(const CurveExtraction&)> append;
-    };
-    Host host;
+    // The extraction's work; the dialog only shows it and reads its fields.
+    ExtractCommands* commands = nullptr;
+    // Shows the highlight over the picture; a null image removes it.
+    std::function<void(const QImage&)> showHighlight;
 
     QLabel* ColourSwatch = nullptr;
     QSpinBox* ToleranceEdit = nullptr;
@@ -65,10 +58,6 @@ public:
     void ExtractButtonClick();
     // The highlight for the colour and tolerance now set.
     void refreshHighlight();
-
-    // The curve picked by the last click, if any.
-    std::optional<CurvePick> pick;
-    QPointF start;
 
 signals:
     // The dialog was shown or hidden: its colour pick takes the picture's

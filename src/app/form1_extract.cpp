@@ -18,18 +18,9 @@ void TForm1::wireExtractCommands() {
     connect(ExtractCurveForm, &TExtractCurveForm::shownChanged, this, [this](bool shown) {
         session.tools.lend(shown ? extractPick.get() : nullptr);
     });
-    TExtractCurveForm::Host& host = ExtractCurveForm->host;
-    host.picture = [this]() -> const QImage& { return document.picture.image(); };
-    host.calibrated = [this] { return extraction.calibrated(); };
-    host.coefficients = [this] { return document.calibration.coefficients(); };
-    host.plotType = [this] { return document.plotType(); };
-    host.calibrationXRange = [this] { return extraction.calibrationXRange(); };
-    host.showHighlight = [this](const QImage& highlight) { Image1->setHighlight(highlight); };
-    // The whole extraction is one step of the edit history.
-    host.append = [this](const CurveExtraction& got) {
-        AppendedPoints appended;
-        edits.recordChange([&] { appended = extraction.append(got); });
-        return appended;
+    ExtractCurveForm->commands = &extraction;
+    ExtractCurveForm->showHighlight = [this](const QImage& highlight) {
+        Image1->setHighlight(highlight);
     };
 
     // The command follows the calibration wherever the user can reach it:

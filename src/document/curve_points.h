@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "document/curve_extractor.h"
+#include "analysis/curve_extractor.h"
 
 class PointSeries;
 

@@ -1,16 +1,21 @@
 #include "document/extract_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "calibration/calibration_table.h"
+#include "calibration/plot_type.h"
 #include "document/calibration_session.h"
+#include "document/edit_controller.h"
 #include "document/work_document.h"
 #include "platform/errors.h"
 #include "platform/number_text.h"
+#include "platform/user_dialogs.h"
 
-ExtractCommands::ExtractCommands(WorkDocument& document, CalibrationSession& calibration)
-    : document_(document), calibration_(calibration) {}
+ExtractCommands::ExtractCommands(WorkDocument& document, CalibrationSession& calibration,
+                                 EditController& edits)
+    : document_(document), calibration_(calibration), edits_(edits) {}
 
 bool ExtractCommands::calibrated() const {
     return calibration_.getBool(QStringLiteral("calibrated"));
@@ -56,4 +61,55 @@ AppendedPoints ExtractCommands::append(const CurveExtraction& extraction) {
     const AppendedPoints appended = appendCurvePoints(extraction.samples, document_.series);
     document_.refreshZoom();
     return appended;
+}
+
+bool ExtractCommands::pickAt(int x, int y) {
+    const QImage& picture = document_.picture.image();
+    if (picture.isNull() || x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) {
+        return false;
+    }
+    pick_ = pickCurve(picture, x, y);
+    start_ = QPointF(x, y);
+    return true;
+}
+
+int ExtractCommands::defaultTolerance() const {
+    return pick_ ? int(std::lround(defaultCurveTolerance(pick_->colour, pick_->paper)))
+                 : int(std::lround(defaultCurveTolerance(clBlack, clWhite)));
+}
+
+QImage ExtractCommands::highlight(int tolerance, QRgb colour) const {
+    if (!pick_ || document_.picture.Empty()) {
+        return QImage();
+    }
+    return curveMatchMask(document_.picture.image(), pick_->colour, tolerance, colour);
+}
+
+std::optional<QString> ExtractCommands::extract(const ExtractRequest& request) {
+    if (!calibrated()) {
+        showMessage(QStringLiteral("This image must 1st be calibrated!"),
+                    QStringLiteral("Image Not Calibrated"), MsgIcon::Error);
+        return std::nullopt;
+    }
+    if (!pick_) {
+        showMessage(QStringLiteral("Click the curve on the picture first."),
+                    QStringLiteral("Extract Curve"), MsgIcon::Information);
+        return std::nullopt;
+    }
+    const PlotType plotType = document_.plotType();
+    const double fromX = textToReal(request.fromX);
+    const double toX = textToReal(request.toX);
+    const std::vector<double> xs =
+        request.byStep ? curveXValuesByStep(fromX, toX, textToReal(request.step), plotType)
+                       : curveXValuesByCount(fromX, toX, textToInt(request.points), plotType);
+    CurveExtractor extractor(document_.picture.image(), document_.calibration.coefficients(),
+                             plotType);
+    extractor.colour = pick_->colour;
+    extractor.tolerance = request.tolerance;
+    extractor.start = start_;
+    const CurveExtraction got = extractor.extract(xs);
+    // The whole extraction is one step of the edit history.
+    AppendedPoints appended;
+    edits_.recordChange([&] { appended = append(got); });
+    return extractionReport(got, appended);
 }

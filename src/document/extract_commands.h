@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QImage>
+#include <QPointF>
+#include <QString>
+
+#include <optional>
 #include <utility>
 
+#include "analysis/curve_extractor.h"
 #include "document/curve_points.h"
 
 class CalibrationSession;
+class EditController;
 class WorkDocument;
 
 // The curve-extraction dialog and its menu command as the commands drive
@@ -21,12 +28,24 @@ public:
     virtual void enableExtractCommand(bool enabled) = 0;
 };
 
-// Curve extraction's ties to the work: when the command may run, the X
-// range the dialog starts with, and putting the extracted points into the
-// data table with their markers.
+// What the Extract Curve dialog's fields hold when Extract is pressed.
+struct ExtractRequest {
+    QString fromX;
+    QString toX;
+    bool byStep = false;  // Step X chosen rather than Points
+    QString step;
+    QString points;
+    int tolerance = 0;
+};
+
+// Curve extraction as the user works it: when the command may run, the X
+// range the dialog starts with, the curve picked on the picture, its
+// highlight, and the extraction itself, whose points join the series as
+// one step of the edit history.
 class ExtractCommands final {
 public:
-    ExtractCommands(WorkDocument& document, CalibrationSession& calibration);
+    ExtractCommands(WorkDocument& document, CalibrationSession& calibration,
+                    EditController& edits);
 
     // The dialog and the command, once they exist; without them the
     // commands change the work only.
@@ -48,13 +67,35 @@ public:
     // (0, 0) when none is a number.
     std::pair<double, double> calibrationXRange() const;
 
-    // Appends the extracted points to the data table after those there,
-    // each with its numbered marker on the picture, and shows the magnifier
-    // again over the new markers.
+    // Picks the curve under picture pixel (x, y), where the extraction will
+    // start; a pixel off the picture picks nothing and keeps the last pick.
+    // True when a curve was picked.
+    bool pickAt(int x, int y);
+    const std::optional<CurvePick>& pick() const { return pick_; }
+    // The pick's starting tolerance.
+    int defaultTolerance() const;
+    // The picture's pixels that match the picked colour within `tolerance`,
+    // in `highlight`, the rest transparent; a null image without a pick.
+    QImage highlight(int tolerance, QRgb colour) const;
+
+    // Extract: reads the request, walks the picked curve at its X values
+    // and appends the points found after those already there, as one step.
+    // Returns the report ("n points extracted, k skipped"); without a
+    // calibration or a pick it says so in a message and returns nothing.
+    // Fields that are not numbers, or X values that cannot be made, throw
+    // GrafeltoError with the message for the user.
+    std::optional<QString> extract(const ExtractRequest& request);
+
+    // Appends extracted points to the series after those there, each with
+    // its numbered marker, and shows the magnifier again over the new
+    // markers.
     AppendedPoints append(const CurveExtraction& extraction);
 
 private:
     WorkDocument& document_;
     CalibrationSession& calibration_;
+    EditController& edits_;
     ExtractDialogView* view_ = nullptr;
+    std::optional<CurvePick> pick_;
+    QPointF start_;
 };

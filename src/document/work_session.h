@@ -29,7 +29,7 @@ public:
     ProjectCommands projects{document, calibration, capture};
     ExportCommands exports{document};
     EditController edits{document, calibration, capture};
-    ExtractCommands extraction{document, calibration};
+    ExtractCommands extraction{document, calibration, edits};
 
     CaptureTool captureTool{edits};
     CalibrationTool calibrationTool{document, calibration};

@@ -15,7 +15,7 @@
 #include "calibration/plot_type.h"
 #include "platform/bitmap.h"
 #include "platform/errors.h"
-#include "document/curve_extractor.h"
+#include "analysis/curve_extractor.h"
 
 namespace {
 

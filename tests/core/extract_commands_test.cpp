@@ -7,7 +7,9 @@
 
 #include "core/work_document_fixture.h"
 #include "document/capture_controller.h"
+#include "document/edit_controller.h"
 #include "document/extract_commands.h"
+#include "platform/errors.h"
 #include "platform/number_text.h"
 
 namespace {
@@ -33,7 +35,9 @@ protected:
     }
 
     FakeExtractView view;
-    ExtractCommands extraction{document, session};
+    CaptureController capture{document, session};
+    EditController edits{document, session, capture};
+    ExtractCommands extraction{document, session, edits};
 };
 
 // The command runs only under a calibration; reached without one (its
@@ -102,7 +106,6 @@ TEST_F(ExtractCommandsTest, ExtractedPointsJoinTheCapturedOnesWithMarkers) {
     document.usePointMarkerColor();
     const QImage original = pixels();
     calibrateLinear();
-    CaptureController capture(document, session);
     capture.press(Qt::LeftButton, 120, 50);  // X 0.5, Y 100, between two X lines
     ASSERT_EQ(document.state.pointCount, 1);
 
@@ -113,17 +116,19 @@ TEST_F(ExtractCommandsTest, ExtractedPointsJoinTheCapturedOnesWithMarkers) {
     document.refreshZoom();
     const QImage zoomBefore = magnifier.surface_.image().copy();
 
-    const CurvePick pick = pickCurve(document.picture.image(), 300, 215);
-    CurveExtractor extractor(document.picture.image(), document.calibration.coefficients(),
-                             document.plotType());
-    extractor.colour = pick.colour;
-    extractor.tolerance = defaultCurveTolerance(pick.colour, pick.paper);
-    extractor.start = QPointF(300, 215);
-    const CurveExtraction got =
-        extractor.extract(curveXValuesByCount(0, 10, 11, document.plotType()));
-    const AppendedPoints appended = extraction.append(got);
+    // Extract without a pick says what to do first.
+    ExtractRequest request{QStringLiteral("0"), QStringLiteral("10"), false, {},
+                           QStringLiteral("11"), 0};
+    EXPECT_FALSE(extraction.extract(request));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("Click the curve on the picture first."));
+    dialogs->clear();
 
-    EXPECT_EQ(extractionReport(got, appended), QStringLiteral("11 points extracted, 0 skipped"));
+    EXPECT_FALSE(extraction.pickAt(600, 215));
+    ASSERT_TRUE(extraction.pickAt(300, 215));
+    EXPECT_FALSE(extraction.highlight(extraction.defaultTolerance(), qRgb(255, 0, 255)).isNull());
+    request.tolerance = extraction.defaultTolerance();
+    EXPECT_EQ(extraction.extract(request), QStringLiteral("11 points extracted, 0 skipped"));
     ASSERT_EQ(document.state.pointCount, 12);
     EXPECT_EQ(document.dataTable.Cells(1, 1), QStringLiteral("0.5"));
     for (int n = 2; n <= 12; ++n) {
@@ -134,6 +139,19 @@ TEST_F(ExtractCommandsTest, ExtractedPointsJoinTheCapturedOnesWithMarkers) {
     }
     EXPECT_EQ(document.state.markerStripOffset, 12 * markers::kPatchSize);
     EXPECT_NE(magnifier.surface_.image(), zoomBefore);
+
+    // The whole extraction is one step: one undo takes it back.
+    const QImage extracted = pixels();
+    edits.Undo();
+    EXPECT_EQ(document.state.pointCount, 1);
+    edits.Redo();
+    EXPECT_EQ(document.state.pointCount, 12);
+    EXPECT_EQ(pixels(), extracted);
+
+    // A field that is not a number is refused with its message.
+    request.points = QStringLiteral("eleven");
+    EXPECT_THROW(extraction.extract(request), GrafeltoError);
+    EXPECT_EQ(document.state.pointCount, 12);
 
     capture.ViewPointMarkersClick();
     EXPECT_EQ(pixels(), original);

@@ -1,4 +1,4 @@
-#include "document/curve_extractor.h"
+#include "analysis/curve_extractor.h"
 
 #include <algorithm>
 #include <array>
