@@ -588,7 +588,8 @@ ProjectOpenResult openProjectSet(const QString& projectPath) {
         return ProjectOpenResult{std::nullopt, m, notice};
     };
 
-    if (!projectPath.contains(QStringLiteral(".ppr"), Qt::CaseSensitive)) {
+    // The same rule as every other way in: the name ends in ".ppr".
+    if (!projectPath.endsWith(QStringLiteral(".ppr"), Qt::CaseSensitive)) {
         return stop(ProjectMessage{kNotAProject, kInvalidFileType, MsgIcon::Stop});
     }
     // Whatever an earlier save of this project left unfinished is settled

@@ -26,26 +26,28 @@ bool havePlugin(const char* format) {
 }  // namespace
 
 PictureKind classifyPictureName(const QString& path) {
-    auto has = [&](const char* part) {
-        return path.contains(QLatin1String(part), Qt::CaseSensitive);
+    // Only the file name's own last extension counts: a folder named
+    // "charts.bmp.d" or a name such as "x.jpg.png" says nothing more.
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0) {
+        return PictureKind::Unknown;
+    }
+    const QString ext = name.mid(dot + 1);
+    const struct {
+        const char* lower;
+        PictureKind kind;
+    } kinds[] = {
+        {"bmp", PictureKind::Bitmap}, {"jpg", PictureKind::Jpeg}, {"jpeg", PictureKind::Jpeg},
+        {"png", PictureKind::Png},    {"tif", PictureKind::Tiff}, {"tiff", PictureKind::Tiff},
+        {"gif", PictureKind::Gif},    {"webp", PictureKind::WebP},
     };
-    if (has(".bmp") || has(".BMP")) {
-        return PictureKind::Bitmap;
-    }
-    if (has(".jpg") || has(".jpeg") || has(".JPG") || has(".JPEG")) {
-        return PictureKind::Jpeg;
-    }
-    if (has(".png") || has(".PNG")) {
-        return PictureKind::Png;
-    }
-    if (has(".tif") || has(".TIF")) {
-        return PictureKind::Tiff;
-    }
-    if (has(".gif") || has(".GIF")) {
-        return PictureKind::Gif;
-    }
-    if (has(".webp") || has(".WEBP")) {
-        return PictureKind::WebP;
+    for (const auto& k : kinds) {
+        const QString lower = QString::fromLatin1(k.lower);
+        // All lower or all upper case, as a name is typed.
+        if (ext == lower || ext == lower.toUpper()) {
+            return k.kind;
+        }
     }
     return PictureKind::Unknown;
 }

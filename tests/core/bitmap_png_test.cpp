@@ -341,10 +341,12 @@ TEST(PictureKinds, NamesAndFilters) {
     const Case cases[] = {
         {"a.png", PictureKind::Png},      {"A.PNG", PictureKind::Png},
         {"a.Png", PictureKind::Unknown},  {"a.png.bmp", PictureKind::Bitmap},
+        {"sub.bmp.d/a.png", PictureKind::Png}, {"a.bmp.txt", PictureKind::Unknown},
+        {"a.jpeg", PictureKind::Jpeg},    {"bmp", PictureKind::Unknown},
         {"a.tif", PictureKind::Tiff},     {"a.TIFF", PictureKind::Tiff},
         {"a.gif", PictureKind::Gif},      {"a.webp", PictureKind::WebP},
         {"a.WEBP", PictureKind::WebP},    {"a.WebP", PictureKind::Unknown},
-        {"a.jpg.png", PictureKind::Jpeg}, {"a.svg", PictureKind::Unknown},
+        {"a.jpg.png", PictureKind::Png},  {"a.svg", PictureKind::Unknown},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(classifyPictureName(QString::fromLatin1(c.name)), c.kind) << c.name;

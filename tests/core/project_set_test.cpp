@@ -210,6 +210,7 @@ TEST(ProjectSet, NamesCompanionsFromTheChosenName) {
         {"x.ppr.ppr", "x.ppr_image.bmp", true},
         {"notes.txt", "notes.txt_image.bmp", false},
         {"RUN.PPR", "RUN.PPR_image.bmp", false},
+        {"x.ppr.bak", "x.bak_image.bmp", false},
         {"scan 10:15.ppr", "scan 10:15_image.bmp", true},
     };
     for (const Case& c : cases) {
