@@ -11,6 +11,8 @@
 #include <QPrinter>
 #include <QPushButton>
 
+#include <limits>
+
 namespace {
 
 QWidget* owner() {
@@ -125,6 +127,9 @@ std::optional<QStringList> QtDialogs::textForm(const TextFormRequest& request) {
     for (qsizetype i = 0; i < request.labels.size(); ++i) {
         auto* edit = new QLineEdit(i < request.values.size() ? request.values[i] : QString());
         edit->setAccessibleName(request.labels[i]);
+        // A list of X values can be long: no text is cut at the line edit's
+        // default of 32767 characters.
+        edit->setMaxLength(std::numeric_limits<int>::max());
         layout->addRow(request.labels[i], edit);
         edits.push_back(edit);
     }

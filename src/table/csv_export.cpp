@@ -1,12 +1,30 @@
 #include "table/csv_export.h"
 
+#include "platform/errors.h"
+#include "platform/number_text.h"
 #include "platform/string_grid.h"
 
 namespace CsvExport {
 
 namespace {
 
-QString field(const QString& text) {
+// A spreadsheet runs a cell that begins with one of these as a formula.
+bool looksLikeFormula(const QString& text) {
+    if (text.isEmpty() || !QStringView(u"=+-@\t\r").contains(text.front())) {
+        return false;
+    }
+    try {
+        textToReal(text);
+        return false;  // a number such as "-0.5" stays as it is
+    } catch (const GrafeltoError&) {
+        return true;
+    }
+}
+
+QString field(const QString& input) {
+    // A label from an opened project could run as a formula in the
+    // spreadsheet that opens the file: a leading apostrophe keeps it text.
+    const QString text = looksLikeFormula(input) ? u'\'' + input : input;
     const bool quoted =
         text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
     if (!quoted) {

@@ -51,6 +51,38 @@ TEST(CsvExportTest, BytesAreRfc4180) {
     EXPECT_EQ(CsvExport::table(*grid, 0), QByteArray("Zeit (s),Wert\r\n"));
 }
 
+// A text that a spreadsheet would run as a formula gets a leading
+// apostrophe; numbers, signs and all, stay as they are.
+TEST(CsvExportTest, TextsThatWouldRunAsFormulasAreKeptText) {
+    const struct {
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+SUM(1)", "'+SUM(1)"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\r=1", "\"'\r=1\""},
+        {"=1,2", "\"'=1,2\""},
+        {"-0.5", "-0.5"},
+        {"+3", "+3"},
+        {"-1.234E-5", "-1.234E-5"},
+        {"a=b", "a=b"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CsvExport::record({QString::fromUtf8(c.text)}),
+                  QByteArray(c.field) + "\r\n")
+            << c.text;
+    }
+    // The header of the table and of the resampled file alike.
+    const auto grid = dataTable({{QStringLiteral("1"), QStringLiteral("2")}},
+                                QStringLiteral("=HYPERLINK(\"x\")"), QStringLiteral("@y"));
+    EXPECT_EQ(CsvExport::table(*grid, 1),
+              QByteArray("\"'=HYPERLINK(\"\"x\"\")\",'@y\r\n1,2\r\n"));
+}
+
 // Python's csv module, the reader most scripts use, gets back exactly the
 // texts of the table, whatever characters they hold.
 TEST(CsvExportTest, PythonReadsBackTheTableTexts) {
