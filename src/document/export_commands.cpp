@@ -2,8 +2,12 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "calibration/plot_type.h"
 #include "document/work_document.h"
+#include "platform/errors.h"
+#include "platform/number_text.h"
 #include "platform/user_dialogs.h"
 #include "table/ascii_export.h"
 #include "table/csv_export.h"
@@ -125,6 +129,8 @@ void ExportCommands::FileSaveAsResampledCsvExecute() {
     }
     const std::vector<double> xs =
         Resampler::requestedXs((*texts)[0], (*texts)[1], (*texts)[2], (*texts)[3]);
+    // Said before a file is asked for: no X value may fall among the points.
+    resampledRows(xs);
     if (const auto chosen = dialogs().fileDialog(csvSaveDialog(document_.state.imageFileName))) {
         FileSaveAsResampledCsvAccept(chosen->path, xs);
     }
@@ -133,9 +139,28 @@ void ExportCommands::FileSaveAsResampledCsvExecute() {
 void ExportCommands::FileSaveAsResampledCsvAccept(const QString& path,
                                                   const std::vector<double>& xs) {
     document_.dataTable.commitPendingEdit();
+    writeExportFile(path, Resampler::csv(document_.dataTable, resampledRows(xs)));
+}
+
+std::vector<Resampler::Point> ExportCommands::resampledRows(const std::vector<double>& xs) const {
     const PlotType type = document_.plotType();
     const auto points = Resampler::readPoints(document_.dataTable, document_.state.pointCount,
                                               logX(type), logY(type));
-    const auto rows = Resampler::interpolate(points, xs, logX(type), logY(type));
-    writeExportFile(path, Resampler::csv(document_.dataTable, rows));
+    auto rows = Resampler::interpolate(points, xs, logX(type), logY(type));
+    if (rows.empty()) {
+        // A file of the header alone would look like a success.
+        QString where = QStringLiteral("There are no captured points to resample.");
+        if (!points.empty()) {
+            const auto [low, high] = std::minmax_element(
+                points.begin(), points.end(),
+                [](const Resampler::Point& a, const Resampler::Point& b) { return a.x < b.x; });
+            where = QStringLiteral("The captured points reach from X = %1 to X = %2.")
+                        .arg(formatGeneral(low->x, 6), formatGeneral(high->x, 6));
+        }
+        throw UserNotice(QStringLiteral("None of the X values lies within the captured points, so "
+                                        "there is nothing to write. ") +
+                             where,
+                         QStringLiteral("Resampled CSV"), MsgIcon::Warning);
+    }
+    return rows;
 }

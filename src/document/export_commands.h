@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "table/resampler.h"
+
 class WorkDocument;
 
 // The exports of the data table: ASCII text, an Excel workbook, a Word (RTF)
@@ -31,9 +33,12 @@ public:
     // values and the file, and FileSaveAsResampledCsvAccept().
     void FileSaveAsResampledCsvExecute();
     // Writes the table's points interpolated at `xs`, in the axis space of
-    // the plot type in force.
+    // the plot type in force. When no X value lies among the points, nothing
+    // is written and a UserNotice says so.
     void FileSaveAsResampledCsvAccept(const QString& path, const std::vector<double>& xs);
 
 private:
+    std::vector<Resampler::Point> resampledRows(const std::vector<double>& xs) const;
+
     WorkDocument& document_;
 };

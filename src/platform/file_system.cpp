@@ -123,6 +123,8 @@ QString systemReason(int error) {
 }
 
 void cannotCreate(const QString& path, const QString& reason) {
+    // The system's words come without a full stop; the program's own have one.
+    const bool ended = reason.endsWith(u'.') || reason.endsWith(u'!') || reason.endsWith(u'?');
     throw GrafeltoError(QStringLiteral("Cannot Create file ") + path + QStringLiteral(": ") +
-                        reason);
+                        reason + (ended ? QString() : QStringLiteral(".")));
 }

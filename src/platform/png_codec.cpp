@@ -241,6 +241,9 @@ namespace {
 
 // Decodes from the reader's input, whose whole length is `fileSize`.
 QImage decodeInput(Reader& r, qint64 fileSize, const QString& name) {
+    if (fileSize == 0) {
+        throw readError(name, QStringLiteral("the file is empty"));
+    }
     Header h;
     if (!readHeader(r, h)) {
         throw libpngError(r, name);

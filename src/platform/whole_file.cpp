@@ -14,15 +14,16 @@
 namespace {
 
 [[noreturn]] void cannotOpen(const QString& path, const QString& reason) {
-    throw GrafeltoError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+    throw FileOpenError(path, reason);
 }
 
 QString tooLarge(qint64 maxSize) {
     return QStringLiteral("It is larger than the %1 bytes such a file can hold.").arg(maxSize);
 }
 
+// The system's words, ended as a sentence like the program's own reasons.
 QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return QString::fromLocal8Bit(std::strerror(error)) + u'.';
 }
 
 // Closes the descriptor on every way out.

@@ -3,9 +3,24 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/errors.h"
+
 // Reading a file in one piece: the one reader of whole files, capped.
 
 enum class SymlinkPolicy { Follow, Refuse };
+
+// The error of a file that cannot be read: "Cannot open file "<path>".
+// <reason>", with the reason alone for callers that word it their own way.
+class FileOpenError final : public GrafeltoError {
+public:
+    FileOpenError(const QString& path, const QString& reason)
+        : GrafeltoError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason)),
+          reason_(reason) {}
+    const QString& reason() const noexcept { return reason_; }
+
+private:
+    QString reason_;
+};
 
 // Reads a whole file into memory. Only a regular file no larger than
 // `maxSize` bytes is read: a folder, a device or a pipe is refused without

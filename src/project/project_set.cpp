@@ -600,8 +600,10 @@ ProjectOpenResult openProjectSet(const QString& projectPath) {
     QByteArray text;
     try {
         text = readWholeFile(projectPath, kMaxProjectFileSize, SymlinkPolicy::Follow);
-    } catch (const GrafeltoError&) {
-        return stop(sorry(kCannotOpen));
+    } catch (const FileOpenError& e) {
+        // Why, too: a name that is not there reads differently from one the
+        // user may not read.
+        return stop(sorry(kCannotOpen + u' ' + e.reason()));
     }
     ProjectFileParse parsed = parseProjectFile(text);
     if (!parsed.file) {

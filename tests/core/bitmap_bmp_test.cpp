@@ -677,7 +677,7 @@ TEST(BmpFiles, FailedSavesNameTheFileAndLeaveTheOldOne) {
 
     const QString inMissingFolder = folder.file(QStringLiteral("no/such/folder/out.bmp"));
     const QString missing =
-        QStringLiteral("Cannot Create file %1: No such file or directory").arg(inMissingFolder);
+        QStringLiteral("Cannot Create file %1: No such file or directory.").arg(inMissingFolder);
     EXPECT_EQ(errorOf([&] { picture.SaveToFile(inMissingFolder); }), missing);
     EXPECT_EQ(errorOf([&] { picture.SaveToJpeg(inMissingFolder); }), missing);
 

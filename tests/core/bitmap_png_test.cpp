@@ -256,7 +256,7 @@ TEST(PngDecode, BadFilesFailCleanlyNamingTheFile) {
         const char* reason;  // part of the message, or empty
     };
     const Case cases[] = {
-        {"empty", QByteArray(), ""},
+        {"empty", QByteArray(), "the file is empty"},
         {"not a PNG", QByteArray("GIF89a not a png at all"), ""},
         {"truncated in its pixels", good.left(good.size() - 20), ""},
         {"header alone", good.left(33), ""},

@@ -104,7 +104,7 @@ TEST(DurableFile, AFullDiskAtAnyStepIsReportedWithItsReasonAndKeepsTheOldFile) {
                 EXPECT_EQ(readAll(path), QByteArray("old contents"));
             }
             EXPECT_EQ(message, QStringLiteral("Cannot Create file ") + path +
-                                   QStringLiteral(": No space left on device"));
+                                   QStringLiteral(": No space left on device."));
             EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                       QStringList{QStringLiteral("out.file")});
         }

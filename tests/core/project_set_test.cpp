@@ -240,12 +240,14 @@ TEST(ProjectSet, ReportsMissingCompanionsInOrder) {
     Work work;
     const QString path = folder.file(QStringLiteral("run.ppr"));
     work.save(path);
+    // The message says why the project file cannot be read.
     EXPECT_EQ(openRefused(folder.file(QStringLiteral("none.ppr"))),
-              (ProjectMessage{QStringLiteral("Project file could not be opened."),
-                              QStringLiteral("Sorry"), MsgIcon::Stop}));
+              (ProjectMessage{
+                  QStringLiteral("Project file could not be opened. No such file or directory."),
+                  QStringLiteral("Sorry"), MsgIcon::Stop}));
     QDir(folder.path()).mkdir(QStringLiteral("folder.ppr"));
     EXPECT_EQ(openRefused(folder.file(QStringLiteral("folder.ppr"))).text,
-              QStringLiteral("Project file could not be opened."));
+              QStringLiteral("Project file could not be opened. It is not a regular file."));
 
     // Each companion put back in turn uncovers the message of the next.
     const char* order[][2] = {

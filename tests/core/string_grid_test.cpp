@@ -324,7 +324,7 @@ TEST(StringGridAscii, AFileThatCannotBeCreatedIsReportedByName) {
             ADD_FAILURE() << "no error for " << c.path.toStdString();
         } catch (const GrafeltoError& e) {
             EXPECT_EQ(e.message(), QStringLiteral("Cannot Create file ") + c.path +
-                                       QStringLiteral(": ") + c.reason);
+                                       QStringLiteral(": ") + c.reason + u'.');
         }
     }
 }

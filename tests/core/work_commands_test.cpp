@@ -200,6 +200,9 @@ TEST_F(WorkCommandsTest, CsvWritesTheRowsInUseUnderThePicturesName) {
         {QStringLiteral("Untitled"), QString()},
         {folder.file(QStringLiteral("chart.v2.png")), QStringLiteral("chart.v2.csv")},
     };
+    // Points on either side of the X asked for, so that there is something
+    // to resample.
+    setPoints({{QStringLiteral("0"), QStringLiteral("0")}, {QStringLiteral("2"), QStringLiteral("2")}});
     for (const auto& c : names) {
         SCOPED_TRACE(c.imageFileName.toStdString());
         document.state.imageFileName = c.imageFileName;
@@ -268,6 +271,26 @@ TEST_F(WorkCommandsTest, ResampledCsvChecksTheTableFirstAndFollowsThePlotType) {
         exports.FileSaveAsResampledCsvExecute();
         EXPECT_EQ(readFile(QStringLiteral("even.csv")), c.bytes);
     }
+
+    // X values that all miss the points: said before any file is asked for,
+    // and nothing is written.
+    const auto fileRequests = dialogs->fileRequests.size();
+    dialogs->fillForm({QStringLiteral("5"), QStringLiteral("9"), QStringLiteral("1"), QString()});
+    try {
+        exports.FileSaveAsResampledCsvExecute();
+        ADD_FAILURE() << "a file of the header alone was let through";
+    } catch (const UserNotice& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("None of the X values lies within the captured "
+                                              "points, so there is nothing to write. The "
+                                              "captured points reach from X = 0 to X = 2."));
+        EXPECT_EQ(e.caption(), QStringLiteral("Resampled CSV"));
+    }
+    EXPECT_EQ(dialogs->fileRequests.size(), fileRequests);
+    setPoints({});
+    EXPECT_THROW(exports.FileSaveAsResampledCsvAccept(folder.file(QStringLiteral("none.csv")),
+                                                      {1.0}),
+                 UserNotice);
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("none.csv"))));
 }
 
 // What the clipboard offers: a file opens by its name from its own folder,
