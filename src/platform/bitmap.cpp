@@ -203,6 +203,7 @@ void Bitmap::LoadWithImagePlugins(const QString& path) {
     QFile file(path);
     openForReading(file, path);
     QImageReader reader(&file);
+    reader.setAllocationLimit(kMaxDecodeMiB);
     const auto failed = [&path](const QString& reason) {
         return GrafeltoError(
             QStringLiteral("Cannot read the picture \"%1\": %2.").arg(path, reason));

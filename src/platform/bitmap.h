@@ -22,6 +22,9 @@ public:
     // Bounds checked before anything is allocated for a picture read from a file.
     static constexpr int kMaxSide = 65535;
     static constexpr std::int64_t kMaxPixels = std::int64_t(400) * 1000 * 1000;
+    // What Qt's image readers may allocate for a picture of kMaxPixels in 32
+    // bits, in MiB: their own default of 128 MiB refuses far smaller ones.
+    static constexpr int kMaxDecodeMiB = int((kMaxPixels * 4 + (1 << 20) - 1) >> 20) + 1;
     // The largest JPEG file read: more than the largest picture takes at
     // any quality.
     static constexpr std::int64_t kMaxJpegFileSize = std::int64_t(2) << 30;

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
+
+#include "platform/bitmap.h"
 
 namespace PictureSource {
 
@@ -21,6 +24,9 @@ Offer fromMimeData(const QMimeData* mime, bool allowImage) {
         }
     }
     if (allowImage && mime->hasImage()) {
+        // Picture data is decoded by Qt's readers, whose default allocation
+        // limit would refuse a picture far below the program's own limit.
+        QImageReader::setAllocationLimit(Bitmap::kMaxDecodeMiB);
         const QImage image = qvariant_cast<QImage>(mime->imageData());
         if (!image.isNull()) {
             offer.kind = Offer::Kind::Image;

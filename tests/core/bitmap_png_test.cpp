@@ -311,6 +311,27 @@ TEST(PictureFromElsewhere, TransparencyIsComposedOverWhite) {
     EXPECT_EQ(b.image().pixel(2, 0), qRgb(10, 20, 30));
 }
 
+// The plugin kinds open up to the program's own size limit, not Qt's
+// default allocation limit of 128 MiB.
+TEST(PictureFromElsewhere, LargePluginPicturesOpen) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(runTool(pythonWith(QStringLiteral("PIL")),
+                        {testDataPath(QStringLiteral("write_pictures.py")), dir.path(),
+                         QStringLiteral("large")},
+                        "python3-pil")
+                    .ok);
+    for (const char* file : {"big.tiff", "big.webp"}) {
+        SCOPED_TRACE(file);
+        const QString path = dir.filePath(QString::fromLatin1(file));
+        Bitmap b;
+        loadPicture(b, path, classifyPictureName(path));
+        ASSERT_EQ(b.Width(), 6000);
+        ASSERT_EQ(b.Height(), 5800);
+        EXPECT_EQ(b.image().pixel(1, 1), qRgb(255, 0, 0));
+        EXPECT_EQ(b.image().pixel(5999, 5799), qRgb(200, 200, 200));
+    }
+}
+
 // GIF (Qt's own plugin) and TIFF (the image-formats plugins) open read-only,
 // the first frame of a GIF, transparency over white.
 TEST(PictureFromElsewhere, PluginKindsOpen) {
