@@ -9,6 +9,8 @@
 #include "app/fonts.h"
 #include "app/form1.h"
 #include "app/startup.h"
+#include "document/work_recovery.h"
+#include "platform/termination_watch.h"
 #include "platform/qt_dialogs.h"
 
 namespace {
@@ -59,6 +61,18 @@ int main(int argc, char** argv) {
     {
         Windows windows = createWindows();
         showAtStart(windows);
+        // Unsaved work is kept in a recovery copy as it changes; a stop by
+        // a signal writes it at once and ends the program, so the next start
+        // can offer it back.
+        WorkRecovery recovery(*windows.session, WorkRecovery::defaultFolder());
+        recovery.start();
+        bool stoppedBySignal = false;
+        const TerminationWatch watch([&](int) {
+            stoppedBySignal = true;
+            ErrorReport::guard([&] { recovery.writeNow(); });
+            QCoreApplication::exit(0);
+        });
+        offerRecoveryAtStart(windows, recovery);
         if (!commandLine.file.isEmpty()) {
             openAtStart(windows, commandLine.file);
         }
@@ -68,6 +82,9 @@ int main(int argc, char** argv) {
             // An error that escaped the event loop: reported, then the end.
             ErrorReport::show(std::current_exception());
             code = 1;
+        }
+        if (!stoppedBySignal && code == 0) {
+            recovery.discard();
         }
     }
     setDialogs(nullptr);

@@ -7,6 +7,7 @@
 #include "platform/error_report.h"
 #include "app/form1.h"
 #include "calibration/calibrate_form.h"
+#include "document/work_recovery.h"
 #include "document/work_session.h"
 #include "table/column_label_dlg.h"
 #include "workspace/zoom_form.h"
@@ -45,5 +46,12 @@ void openAtStart(Windows& windows, const QString& file) {
         [form, file = absolute] {
             ErrorReport::guard([form, &file] { form->openNamedFile(file); });
         },
+        Qt::QueuedConnection);
+}
+
+void offerRecoveryAtStart(Windows& windows, WorkRecovery& recovery) {
+    QMetaObject::invokeMethod(
+        windows.Form1.get(),
+        [&recovery] { ErrorReport::guard([&recovery] { recovery.offerLeftovers(); }); },
         Qt::QueuedConnection);
 }

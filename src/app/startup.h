@@ -9,6 +9,7 @@ class TCalibrateForm;
 class TcolumnLabelDlg;
 class TForm1;
 class TZoomForm;
+class WorkRecovery;
 class WorkSession;
 
 // The program's five windows, created once in this order and kept until the
@@ -41,3 +42,6 @@ void showAtStart(Windows& windows);
 // drop would: a project when its name ends in ".ppr", a picture otherwise,
 // with the messages and error reports of the open commands.
 void openAtStart(Windows& windows, const QString& file);
+
+// Offers the unsaved work a program left behind, once the event loop runs.
+void offerRecoveryAtStart(Windows& windows, WorkRecovery& recovery);

@@ -58,6 +58,8 @@ void ImageCommands::showOpenedPicture(Bitmap picture, const QString& name) {
 
     document_.picture = std::move(picture);
     document_.markerRecord.forget();
+    // A new picture is not the project it replaces.
+    document_.projectPath.clear();
     state.imageFileName = name;
     document_.series.clear();
     document_.showStatus(4, state.imageFileName);

@@ -161,6 +161,8 @@ class Session:
         self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="grafelto-xdg-")
+        # Recovery copies of unsaved work go to a folder of this run's own.
+        self.env["XDG_STATE_HOME"] = tempfile.mkdtemp(prefix="grafelto-state-")
         self.wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
                                              capture_output=True).returncode == 0,
                       "the X server to start")
@@ -457,6 +459,29 @@ def run(prefix, artefacts):
         s.wait_for(lambda: s.clipboard() == table_text(everything),
                    "the reopened table on the clipboard", 10)
         s.screenshot("continued")
+
+        # Stopped by a signal (a logout, a kill) with that point unsaved: the
+        # next start offers the work back, and Yes puts it back whole.
+        time.sleep(0.3)
+        s.app.terminate()
+        s.wait_for(lambda: s.app.poll() is not None, "the program to end on SIGTERM", 10)
+        s.start_program()
+        zoom = s.window("^Zoom 2X$")
+        s.xdo("windowmove", "--sync", zoom, str(SCREEN[0] - 260), "80")
+        s.focused(s.window("^Recover Unsaved Work$"))
+        s.screenshot("recover-asked")
+        s.key("y")
+        s.window_gone("^Recover Unsaved Work$")
+        found = s.on_screen(LOCATOR[2], LOCATOR[1], "the recovered chart on the screen")
+        ox, oy = found[0] - LOCATOR[0][0], found[1] - LOCATOR[0][1]
+        found = s.on_screen((48, 140, 198), 8, "the recovered data table's selected cell")
+        cx, cy = found[0] + 10, found[1] + 5
+        s.click(cx, cy)
+        s.click(cx + 70, cy + 21 * len(kept), shift=True)
+        s.key("ctrl+c")
+        s.wait_for(lambda: s.clipboard() == table_text(everything),
+                   "the recovered table on the clipboard", 10)
+        s.screenshot("recovered")
 
         # Zoom in twice to 4 times, about the middle of the picture area.
         s.key("ctrl+equal")
