@@ -1,4 +1,6 @@
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include <cstdio>
@@ -73,8 +75,23 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(0);
         });
         offerRecoveryAtStart(windows, recovery);
+        // A file name that is not valid text is reached through a link in a
+        // folder of this run's own.
+        QTemporaryDir links;
         if (!commandLine.file.isEmpty()) {
-            openAtStart(windows, commandLine.file);
+            QByteArray raw;
+            for (int i = 1; i < argc; ++i) {
+                if (QString::fromLocal8Bit(argv[i]) == commandLine.file) {
+                    raw = QByteArray(argv[i]);
+                }
+            }
+            QString file;
+            if (ErrorReport::guard([&] {
+                    file = reachableFileName(
+                        raw.isEmpty() ? QFile::encodeName(commandLine.file) : raw, links.path());
+                })) {
+                openAtStart(windows, file);
+            }
         }
         try {
             code = GrafeltoApplication::exec();

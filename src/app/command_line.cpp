@@ -1,6 +1,13 @@
 #include "app/command_line.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <array>
+#include <unistd.h>
+
+#include "platform/errors.h"
 
 namespace {
 
@@ -120,4 +127,54 @@ QString CommandLine::usage() {
 
 QString CommandLine::versionLine() {
     return QStringLiteral("grafelto " GRAFELTO_VERSION "\n");
+}
+
+namespace {
+
+bool isText(const QByteArray& bytes) {
+    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+}
+
+}  // namespace
+
+QString reachableFileName(const QByteArray& raw, const QString& linkFolder) {
+    if (isText(raw)) {
+        return QFile::decodeName(raw);
+    }
+    QByteArray absolute = raw;
+    if (!absolute.startsWith('/')) {
+        QByteArray cwd(4096, '\0');
+        if (::getcwd(cwd.data(), std::size_t(cwd.size())) != nullptr) {
+            absolute = QByteArray(cwd.constData()) + '/' + raw;
+        }
+    }
+    const qsizetype slash = absolute.lastIndexOf('/');
+    const QByteArray folder = absolute.left(std::max<qsizetype>(slash, 1));
+    const QByteArray name = absolute.mid(slash + 1);
+    QDir().mkpath(linkFolder);
+    const auto link = [&](const QByteArray& target, const QString& as) {
+        const QString path = linkFolder + u'/' + as;
+        ::unlink(QFile::encodeName(path).constData());
+        if (::symlink(target.constData(), QFile::encodeName(path).constData()) != 0) {
+            throw GrafeltoError(
+                QStringLiteral("The file \"%1\" cannot be opened: its name is not valid text, "
+                               "and no link to it could be made.")
+                    .arg(QFile::decodeName(raw)));
+        }
+        return path;
+    };
+    if (isText(name)) {
+        // Only the folder's name is not text: the file keeps its own name.
+        return link(folder, QStringLiteral("folder")) + u'/' + QFile::decodeName(name);
+    }
+    QString clean = QFile::decodeName(name);
+    clean.replace(QChar::ReplacementCharacter, u'_');
+    if (clean.endsWith(QLatin1String(".ppr"))) {
+        throw GrafeltoError(
+            QStringLiteral("The project \"%1\" cannot be opened: its name is not valid text, so "
+                           "the names of its companion files cannot be made from it. Rename the "
+                           "project's files first.")
+                .arg(QFile::decodeName(raw)));
+    }
+    return link(absolute, clean);
 }

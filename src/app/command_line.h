@@ -31,3 +31,14 @@ public:
     QString file;   // the file to open at start (Run), or empty
     QString error;  // one line for stderr (Refuse), ending in a line break
 };
+
+// A name from the command line as the program can reach it. The program's
+// paths are text, and a file name that is not valid text in the system's
+// encoding (bytes that are not UTF-8) would be mangled on the way; such a
+// file is reached through a link with a text name in `linkFolder` (a folder
+// of the program's own): a link to its folder when only the folder's name
+// is not text, else a link to the picture itself under a cleaned name.
+// Returns the name given when it is text, which is nearly always. A project
+// whose own name is not text cannot name its companions: that throws
+// GrafeltoError with a message for the user.
+QString reachableFileName(const QByteArray& raw, const QString& linkFolder);

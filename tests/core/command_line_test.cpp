@@ -1,14 +1,55 @@
 #include <QFile>
 #include <QMimeDatabase>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
+#include "platform/bitmap.h"
+#include "platform/errors.h"
 #include "workspace/picture_kind.h"
 
 namespace {
 
 using Action = CommandLine::Action;
+
+// A file name that is not UTF-8 is opened from the bytes given: through a
+// link to its folder, or to the picture itself; a project named so is
+// refused with a message.
+TEST(CommandLineTest, NamesThatAreNotTextAreReachedByTheirBytes) {
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(qRgb(10, 200, 30));
+    const QByteArray png = Bitmap::fromImage(image).encodePng();
+    ASSERT_EQ(::mkdir(QByteArray(root + "/f\xff").constData(), 0755), 0);
+    const auto write = [&](const QByteArray& path) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, png.constData(), std::size_t(png.size())), png.size());
+        ::close(fd);
+    };
+    const QByteArray inOddFolder = QByteArray(root + "/f\xff/chart.png");
+    const QByteArray oddName = QByteArray(root + "/ch\xe9rt.png");
+    write(inOddFolder);
+    write(oddName);
+    const QString links = dir.filePath(QStringLiteral("links"));
+    for (const QByteArray& raw : {inOddFolder, oddName}) {
+        const QString name = reachableFileName(raw, links);
+        EXPECT_TRUE(name.startsWith(links)) << name.toStdString();
+        EXPECT_FALSE(name.contains(QChar::ReplacementCharacter)) << name.toStdString();
+        Bitmap b;
+        b.LoadFromPng(name);
+        EXPECT_EQ(b.image().pixel(1, 1), qRgb(10, 200, 30));
+    }
+    EXPECT_EQ(reachableFileName(QByteArray(root + "/plain.png"), links),
+              dir.filePath(QStringLiteral("plain.png")));
+    EXPECT_THROW(reachableFileName(QByteArray(root + "/r\xffn.ppr"), links), GrafeltoError);
+}
 
 TEST(CommandLineTest, Arguments) {
     struct Case {
