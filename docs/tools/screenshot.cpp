@@ -29,6 +29,7 @@
 #include "calibration/calibration_table.h"
 #include "document/work_session.h"
 #include "platform/number_text.h"
+#include "platform/qt_dialogs.h"
 
 namespace {
 
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The extraction runs as the program runs it, progress window and all.
+    QtDialogs qtDialogs;
+    setDialogs(&qtDialogs);
     // A piece of work without a main window: the chart, calibrated on three
     // of its grid corners.
     WorkSession work;

@@ -257,15 +257,19 @@ public:
         return t0 <= t1;
     }
 
-    // The runs of matching pixels along the clipped line, visiting one pixel
-    // per row or column (whichever the line crosses faster).
-    std::vector<Run> runs(QPointF origin, QPointF dir, double t0, double t1) const {
+    // The runs of matching pixels along the clipped line from t0 to t1,
+    // visiting one pixel per row or column (whichever the line crosses
+    // faster), at the positions anchor + k steps: a part of a line is read
+    // at the very positions the whole line is.
+    std::vector<Run> runs(QPointF origin, QPointF dir, double t0, double t1,
+                          double anchor) const {
         std::vector<Run> out;
         const double step = 1.0 / std::max(std::abs(dir.x()), std::abs(dir.y()));
-        const auto count = std::int64_t(std::floor((t1 - t0) / step)) + 1;
+        const double first = anchor + std::ceil((t0 - anchor) / step - 1e-9) * step;
+        const auto count = std::int64_t(std::floor((t1 - first) / step + 1e-9)) + 1;
         std::int64_t misses = kMaxHole + 1;
         for (std::int64_t i = 0; i < count; ++i) {
-            const double t = t0 + double(i) * step;
+            const double t = first + double(i) * step;
             const QRgb p = sampler_.nearest(origin.x() + t * dir.x(), origin.y() + t * dir.y());
             if (squaredDistance(p, colour_) <= tolerance2_) {
                 if (misses > kMaxHole || out.empty()) {
@@ -453,7 +457,8 @@ CurveExtractor::CurveExtractor(const QImage& picture, const MapCoefficients& coe
                                PlotType plotType)
     : picture_(picture), k_(coefficients), plotType_(plotType) {}
 
-CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues) const {
+CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
+                                        WorkProgress* progress) const {
     CurveExtraction result;
     const std::size_t n = xValues.size();
     if (n == 0) {
@@ -544,7 +549,31 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues) cons
                 gate += kMaxSteepness * spacing * steps;
             }
         }
-        const std::vector<Run> runs = tracer.runs(line.origin, dir, line.t0, line.t1);
+        // Only the part of the line near the prediction is looked at, so
+        // that an X costs what the curve near the track costs, not what the
+        // whole line across the picture does. A run that reaches the edge
+        // of that part is followed until it ends.
+        constexpr double kPad = kEdgeMargin + kMaxHole + 4.0;
+        double w0 = std::max(line.t0, predicted - gate - kPad);
+        double w1 = std::min(line.t1, predicted + gate + kPad);
+        if (w0 > w1) {
+            return;
+        }
+        std::vector<Run> runs = tracer.runs(line.origin, dir, w0, w1, line.t0);
+        for (double grow = kPad; !runs.empty(); grow *= 2.0) {
+            const bool openLow = w0 > line.t0 && runs.front().from <= w0 + 1.0;
+            const bool openHigh = w1 < line.t1 && runs.back().to >= w1 - 1.0;
+            if (!openLow && !openHigh) {
+                break;
+            }
+            if (openLow) {
+                w0 = std::max(line.t0, w0 - grow);
+            }
+            if (openHigh) {
+                w1 = std::min(line.t1, w1 + grow);
+            }
+            runs = tracer.runs(line.origin, dir, w0, w1, line.t0);
+        }
         std::size_t best = runs.size();
         std::size_t second = runs.size();
         for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -570,8 +599,8 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues) cons
                 return;
             }
         }
-        double lo = line.t0;
-        double hi = line.t1;
+        double lo = w0;
+        double hi = w1;
         if (best > 0) {
             lo = std::max(lo, 0.5 * (runs[best - 1].to + runs[best].from));
         }
@@ -605,9 +634,20 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues) cons
         track.learnThickness(thickness);
     };
 
+    // Progress in steps of X values done, and a stop when asked.
+    std::int64_t done = 0;
+    const auto stopped = [&] {
+        if (progress == nullptr || (++done & 63) != 0) {
+            return false;
+        }
+        progress->setProgress(done, std::int64_t(n));
+        return progress->cancelled();
+    };
+    bool cancelled = false;
     Track forward;
-    for (std::size_t i = first; i < n; ++i) {
+    for (std::size_t i = first; i < n && !cancelled; ++i) {
         trace(i, forward);
+        cancelled = stopped();
     }
     // Backwards from the start, beginning with the first points the forward
     // pass took.
@@ -620,8 +660,9 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues) cons
     for (auto p = backward.points.rbegin(); p != backward.points.rend(); ++p) {
         backward.learnThickness(p->thickness);
     }
-    for (std::size_t i = first; i-- > 0;) {
+    for (std::size_t i = first; i-- > 0 && !cancelled;) {
         trace(i, backward);
+        cancelled = stopped();
     }
 
     for (std::size_t i = 0; i < n; ++i) {

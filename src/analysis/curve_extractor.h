@@ -7,6 +7,7 @@
 
 #include "calibration/calibration_model.h"
 #include "platform/types.h"
+#include "platform/user_dialogs.h"
 
 enum class PlotType;
 
@@ -70,7 +71,10 @@ public:
     double tolerance = defaultCurveTolerance(clBlack, clWhite);
     QPointF start;  // a pixel on the curve, as clicked
 
-    CurveExtraction extract(const std::vector<double>& xValues) const;
+    // `progress`, when given, hears how many X values are done and may stop
+    // the extraction, which then returns what it found so far.
+    CurveExtraction extract(const std::vector<double>& xValues,
+                            WorkProgress* progress = nullptr) const;
 
 private:
     QImage picture_;

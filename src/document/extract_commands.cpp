@@ -107,7 +107,15 @@ std::optional<QString> ExtractCommands::extract(const ExtractRequest& request) {
     extractor.colour = pick_->colour;
     extractor.tolerance = request.tolerance;
     extractor.start = start_;
-    const CurveExtraction got = extractor.extract(xs);
+    // Thousands of X values on a large picture take a while: the extraction
+    // runs off the window's thread, with its progress and Cancel.
+    CurveExtraction got;
+    const bool finished = dialogs().runLongWork(
+        LongWorkRequest{QStringLiteral("Extract Curve"), QStringLiteral("Following the curve...")},
+        [&](WorkProgress& progress) { got = extractor.extract(xs, &progress); });
+    if (!finished) {
+        return QStringLiteral("Extraction cancelled: no point was added.");
+    }
     // The whole extraction is one step of the edit history.
     AppendedPoints appended;
     edits_.recordChange([&] { appended = append(got); });

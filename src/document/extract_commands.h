@@ -79,8 +79,10 @@ public:
     QImage highlight(int tolerance, QRgb colour) const;
 
     // Extract: reads the request, walks the picked curve at its X values
-    // and appends the points found after those already there, as one step.
-    // Returns the report ("n points extracted, k skipped"); without a
+    // (off the window's thread, with progress and Cancel) and appends the
+    // points found after those already there, as one step. Returns the
+    // report ("n points extracted, k skipped", or that it was cancelled and
+    // nothing was added); without a
     // calibration or a pick it says so in a message and returns nothing.
     // Fields that are not numbers, or X values that cannot be made, throw
     // GrafeltoError with the message for the user.

@@ -2,16 +2,25 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -159,4 +168,63 @@ bool QtDialogs::printerSetup(QPrinter& printer) {
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::runLongWork(const LongWorkRequest& request,
+                            const std::function<void(WorkProgress&)>& work) {
+    struct Shared final : WorkProgress {
+        std::atomic<std::int64_t> done{0};
+        std::atomic<std::int64_t> total{0};
+        std::atomic<bool> cancel{false};
+        std::atomic<bool> finished{false};
+        void setProgress(std::int64_t d, std::int64_t t) override {
+            done = d;
+            total = t;
+        }
+        bool cancelled() const override { return cancel; }
+    } shared;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work(shared);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        shared.finished = true;
+    });
+    // Until the progress window shows, the window's input waits, so nothing
+    // the work reads can change under it; the window then is modal.
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QProgressDialog> progress;
+    while (!shared.finished) {
+        if (!progress && clock.elapsed() >= 500) {
+            progress = std::make_unique<QProgressDialog>(request.label, QStringLiteral("Cancel"),
+                                                         0, 1000, owner());
+            progress->setWindowTitle(request.title);
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setMinimumDuration(0);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+            progress->show();
+        }
+        if (progress) {
+            // Cancel, Escape and the close box all end in cancel().
+            if (progress->wasCanceled()) {
+                shared.cancel = true;
+            }
+            const std::int64_t total = shared.total;
+            progress->setValue(total > 0 ? int(std::clamp<std::int64_t>(
+                                               shared.done * 1000 / total, 0, 999))
+                                         : 0);
+        }
+        QCoreApplication::processEvents(progress ? QEventLoop::AllEvents
+                                                 : QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    worker.join();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return !shared.cancel;
 }

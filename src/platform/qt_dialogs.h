@@ -12,6 +12,8 @@ public:
     std::optional<QStringList> textForm(const TextFormRequest& request) override;
     bool printDialog(QPrinter& printer) override;
     bool printerSetup(QPrinter& printer) override;
+    bool runLongWork(const LongWorkRequest& request,
+                     const std::function<void(WorkProgress&)>& work) override;
 
 protected:
     std::optional<FileDialogResult> runFileDialog(const FileDialogRequest& request) override;

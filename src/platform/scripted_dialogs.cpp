@@ -101,3 +101,17 @@ void ScriptedDialogs::clear() {
     formAnswers.clear();
     printAnswers.clear();
 }
+
+bool ScriptedDialogs::runLongWork(const LongWorkRequest& request,
+                                  const std::function<void(WorkProgress&)>& work) {
+    longWorkRequests.push_back(request);
+    struct Scripted final : WorkProgress {
+        int reports = 0;
+        int cancelAt = -1;
+        void setProgress(std::int64_t, std::int64_t) override { ++reports; }
+        bool cancelled() const override { return cancelAt >= 0 && reports >= cancelAt; }
+    } progress;
+    progress.cancelAt = cancelLongWorkAt;
+    work(progress);
+    return !progress.cancelled();
+}

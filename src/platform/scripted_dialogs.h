@@ -39,6 +39,12 @@ public:
     std::optional<QStringList> textForm(const TextFormRequest& request) override;
     bool printDialog(QPrinter& printer) override;
     bool printerSetup(QPrinter& printer) override;
+    // Runs the work at once on the calling thread; it counts as cancelled
+    // from its `cancelLongWorkAt`-th progress report on (never while < 0).
+    bool runLongWork(const LongWorkRequest& request,
+                     const std::function<void(WorkProgress&)>& work) override;
+    std::vector<LongWorkRequest> longWorkRequests;
+    int cancelLongWorkAt = -1;
 
     // What was shown, in order.
     std::vector<Message> messages;

@@ -30,3 +30,13 @@ UserDialogs& dialogs() {
 void setDialogs(UserDialogs* dialogs) {
     current = dialogs;
 }
+
+bool UserDialogs::runLongWork(const LongWorkRequest& /*request*/,
+                              const std::function<void(WorkProgress&)>& work) {
+    struct Quiet final : WorkProgress {
+        void setProgress(std::int64_t, std::int64_t) override {}
+        bool cancelled() const override { return false; }
+    } progress;
+    work(progress);
+    return true;
+}

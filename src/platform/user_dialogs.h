@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/types.h"
@@ -39,6 +41,26 @@ struct TextFormRequest {
     QStringList values;  // the text each edit starts with; missing ones start empty
 };
 
+// What long work reports while it runs and how it learns that the user
+// cancelled it. Called from the work's own thread.
+class WorkProgress {
+public:
+    WorkProgress() = default;
+    WorkProgress(const WorkProgress&) = delete;
+    WorkProgress& operator=(const WorkProgress&) = delete;
+    virtual ~WorkProgress() = default;
+    // `done` of `total` steps are done.
+    virtual void setProgress(std::int64_t done, std::int64_t total) = 0;
+    virtual bool cancelled() const = 0;
+};
+
+// Work that may take longer than a moment: a picture decoded, a curve
+// extracted.
+struct LongWorkRequest {
+    QString title;  // the progress window's title
+    QString label;  // what it says is going on
+};
+
 struct FileDialogResult {
     QString path;     // absolute path of the chosen file
     int filterIndex;  // the filter in force when the user confirmed, counted from 1
@@ -67,6 +89,16 @@ public:
     // application's printer; false when cancelled.
     virtual bool printDialog(QPrinter& printer) = 0;
     virtual bool printerSetup(QPrinter& printer) = 0;
+
+    // Runs `work` and returns once it is done: false when the user cancelled
+    // it (the work then stops at its next look at `cancelled()` and its
+    // result is not to be used). The program runs it off the window's thread
+    // and, when it takes more than half a second, shows its progress with a
+    // Cancel button; the window takes no input meanwhile. `work` must touch
+    // nothing that the window's thread uses. What it throws is thrown here.
+    // This base runs it on the calling thread, never cancelled.
+    virtual bool runLongWork(const LongWorkRequest& request,
+                             const std::function<void(WorkProgress&)>& work);
 
 protected:
     virtual std::optional<FileDialogResult> runFileDialog(const FileDialogRequest& request) = 0;

@@ -148,6 +148,16 @@ TEST_F(ExtractCommandsTest, ExtractedPointsJoinTheCapturedOnesWithMarkers) {
     EXPECT_EQ(document.state.pointCount, 12);
     EXPECT_EQ(pixels(), extracted);
 
+    // Cancelled part way: nothing is added, and it says so.
+    dialogs->cancelLongWorkAt = 0;
+    request.points = QStringLiteral("200");
+    EXPECT_EQ(extraction.extract(request),
+              QStringLiteral("Extraction cancelled: no point was added."));
+    EXPECT_EQ(document.state.pointCount, 12);
+    dialogs->cancelLongWorkAt = -1;
+    ASSERT_FALSE(dialogs->longWorkRequests.empty());
+    EXPECT_EQ(dialogs->longWorkRequests.back().title, QStringLiteral("Extract Curve"));
+
     // A field that is not a number is refused with its message.
     request.points = QStringLiteral("eleven");
     EXPECT_THROW(extraction.extract(request), GrafeltoError);
