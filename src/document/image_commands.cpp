@@ -1,10 +1,13 @@
 #include "document/image_commands.h"
 
+#include <QFileInfo>
+
 #include "calibration/calibration_markers.h"
 #include "document/calibration_session.h"
 #include "document/project_commands.h"
 #include "document/work_document.h"
 #include "platform/user_dialogs.h"
+#include "platform/work_progress.h"
 #include "workspace/picture_kind.h"
 
 ImageCommands::ImageCommands(WorkDocument& document, CalibrationSession& calibration)
@@ -29,8 +32,19 @@ void ImageCommands::FileOpen1Accept(const QString& path) {
         return;
     }
 
+    // A large picture takes a while to decode: off the window's thread,
+    // with its progress and Cancel. Cancelled, nothing changes.
     Bitmap picture;
-    loadPicture(picture, path, kind);
+    const bool finished = dialogs().runLongWork(
+        LongWorkRequest{QStringLiteral("Open Image File"),
+                        QStringLiteral("Reading %1...").arg(QFileInfo(path).fileName())},
+        [&](WorkProgress& progress) {
+            const ProgressScope scope(&progress);
+            loadPicture(picture, path, kind);
+        });
+    if (!finished) {
+        return;
+    }
     showOpenedPicture(std::move(picture), path);
 }
 

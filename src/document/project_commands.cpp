@@ -1,11 +1,14 @@
 #include "document/project_commands.h"
 
+#include <QFileInfo>
+
 #include "calibration/calibration_markers.h"
 #include "document/calibration_session.h"
 #include "document/capture_controller.h"
 #include "document/work_document.h"
 #include "platform/error_report.h"
 #include "platform/user_dialogs.h"
+#include "platform/work_progress.h"
 #include "project/project_set.h"
 
 namespace {
@@ -106,7 +109,19 @@ void ProjectCommands::FileProjectOpenExecute() {
 }
 
 void ProjectCommands::FileProjectOpenAccept(const QString& path) {
-    ProjectOpenResult result = openProjectSet(path);
+    // The project's picture is read off the window's thread, with progress
+    // and Cancel; cancelled, nothing changes.
+    ProjectOpenResult result;
+    const bool finished = dialogs().runLongWork(
+        LongWorkRequest{QStringLiteral("Open Project File"),
+                        QStringLiteral("Reading %1...").arg(QFileInfo(path).fileName())},
+        [&](WorkProgress& progress) {
+            const ProgressScope scope(&progress);
+            result = openProjectSet(path);
+        });
+    if (!finished) {
+        return;
+    }
     if (result.notice) {
         show(*result.notice);
     }

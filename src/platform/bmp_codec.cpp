@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/large_image.h"
 #include "platform/native_pixels.h"
+#include "platform/work_progress.h"
 
 namespace bmp {
 namespace {
@@ -458,6 +459,9 @@ void Reader::readRows(QImage& image, RowKind kind) {
     std::uint32_t reservedSeen = 0;
 
     for (qint64 stored = 0; stored < height_; ++stored) {
+        if ((stored & 255) == 0 && reportWorkProgress(stored, height_)) {
+            throw WorkCancelled();
+        }
         uchar* line = image.scanLine(row(stored));
         const qint64 offset = pixelOffset_ + stored * stride;
         if (direct) {

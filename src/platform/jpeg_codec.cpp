@@ -14,6 +14,7 @@
 #include "platform/bitmap.h"
 #include "platform/errors.h"
 #include "platform/large_image.h"
+#include "platform/work_progress.h"
 
 namespace jpeg {
 namespace {
@@ -95,7 +96,7 @@ bool readHeader(Decoder& d, const unsigned char* data, unsigned long size) {
     return true;
 }
 
-enum class PixelsRead { Done, Failed, Unexpected };
+enum class PixelsRead { Done, Failed, Unexpected, Cancelled };
 
 PixelsRead readPixels(Decoder& d, uchar* bits, qsizetype bytesPerLine, JDIMENSION width,
                       JDIMENSION height) {
@@ -115,6 +116,11 @@ PixelsRead readPixels(Decoder& d, uchar* bits, qsizetype bytesPerLine, JDIMENSIO
             rows[i] = bits + qsizetype(first + i) * bytesPerLine;
         }
         jpeg_read_scanlines(&d.info, rows, count);
+        // Between libjpeg's calls, never inside them: the decoder is left
+        // to its owner, which cleans it up.
+        if ((first & 255) == 0 && reportWorkProgress(first, height)) {
+            return PixelsRead::Cancelled;
+        }
     }
     // jpeg_finish_decompress() is left out: it would only read on to the end
     // marker, and a file that lacks it after its last pixel is still whole.
@@ -290,6 +296,8 @@ QImage decode(const QByteArray& bytes, const QString& name) {
         throw libjpegReadError(d, name);
     case PixelsRead::Unexpected:
         break;
+    case PixelsRead::Cancelled:
+        throw WorkCancelled();
     }
     throw readError(name,
                     QStringLiteral("libjpeg did not decode it to 24-bit colour at full size"));

@@ -10,6 +10,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/errors.h"
+#include "platform/work_progress.h"
 
 namespace png {
 namespace {
@@ -123,16 +124,6 @@ bool setTransforms(Reader& r, const Header& h) {
     return true;
 }
 
-bool readRows(Reader& r, png_bytepp rows) {
-    if (setjmp(png_jmpbuf(r.png)) != 0) {
-        return false;
-    }
-    png_read_image(r.png, rows);
-    // png_read_end() is left out: it would only check the chunks after the
-    // pixels, and a file that lacks its end chunk is still whole.
-    return true;
-}
-
 // B, G, R, A rows composed over white into B, G, R rows.
 void composeRowOverWhite(const uchar* in, uchar* out, int width) {
     for (int x = 0; x < width; ++x, in += 4, out += 3) {
@@ -144,16 +135,47 @@ void composeRowOverWhite(const uchar* in, uchar* out, int width) {
     }
 }
 
-// A picture without interlacing, a row at a time through one B, G, R, A row.
-bool readRowsOverWhite(Reader& r, png_bytep bgraRow, QImage& out) {
+enum class RowsRead { Done, Failed, Cancelled };
+
+// Every row of every pass, straight into `out`'s B, G, R rows; a picture
+// with alpha goes through the one B, G, R, A row `bgraRow` and is composed
+// over white as it comes, an interlaced one pixel by pixel of each pass, so
+// that no second picture is ever held. Between rows the work's progress is
+// reported, and a cancel stops it.
+RowsRead readPasses(Reader& r, QImage& out, int passes, png_bytep bgraRow) {
     if (setjmp(png_jmpbuf(r.png)) != 0) {
-        return false;
+        return RowsRead::Failed;
     }
-    for (int y = 0; y < out.height(); ++y) {
-        png_read_row(r.png, bgraRow, nullptr);
-        composeRowOverWhite(bgraRow, out.scanLine(y), out.width());
+    const int width = out.width();
+    const int height = out.height();
+    const std::int64_t total = std::int64_t(passes) * height;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            const std::int64_t step = std::int64_t(pass) * height + y;
+            if ((step & 255) == 0 && reportWorkProgress(step, total)) {
+                return RowsRead::Cancelled;
+            }
+            if (bgraRow == nullptr) {
+                // Interlaced rows fill in pass by pass where they stand.
+                png_read_row(r.png, out.scanLine(y), nullptr);
+                continue;
+            }
+            png_read_row(r.png, bgraRow, nullptr);
+            if (passes == 1) {
+                composeRowOverWhite(bgraRow, out.scanLine(y), width);
+            } else if (PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
+                // libpng wrote only this pass's pixels into the row.
+                uchar* line = out.scanLine(y);
+                for (int x = int(PNG_PASS_START_COL(pass)); x < width;
+                     x += int(PNG_PASS_COL_OFFSET(pass))) {
+                    composeRowOverWhite(bgraRow + 4 * x, line + 3 * x, 1);
+                }
+            }
+        }
     }
-    return true;
+    // png_read_end() is left out: it would only check the chunks after the
+    // pixels, and a file that lacks its end chunk is still whole.
+    return RowsRead::Done;
 }
 
 GrafeltoError readError(const QString& name, const QString& reason) {
@@ -169,20 +191,6 @@ GrafeltoError noMemory(const QString& name, qint64 width, qint64 height) {
     return readError(
         name,
         QStringLiteral("there is not enough memory for its %1 x %2 pixels").arg(width).arg(height));
-}
-
-std::vector<png_bytep> rowPointers(QImage& image) {
-    std::vector<png_bytep> rows(size_t(image.height()));
-    for (int y = 0; y < image.height(); ++y) {
-        rows[size_t(y)] = image.scanLine(y);
-    }
-    return rows;
-}
-
-void composeOverWhite(const QImage& bgra, QImage& out) {
-    for (int y = 0; y < bgra.height(); ++y) {
-        composeRowOverWhite(bgra.constScanLine(y), out.scanLine(y), out.width());
-    }
 }
 
 struct Writer {
@@ -275,33 +283,16 @@ QImage decodeInput(Reader& r, qint64 fileSize, const QString& name) {
     if (out.isNull()) {
         throw noMemory(name, width, height);
     }
-    if (!h.transparency) {
-        std::vector<png_bytep> rows = rowPointers(out);
-        if (!readRows(r, rows.data())) {
-            throw libpngError(r, name);
-        }
+    std::vector<png_byte> bgraRow(h.transparency ? rowBytes : 0);
+    switch (readPasses(r, out, h.interlaced ? 7 : 1, h.transparency ? bgraRow.data() : nullptr)) {
+    case RowsRead::Done:
         return out;
-    }
-    if (!h.interlaced) {
-        std::vector<png_byte> bgraRow(rowBytes);
-        if (!readRowsOverWhite(r, bgraRow.data(), out)) {
-            throw libpngError(r, name);
-        }
-        return out;
-    }
-    // Interlaced rows are filled in over seven passes, so the whole picture
-    // is held with its alpha first. The format only gives the buffer its
-    // size: libpng writes B, G, R, A bytes into it.
-    QImage bgra(int(width), int(height), QImage::Format_ARGB32);
-    if (bgra.isNull()) {
-        throw noMemory(name, width, height);
-    }
-    std::vector<png_bytep> rows = rowPointers(bgra);
-    if (!readRows(r, rows.data())) {
+    case RowsRead::Failed:
         throw libpngError(r, name);
+    case RowsRead::Cancelled:
+        break;
     }
-    composeOverWhite(bgra, out);
-    return out;
+    throw WorkCancelled();
 }
 
 Reader& started(Reader& r, const QString& name) {

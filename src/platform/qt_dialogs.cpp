@@ -223,7 +223,9 @@ bool QtDialogs::runLongWork(const LongWorkRequest& request,
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     worker.join();
-    if (failure) {
+    // Work that stops because it was cancelled may throw on its way out;
+    // that is no failure to report.
+    if (failure && !shared.cancel) {
         std::rethrow_exception(failure);
     }
     return !shared.cancel;

@@ -93,6 +93,8 @@ void ScriptedDialogs::clear() {
     fileRequests.clear();
     colorRequests.clear();
     formRequests.clear();
+    longWorkRequests.clear();
+    cancelLongWorkAt = -1;
     printDialogs = 0;
     printerSetups = 0;
     messageAnswers.clear();
@@ -112,6 +114,12 @@ bool ScriptedDialogs::runLongWork(const LongWorkRequest& request,
         bool cancelled() const override { return cancelAt >= 0 && reports >= cancelAt; }
     } progress;
     progress.cancelAt = cancelLongWorkAt;
-    work(progress);
+    try {
+        work(progress);
+    } catch (...) {
+        if (!progress.cancelled()) {
+            throw;
+        }
+    }
     return !progress.cancelled();
 }

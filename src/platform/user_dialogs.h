@@ -91,8 +91,9 @@ public:
     virtual bool printerSetup(QPrinter& printer) = 0;
 
     // Runs `work` and returns once it is done: false when the user cancelled
-    // it (the work then stops at its next look at `cancelled()` and its
-    // result is not to be used). The program runs it off the window's thread
+    // it (the work then stops at its next look at `cancelled()`, its result
+    // is not to be used, and what it throws on its way out is dropped). The
+    // program runs it off the window's thread
     // and, when it takes more than half a second, shows its progress with a
     // Cancel button; the window takes no input meanwhile. `work` must touch
     // nothing that the window's thread uses. What it throws is thrown here.

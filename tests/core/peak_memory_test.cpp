@@ -19,11 +19,15 @@
 #include "project/grid_cell_file.h"
 #include "project/project_file.h"
 #include "project/project_set.h"
+#include "support/external_tool.h"
 #include "support/test_env.h"
 
 namespace {
 
 constexpr qint64 kSlack = qint64(64) << 20;
+// What readAs gives for a kind it has no reader for: the child cannot fail
+// the test itself, so the parent does.
+constexpr qint64 kNoReader = -2;
 
 qint64 peakResident() {
     rusage usage{};
@@ -44,6 +48,9 @@ qint64 readAs(const QString& kind, const QByteArray& bytes) {
         }
         if (kind == QStringLiteral("jpeg")) {
             return pictureBytes(Bitmap::decodeJpeg(bytes, QStringLiteral("in.jpg")));
+        }
+        if (kind == QStringLiteral("png")) {
+            return pictureBytes(Bitmap::decodePng(bytes, QStringLiteral("in.png")));
         }
         if (kind == QStringLiteral("grid_cell_file")) {
             StringGrid grid(3, 3);
@@ -82,11 +89,25 @@ qint64 readAs(const QString& kind, const QByteArray& bytes) {
                    (r.project->pointStrip ? pictureBytes(*r.project->pointStrip) : 0) +
                    (r.project->calibrationStrip ? pictureBytes(*r.project->calibrationStrip) : 0);
         }
+        if (kind == QStringLiteral("save_journal")) {
+            // A leftover journal (the first piece of the fuzz input) met by
+            // an open of a project that is not there.
+            QTemporaryDir dir;
+            const QString project = dir.filePath(QStringLiteral("run.ppr"));
+            QFile f(dir.filePath(saveRecordPrefix(project) + QStringLiteral(".journal")));
+            if (!f.open(QIODevice::WriteOnly)) {
+                std::abort();
+            }
+            const qsizetype end = bytes.indexOf(QByteArrayLiteral("\n--grafelto-next-file--\n"));
+            f.write(end < 0 ? bytes : bytes.left(end));
+            f.close();
+            openProjectSet(project);
+            return -1;
+        }
     } catch (const GrafeltoError&) {
         return -1;
     }
-    ADD_FAILURE() << "no reader for " << kind.toStdString();
-    return -1;
+    return kNoReader;
 }
 
 struct Measured {
@@ -127,6 +148,7 @@ Measured measure(const QString& kind, const QByteArray& bytes) {
 
 void expectBounded(const QString& kind, const QString& name, const QByteArray& bytes) {
     const Measured m = measure(kind, bytes);
+    EXPECT_NE(m.pictures, kNoReader) << "no reader for " << kind.toStdString();
     const qint64 bound = 4 * bytes.size() + std::max<qint64>(m.pictures, 0) + kSlack;
     EXPECT_LE(m.growth, bound) << m.growth << " " << kind.toStdString() << "/" << name.toStdString()
                                << ": " << bytes.size() << " bytes, pictures " << m.pictures;
@@ -200,6 +222,46 @@ TEST(PeakMemory, HostileFilesCostNoMoreThanTheirBound) {
     const Measured m = measure(QStringLiteral("bmp"), bytes);
     EXPECT_EQ(m.pictures, -1);
     EXPECT_LE(m.growth, 4 * bytes.size() + kSlack);
+}
+
+// A PNG decodes into its picture with little beside it, interlaced and
+// 16-bit ones with alpha included: one picture and a row, not a second
+// picture with alpha that is then composed over white.
+TEST(PeakMemory, APngNeedsLittleMoreThanItsPicture) {
+    GRAFELTO_SKIP_UNDER_ASAN();
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        int colourType;
+        int depth;
+        int interlace;
+    } cases[] = {
+        {"interlaced RGBA", 6, 8, 1},
+        {"interlaced 16-bit RGBA", 6, 16, 1},
+        {"16-bit RGBA", 6, 16, 0},
+        {"interlaced 16-bit RGB", 2, 16, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("big.png"));
+        ASSERT_TRUE(runTool(QStringLiteral("python3"),
+                            {testDataPath(QStringLiteral("write_png.py")), path,
+                             QStringLiteral("6000"), QStringLiteral("4000"),
+                             QString::number(c.colourType), QString::number(c.depth),
+                             QString::number(c.interlace)},
+                            "python3")
+                        .ok);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const Measured m = measure(QStringLiteral("png"), bytes);
+        ASSERT_EQ(m.pictures, qint64(6000) * 4000 * 3);
+        EXPECT_LE(double(m.growth), 1.3 * double(m.pictures)) << m.growth;
+    }
+    // The colour comes out as composed over white.
+    Bitmap b;
+    b.LoadFromPng(dir.filePath(QStringLiteral("big.png")));
+    EXPECT_EQ(b.image().pixel(5999, 3999), qRgb(250, 180, 90));
 }
 
 }  // namespace

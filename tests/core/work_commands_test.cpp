@@ -94,6 +94,40 @@ TEST_F(WorkCommandsTest, APictureThatCannotBeOpenedLeavesTheWorkAsItWas) {
     EXPECT_TRUE(session.getBool(QStringLiteral("calibrated")));
 }
 
+// An open cancelled while the picture is decoded changes nothing and says
+// nothing, for each kind the program decodes itself, and for a project.
+TEST_F(WorkCommandsTest, ACancelledOpenLeavesTheWorkAsItWas) {
+    digitize();
+    const QString project = folder.file(QStringLiteral("work.ppr"));
+    projects.ProjectSaveAsAccept(project);
+    capture.press(Qt::LeftButton, 200, 300);
+    const QImage before = pixels();
+    Bitmap big = Bitmap::fromImage(chart().scaled(1200, 800));
+    const QString bmp = folder.file(QStringLiteral("big.bmp"));
+    const QString png = folder.file(QStringLiteral("big.png"));
+    const QString jpg = folder.file(QStringLiteral("big.jpg"));
+    big.SaveToFile(bmp);
+    big.SaveToPng(png);
+    big.SaveToJpeg(jpg, 75);
+    dialogs->clear();
+    dialogs->cancelLongWorkAt = 0;
+    for (const QString& path : {bmp, png, jpg, project}) {
+        SCOPED_TRACE(path.toStdString());
+        if (path.endsWith(QLatin1String(".ppr"))) {
+            projects.FileProjectOpenAccept(path);
+        } else {
+            images.FileOpen1Accept(path);
+        }
+        EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(pixels(), before);
+        EXPECT_EQ(document.state.pointCount, 3);
+    }
+    EXPECT_EQ(dialogs->longWorkRequests.size(), 4u);
+    dialogs->cancelLongWorkAt = -1;
+    images.FileOpen1Accept(png);
+    EXPECT_EQ(document.picture.Width(), 1200);
+}
+
 TEST_F(WorkCommandsTest, ASavedProjectOpensIntoAnotherDocumentAsTheSameWork) {
     digitize();
     const QString path = folder.file(QStringLiteral("work.ppr"));
