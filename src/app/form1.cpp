@@ -165,7 +165,8 @@ void TForm1::createActions() {
                           QKeySequence(Qt::CTRL | Qt::Key_Minus));
     viewActualSize = command(this, "viewActualSize", QStringLiteral("&Actual Size"),
                              QKeySequence(Qt::CTRL | Qt::Key_0));
-    viewFitToWindow = command(this, "viewFitToWindow", QStringLiteral("&Fit to Window"));
+    viewFitToWindow = command(this, "viewFitToWindow", QStringLiteral("&Fit to Window"),
+                              QKeySequence(Qt::CTRL | Qt::Key_9));
     toolsCalibrate = command(this, "toolsCalibrate", QStringLiteral("&Calibrate Plot"),
                              QKeySequence(Qt::CTRL | Qt::Key_K));
     Calibrate1 = toolsCalibrate;
@@ -345,6 +346,8 @@ void TForm1::createToolBar() {
                                 QStringLiteral("Copy Data"));
     CalibrateToolButton = toolButton(ToolBar1, "CalibrateToolButton", toolsCalibrate,
                                      CommandIcon::Calibrate, QStringLiteral("Calibrate Plot"));
+    FitToolButton = toolButton(ToolBar1, "FitToolButton", viewFitToWindow,
+                               CommandIcon::FitToWindow, QStringLiteral("Fit to Window"));
     addGap(ToolBar1, 8, true);
     ASCIIToolButton = toolButton(ToolBar1, "ASCIIToolButton", ASCII1, CommandIcon::ExportAscii,
                                  QStringLiteral("Export Data  To ASCII File"));
@@ -399,7 +402,8 @@ void TForm1::createWorkArea() {
     ScrollBox1 = new QScrollArea(Splitter1);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setWidgetResizable(false);
-    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A picture smaller than the area sits in its middle.
+    ScrollBox1->setAlignment(Qt::AlignCenter);
     Image1 = new ImageView(document.picture);
     Image1->setControlSize(481, 401);
     ScrollBox1->setWidget(Image1);
@@ -424,10 +428,15 @@ void TForm1::followDocument() {
                 ThetaLabel->setCaption(theta);
                 phiLabel->setCaption(phi);
             });
-    // Every picture opens at Actual Size.
+    // A picture opens whole: fitted to the area when it is larger, at
+    // Actual Size otherwise.
     connect(&document, &WorkDocument::pictureSizeChanged, this, [this](int width, int height) {
         Image1->setZoom(1.0);
         Image1->setControlSize(width, height);
+        const QSize area = ScrollBox1->maximumViewportSize();
+        if (width > area.width() || height > area.height()) {
+            viewFitToWindowExecute();
+        }
     });
     connect(&document, &WorkDocument::plotTypeChanged, this, [this](PlotType type) {
         const std::pair<PlotType, QAction*> items[] = {

@@ -78,6 +78,7 @@ public:
     QToolButton* LabelToolButton = nullptr;
     QToolButton* CopyToolButton = nullptr;
     QToolButton* CalibrateToolButton = nullptr;
+    QToolButton* FitToolButton = nullptr;
     QToolButton* ASCIIToolButton = nullptr;
     QToolButton* ExcelToolButton = nullptr;
     QToolButton* WordToolButton = nullptr;

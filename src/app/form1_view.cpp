@@ -52,6 +52,10 @@ void TForm1::wireViewCommands() {
         const double zoom = ViewMapping::wheelZoomed(Image1->mapping().zoom(), notches);
         zoomAbout(zoom, Image1->mapTo(ScrollBox1->viewport(), at));
     });
+    connect(Image1, &ImageView::sidewaysWheel, this, [this](double notches) {
+        QScrollBar* h = ScrollBox1->horizontalScrollBar();
+        h->setValue(h->value() - int(std::lround(notches * 3 * h->singleStep())));
+    });
     // The keyboard's pointer stays in sight.
     connect(Image1, &ImageView::pointerNudged, this,
             [this](QPoint pixel) { ScrollBox1->ensureVisible(pixel.x(), pixel.y(), 10, 10); });
@@ -82,18 +86,20 @@ void TForm1::zoomAbout(double zoom, QPointF anchor) {
     const double oldZoom = Image1->mapping().zoom();
     QScrollBar* h = ScrollBox1->horizontalScrollBar();
     QScrollBar* v = ScrollBox1->verticalScrollBar();
-    const double scrollX = h->value();
-    const double scrollY = v->value();
+    // Where the anchor lies on the control: the scroll position, or the
+    // margin of a control smaller than the area, which sits in its middle.
+    const QPointF onControl = anchor - QPointF(Image1->pos());
     const double newZoom = Image1->setZoom(zoom);
     if (newZoom == oldZoom) {
         return;
     }
     // The scroll area has taken the control's new size into its scroll
-    // bars' ranges (at once, for a visible control).
-    h->setValue(
-        int(std::lround(ViewMapping::anchoredScroll(scrollX, anchor.x(), oldZoom, newZoom))));
-    v->setValue(
-        int(std::lround(ViewMapping::anchoredScroll(scrollY, anchor.y(), oldZoom, newZoom))));
+    // bars' ranges (at once, for a visible control). The same spot of the
+    // picture goes under the anchor as far as the scroll bars reach.
+    h->setValue(int(std::lround(ViewMapping::anchoredScroll(0.0, onControl.x(), oldZoom, newZoom) +
+                                onControl.x() - anchor.x())));
+    v->setValue(int(std::lround(ViewMapping::anchoredScroll(0.0, onControl.y(), oldZoom, newZoom) +
+                                onControl.y() - anchor.y())));
 }
 
 void TForm1::placeSecondaryWindows() {

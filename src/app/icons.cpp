@@ -1,5 +1,7 @@
 #include "app/icons.h"
 
+#include <array>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -81,6 +83,17 @@ QPixmap draw(CommandIcon which, int size) {
         p.drawEllipse(QPointF(8, 8), 5, 5);
         p.drawLine(QPointF(8, 1), QPointF(8, 15));
         p.drawLine(QPointF(1, 8), QPointF(15, 8));
+        break;
+    case CommandIcon::FitToWindow:
+        // A frame with its four corners pointing outwards.
+        p.setPen(QPen(QColor(40, 40, 40), 1.0));
+        p.setBrush(QColor(235, 240, 250));
+        p.drawRect(QRectF(3.5, 3.5, 9, 9));
+        for (const auto& [x, y, dx, dy] : {std::array{1.5, 1.5, 1.0, 1.0}, {14.5, 1.5, -1.0, 1.0},
+                                            {1.5, 14.5, 1.0, -1.0}, {14.5, 14.5, -1.0, -1.0}}) {
+            p.drawLine(QPointF(x, y), QPointF(x + 3 * dx, y));
+            p.drawLine(QPointF(x, y), QPointF(x, y + 3 * dy));
+        }
         break;
     case CommandIcon::ExportAscii:
         page(p, QRectF(2.5, 1.5, 11, 13), Qt::white);

@@ -15,6 +15,7 @@ enum class CommandIcon {
     ExportAscii,
     ExportExcel,
     ExportWord,
+    FitToWindow,
     Program
 };
 

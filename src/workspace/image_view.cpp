@@ -136,6 +136,13 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ImageView::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() == Qt::ShiftModifier) {
+        const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y()
+                                                       : event->angleDelta().x();
+        emit sidewaysWheel(delta / 120.0);
+        event->accept();
+        return;
+    }
     if (!event->modifiers().testFlag(Qt::ControlModifier)) {
         // The plain wheel scrolls the view.
         event->ignore();

@@ -54,6 +54,8 @@ signals:
     // Ctrl+wheel over the picture: `notches` (positive: zoom in) at control
     // position `at`.
     void zoomWheel(double notches, QPointF at);
+    // Shift and the wheel: the view scrolls sideways by this many notches.
+    void sidewaysWheel(double notches);
     // The keyboard moved the pointer to control pixel `pixel`: the view
     // should scroll to keep it visible.
     void pointerNudged(QPoint pixel);

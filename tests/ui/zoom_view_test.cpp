@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -408,6 +409,99 @@ TEST_F(ZoomViewTest, WindowsAnnounceTheirTitlesAndTheSurfaceItsName) {
     QAccessibleInterface* dialogWindow = QAccessible::queryAccessibleInterface(&dialog());
     ASSERT_NE(dialogWindow, nullptr);
     EXPECT_EQ(dialogWindow->text(QAccessible::Name), QStringLiteral("Calibrate Plot"));
+}
+
+}  // namespace
+
+namespace {
+
+// A picture opens whole: fitted when larger than the area, at Actual Size
+// and in the middle of the area otherwise; Fit to Window is Ctrl+9 and a
+// tool bar button.
+TEST_F(ZoomViewTest, APictureOpensWholeAndASmallOneSitsInTheMiddle) {
+    EXPECT_EQ(form().viewFitToWindow->shortcut(), QKeySequence(QStringLiteral("Ctrl+9")));
+    ASSERT_NE(form().FitToolButton, nullptr);
+
+    const QSize area = form().ScrollBox1->maximumViewportSize();
+    const QString big = folder.file(QStringLiteral("big.bmp"));
+    Bitmap::fromImage(chartImage().scaled(area.width() * 3, area.height() * 2)).SaveToFile(big);
+    form().images.FileOpen1Accept(big);
+    QCoreApplication::processEvents();
+    EXPECT_LT(zoom(), 1.0);
+    const QRect shown = QRect(image().mapTo(form().ScrollBox1->viewport(), QPoint(0, 0)),
+                              image().size());
+    EXPECT_TRUE(form().ScrollBox1->viewport()->rect().contains(shown)) << shown.width();
+
+    const QString small = folder.file(QStringLiteral("small.bmp"));
+    Bitmap::fromImage(chartImage()).SaveToFile(small);
+    form().images.FileOpen1Accept(small);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(zoom(), 1.0);
+    const QPoint at = image().mapTo(form().ScrollBox1->viewport(), QPoint(0, 0));
+    EXPECT_NEAR(at.x(), (form().ScrollBox1->viewport()->width() - 400) / 2, 1);
+    EXPECT_NEAR(at.y(), (form().ScrollBox1->viewport()->height() - 300) / 2, 1);
+
+    // The tool bar's button fits the picture too.
+    form().viewZoomIn->trigger();
+    form().viewZoomIn->trigger();
+    QTest::mouseClick(form().FitToolButton, Qt::LeftButton);
+    EXPECT_LE(image().width(), form().ScrollBox1->viewport()->width());
+    EXPECT_LE(image().height(), form().ScrollBox1->viewport()->height());
+}
+
+// Ctrl+wheel keeps the spot under the pointer wherever the scroll bars
+// allow, from a small centred picture and from a fitted large one; Shift
+// and the wheel scroll sideways.
+TEST_F(ZoomViewTest, TheWheelZoomsAboutTheSpotUnderThePointer) {
+    QWidget* viewport = form().ScrollBox1->viewport();
+    const auto wheel = [&](QPointF at, int delta, Qt::KeyboardModifiers modifiers) {
+        const QPointF local = image().mapFrom(viewport, at.toPoint());
+        QWheelEvent event(local, image().mapToGlobal(local), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&image(), &event);
+        QCoreApplication::processEvents();
+    };
+    // The picture position under viewport point `at`.
+    const auto under = [&](QPointF at) {
+        const QPointF local = at - QPointF(image().mapTo(viewport, QPoint(0, 0)));
+        return QPointF(image().mapping().toPicture(local.x()),
+                       image().mapping().toPicture(local.y()));
+    };
+    // A small picture stays in the middle while it fits; once it is larger
+    // than the area, the spot stays under the pointer.
+    putPicture(chartImage());
+    const QPointF spot(viewport->width() / 2.0 + 60, viewport->height() / 2.0 + 40);
+    wheel(spot, 120, Qt::ControlModifier);
+    int held = 0;
+    for (int i = 0; i < 10; ++i) {
+        const bool larger =
+            image().width() > viewport->width() && image().height() > viewport->height();
+        const QPointF before = under(spot);
+        wheel(spot, 120, Qt::ControlModifier);
+        if (larger) {
+            EXPECT_NEAR(under(spot).x(), before.x(), 1.0) << zoom();
+            EXPECT_NEAR(under(spot).y(), before.y(), 1.0) << zoom();
+            ++held;
+        }
+    }
+    EXPECT_GE(held, 3);
+
+    QScrollBar* h = form().ScrollBox1->horizontalScrollBar();
+    const int scrolled = h->value();
+    wheel(spot, -120, Qt::ShiftModifier);
+    EXPECT_GT(h->value(), scrolled);
+
+    const QSize area = form().ScrollBox1->maximumViewportSize();
+    putPicture(chartImage().scaled(area.width() * 4, area.height() * 4));
+    form().viewFitToWindow->trigger();
+    QCoreApplication::processEvents();
+    const QPointF tick(viewport->width() * 0.8, viewport->height() * 0.3);
+    const QPointF onTick = under(tick);
+    for (int i = 0; i < 3; ++i) {
+        wheel(tick, 120, Qt::ControlModifier);
+        EXPECT_NEAR(under(tick).x(), onTick.x(), 2.0) << zoom();
+        EXPECT_NEAR(under(tick).y(), onTick.y(), 2.0) << zoom();
+    }
 }
 
 }  // namespace
