@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
@@ -377,6 +378,14 @@ void TForm1::createToolBar() {
     phiLabel->setFont(symbol);
     phiLabel->setStyleSheet(QStringLiteral("color: blue"));
     ToolBar1->addWidget(phiLabel);
+    addGap(ToolBar1, 18, false);
+    // The plot type in force, in the menu's words: the angles mean nothing
+    // without it.
+    PlotTypeLabel = new QLabel(QString::fromLatin1(plotTypeCaption(document.plotType())), ToolBar1);
+    PlotTypeLabel->setObjectName(QStringLiteral("PlotTypeLabel"));
+    PlotTypeLabel->setAccessibleName(QStringLiteral("Plot Type"));
+    PlotTypeLabel->setToolTip(QStringLiteral("The plot type (Options > Plot Type)."));
+    ToolBar1->addWidget(PlotTypeLabel);
 }
 
 void TForm1::createWorkArea() {
@@ -423,6 +432,7 @@ void TForm1::createWorkArea() {
 
 void TForm1::followDocument() {
     connect(&document, &WorkDocument::statusTextChanged, StatusBar1, &StatusPanels::setPanelText);
+    connect(&document, &WorkDocument::noticeShown, StatusBar1, &StatusPanels::showNotice);
     connect(&document, &WorkDocument::anglesChanged, this,
             [this](const QString& theta, const QString& phi) {
                 ThetaLabel->setCaption(theta);
@@ -450,6 +460,7 @@ void TForm1::followDocument() {
                 item->setChecked(true);
             }
         }
+        PlotTypeLabel->setText(QString::fromLatin1(plotTypeCaption(type)));
     });
     connect(&document, &WorkDocument::markerSwitchesChanged, this, [this] {
         ViewPointMarkers->setChecked(document.pointMarkersShown());

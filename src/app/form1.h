@@ -11,6 +11,7 @@
 #include "table/print_settings.h"
 
 class QAction;
+class QLabel;
 class QActionGroup;
 class QMenu;
 class QPrinter;
@@ -84,6 +85,7 @@ public:
     QToolButton* WordToolButton = nullptr;
     SymbolLabel* ThetaLabel = nullptr;
     SymbolLabel* phiLabel = nullptr;
+    QLabel* PlotTypeLabel = nullptr;
 
     StatusPanels* StatusBar1 = nullptr;
     GridView* DataGrid = nullptr;

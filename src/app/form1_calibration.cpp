@@ -1,10 +1,12 @@
 // The calibration commands: the main window's handlers.
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
 
 #include "app/form1.h"
 #include "calibration/calibrate_form.h"
 #include "calibration/plot_type.h"
+#include "document/work_document.h"
 #include "platform/error_report.h"
 
 void TForm1::wireCalibrationCommands() {
@@ -41,6 +43,27 @@ void TForm1::wireCalibrationCommands() {
         {SemiLogYAxis, &TForm1::SemiLogYAxisClick},
         {LogLog1, &TForm1::LogLog1Click},
     };
+    // The dialog's choice of plot type ticks the same items, and follows them.
+    connect(CalibrateForm->PlotTypeBox, &QComboBox::activated, this, [this](int index) {
+        const std::pair<PlotType, QAction*> items[] = {
+            {PlotType::Linear, Linear1},
+            {PlotType::SemiLogX, SemiLogXAxis},
+            {PlotType::SemiLogY, SemiLogYAxis},
+            {PlotType::LogLog, LogLog1},
+        };
+        if (index >= 0 && index < 4 && items[index].first != document.plotType()) {
+            items[index].second->trigger();
+        }
+    });
+    const auto showPlotType = [this](PlotType type) {
+        for (int i = 0; i < 4; ++i) {
+            if (kPlotTypes[i] == type) {
+                CalibrateForm->PlotTypeBox->setCurrentIndex(i);
+            }
+        }
+    };
+    connect(&document, &WorkDocument::plotTypeChanged, this, showPlotType);
+    showPlotType(document.plotType());
     for (const auto& [item, handler] : plotTypes) {
         item->setEnabled(true);
         connect(item, &QAction::toggled, this,

@@ -58,7 +58,24 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
         }
         panels_[std::size_t(i)] = label;
     }
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("StatusNotice"));
+    notice_->setAccessibleName(QStringLiteral("Message"));
+    notice_->setTextFormat(Qt::PlainText);
+    addPermanentWidget(notice_);
+    noticeTimer_ = new QTimer(this);
+    noticeTimer_->setSingleShot(true);
+    connect(noticeTimer_, &QTimer::timeout, notice_, &QLabel::clear);
     setFixedHeight(21);
+}
+
+void StatusPanels::showNotice(const QString& text) {
+    notice_->setText(text);
+    noticeTimer_->start(kNoticeMs);
+}
+
+QString StatusPanels::notice() const {
+    return notice_->text();
 }
 
 QString StatusPanels::panelText(int panel) const {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <array>
 
@@ -36,6 +37,13 @@ public:
     void setPanelText(int panel, const QString& text);
     QLabel* panel(int panel) const { return panels_.at(std::size_t(panel)); }
 
+    // What a command did, at the right for kNoticeMs, beside the panels.
+    static constexpr int kNoticeMs = 6000;
+    void showNotice(const QString& text);
+    QString notice() const;
+
 private:
     std::array<QLabel*, kPanelCount> panels_{};
+    QLabel* notice_ = nullptr;
+    QTimer* noticeTimer_ = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "calibration/calibrate_form.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 
+#include "calibration/plot_type.h"
 #include "platform/grid_view.h"
 
 TCalibrateForm::TCalibrateForm(StringGrid& table, QWidget* parent)
@@ -37,9 +40,20 @@ TCalibrateForm::TCalibrateForm(StringGrid& table, QWidget* parent)
     CalibrateButton = button("CalibrateButton", QStringLiteral("Calibrate"), 48);
     CancelButton = button("CancelButton", QStringLiteral("Cancel"), 160);
     resetButton = button("resetButton", QStringLiteral("Reset"), 264);
+    auto* plotLabel = new QLabel(QStringLiteral("&Plot type:"), this);
+    plotLabel->setGeometry(48, 156, 60, 22);
+    PlotTypeBox = new QComboBox(this);
+    PlotTypeBox->setObjectName(QStringLiteral("PlotTypeBox"));
+    PlotTypeBox->setAccessibleName(QStringLiteral("Plot type"));
+    for (const PlotType t : kPlotTypes) {
+        PlotTypeBox->addItem(QString::fromLatin1(plotTypeCaption(t)));
+    }
+    PlotTypeBox->setGeometry(112, 156, 150, 22);
+    plotLabel->setBuddy(PlotTypeBox);
     setTabOrder(CalibrateGrid, CalibrateButton);
     setTabOrder(CalibrateButton, CancelButton);
     setTabOrder(CancelButton, resetButton);
+    setTabOrder(resetButton, PlotTypeBox);
 
     // The main window enables the buttons once it has wired them.
     for (QPushButton* b : {CalibrateButton, CancelButton, resetButton}) {

@@ -6,6 +6,7 @@
 
 #include "workspace/window_placement.h"
 
+class QComboBox;
 class QPushButton;
 class GridView;
 class StringGrid;
@@ -27,9 +28,11 @@ public:
     QPushButton* CalibrateButton = nullptr;
     QPushButton* CancelButton = nullptr;
     QPushButton* resetButton = nullptr;
+    // The plot type, the same choice as the Options menu's.
+    QComboBox* PlotTypeBox = nullptr;
 
     // The window's size with its frame, title bar included.
-    static constexpr QSize kOuterSize{390, 190};
+    static constexpr QSize kOuterSize{390, 220};
     // The size inside a frame of `frame` that makes a window of `outer`.
     static QSize innerSizeFor(QSize outer, QMargins frame);
 

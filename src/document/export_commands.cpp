@@ -41,6 +41,16 @@ FileDialogRequest csvSaveDialog(const QString& imageFileName) {
     return request;
 }
 
+QString exportedRows(int rows, const QString& path) {
+    return QStringLiteral("Exported %1 %2 to %3")
+        .arg(rows)
+        .arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"), QFileInfo(path).fileName());
+}
+
+QString exportedTable(const QString& path) {
+    return QStringLiteral("Exported the table to %1").arg(QFileInfo(path).fileName());
+}
+
 }  // namespace
 
 ExportCommands::ExportCommands(WorkDocument& document) : document_(document) {}
@@ -71,6 +81,7 @@ void ExportCommands::FileSaveAsASCIIAccept(const QString& path) {
         document_.ASCIISaveGrid.SaveToASCII(path);
     }
     emit document_.repaintRequested();
+    document_.showNotice(exportedRows(document_.state.pointCount, path));
 }
 
 void ExportCommands::FileSaveAsExcelExecute() {
@@ -84,6 +95,7 @@ void ExportCommands::FileSaveAsExcelExecute() {
 void ExportCommands::FileSaveAsExcelAccept(const QString& path) {
     document_.dataTable.commitPendingEdit();
     XlsWriter::save(document_.dataTable, path);
+    document_.showNotice(exportedTable(path));
 }
 
 void ExportCommands::FileSaveAsWordExecute() {
@@ -101,6 +113,7 @@ void ExportCommands::FileSaveAsWordAccept(const QString& path) {
         RtfWriter::save(document_.dataTable, path);
     }
     emit document_.repaintRequested();
+    document_.showNotice(exportedTable(path));
 }
 
 void ExportCommands::FileSaveAsCsvExecute() {
@@ -112,6 +125,7 @@ void ExportCommands::FileSaveAsCsvExecute() {
 void ExportCommands::FileSaveAsCsvAccept(const QString& path) {
     document_.dataTable.commitPendingEdit();
     writeExportFile(path, CsvExport::table(document_.dataTable, document_.state.pointCount));
+    document_.showNotice(exportedRows(document_.state.pointCount, path));
 }
 
 void ExportCommands::FileSaveAsResampledCsvExecute() {
@@ -139,7 +153,9 @@ void ExportCommands::FileSaveAsResampledCsvExecute() {
 void ExportCommands::FileSaveAsResampledCsvAccept(const QString& path,
                                                   const std::vector<double>& xs) {
     document_.dataTable.commitPendingEdit();
-    writeExportFile(path, Resampler::csv(document_.dataTable, resampledRows(xs)));
+    const auto rows = resampledRows(xs);
+    writeExportFile(path, Resampler::csv(document_.dataTable, rows));
+    document_.showNotice(exportedRows(int(rows.size()), path));
 }
 
 std::vector<Resampler::Point> ExportCommands::resampledRows(const std::vector<double>& xs) const {

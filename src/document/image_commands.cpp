@@ -148,4 +148,5 @@ void ImageCommands::ImageFileSaveAsAccept(const QString& path, int filterIndex) 
         document_.imageSaveDefaultExt = QStringLiteral("bmp");
         picture.SaveToFile(path);
     }
+    document_.showNotice(QStringLiteral("Saved %1").arg(QFileInfo(path).fileName()));
 }

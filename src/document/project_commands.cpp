@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "calibration/calibration_markers.h"
+#include "calibration/plot_type.h"
 #include "document/calibration_session.h"
 #include "document/capture_controller.h"
 #include "document/work_document.h"
@@ -35,7 +36,13 @@ bool ProjectCommands::saveProjectAs() {
                        QStringLiteral("All Files (*.*)"), QStringLiteral("*.*")};
     request.defaultExt = QStringLiteral("ppr");
     request.confirmOverwrite = true;
+    // The project's own name, or the picture's with ".ppr".
     request.fileName = document_.projectPath;
+    if (request.fileName.isEmpty() && document_.state.imageOpen() &&
+        document_.state.imageFileName != QStringLiteral("Clipboard")) {
+        const QFileInfo picture(document_.state.imageFileName);
+        request.fileName = picture.completeBaseName() + QStringLiteral(".ppr");
+    }
     const auto chosen = dialogs().fileDialog(request);
     return chosen && save(chosen->path);
 }
@@ -92,6 +99,7 @@ bool ProjectCommands::save(const QString& path) {
     }
     document_.projectPath = path;
     document_.setWorkChanged(false);
+    document_.showNotice(QStringLiteral("Saved %1").arg(QFileInfo(path).fileName()));
     return true;
 }
 
@@ -191,4 +199,11 @@ void ProjectCommands::FileProjectOpenAccept(const QString& path) {
     document_.refreshZoom();
     document_.projectPath = path;
     document_.startNewWork();
+    // A project does not keep its plot type: say which one its calibration
+    // was solved under.
+    document_.showNotice(
+        calibrated ? QStringLiteral("Opened %1, calibrated as %2")
+                         .arg(QFileInfo(path).fileName(),
+                              QString::fromLatin1(plotTypeCaption(document_.plotType())))
+                   : QStringLiteral("Opened %1").arg(QFileInfo(path).fileName()));
 }

@@ -111,6 +111,9 @@ public:
 
     // The status bar panel `panel` (0..4) shows `text`.
     void showStatus(int panel, const QString& text) { emit statusTextChanged(panel, text); }
+    // The status bar tells for a few seconds what a command did ("Saved
+    // run.ppr").
+    void showNotice(const QString& text) { emit noticeShown(text); }
     // The toolbar shows the angles of the calibration in force.
     void showAngles() { emit anglesChanged(calibration.thetaCaption(), calibration.phiCaption()); }
     // The status bar's data panels show no values.
@@ -122,6 +125,7 @@ public:
 
 signals:
     void statusTextChanged(int panel, const QString& text);
+    void noticeShown(const QString& text);
     void anglesChanged(const QString& theta, const QString& phi);
     void pictureSizeChanged(int width, int height);
     void plotTypeChanged(PlotType type);

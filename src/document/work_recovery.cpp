@@ -25,7 +25,7 @@ namespace {
 const QString kFormat = QStringLiteral("grafelto recovery 1");
 constexpr qint64 kMaxCopySize = qint64(64) << 20;
 
-const std::pair<PlotType, const char16_t*> kPlotTypes[] = {
+const std::pair<PlotType, const char16_t*> kPlotTypeNames[] = {
     {PlotType::Linear, u"linear"},
     {PlotType::SemiLogX, u"semi-log x"},
     {PlotType::SemiLogY, u"semi-log y"},
@@ -61,7 +61,7 @@ QByteArray encodeRecoveryCopy(const RecoveryCopy& copy) {
     root[u"source"] = nameOf(kSources, copy.source);
     root[u"path"] = copy.path;
     root[u"savedAt"] = copy.savedAt.toUTC().toString(Qt::ISODateWithMs);
-    root[u"plotType"] = nameOf(kPlotTypes, copy.plotType);
+    root[u"plotType"] = nameOf(kPlotTypeNames, copy.plotType);
     root[u"calclickNo"] = copy.calclickNo;
     QJsonArray rows;
     for (const QStringList& row : copy.calibrationRows) {
@@ -108,7 +108,7 @@ RecoveryCopy decodeRecoveryCopy(const QByteArray& bytes, const QString& name) {
         throw bad(QStringLiteral("its %1 is not known").arg(QString::fromLatin1(what)));
     };
     pick(kSources, root[u"source"].toString(), copy.source, "source");
-    pick(kPlotTypes, root[u"plotType"].toString(), copy.plotType, "plot type");
+    pick(kPlotTypeNames, root[u"plotType"].toString(), copy.plotType, "plot type");
     copy.path = root[u"path"].toString();
     if (copy.path.isEmpty()) {
         throw bad(QStringLiteral("it names no picture"));

@@ -69,17 +69,17 @@ TEST_F(CalibrationCommandsTest, CalibrateShowsTheAnglesAndHidesTheDialog) {
     EXPECT_EQ(session().getDouble(QStringLiteral("b")), -5.0);
 }
 
-// 390 x 190 is the size of the window with its frame: the inside is what is
+// 390 x 220 is the size of the window with its frame: the inside is what is
 // left once the frame's edges and title bar are taken off.
-TEST_F(CalibrationCommandsTest, TheWindowIs390By190FrameIncluded) {
+TEST_F(CalibrationCommandsTest, TheWindowIs390By220FrameIncluded) {
     const struct {
         QMargins frame;
         QSize inner;
     } cases[] = {
-        {QMargins(), QSize(390, 190)},                // no frame at all
-        {QMargins(4, 24, 4, 4), QSize(382, 162)},     // title bar and borders
-        {QMargins(1, 30, 2, 3), QSize(387, 157)},     // every side its own
-        {QMargins(200, 100, 200, 100), QSize(0, 0)},  // more frame than window
+        {QMargins(), QSize(390, 220)},                // no frame at all
+        {QMargins(4, 24, 4, 4), QSize(382, 192)},     // title bar and borders
+        {QMargins(1, 30, 2, 3), QSize(387, 187)},     // every side its own
+        {QMargins(200, 120, 200, 120), QSize(0, 0)},  // more frame than window
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TCalibrateForm::innerSizeFor(TCalibrateForm::kOuterSize, c.frame), c.inner)
@@ -89,12 +89,12 @@ TEST_F(CalibrationCommandsTest, TheWindowIs390By190FrameIncluded) {
     form().toolsCalibrate->trigger();
     ASSERT_TRUE(dialog().isVisible());
     QCoreApplication::processEvents();
-    EXPECT_EQ(dialog().frameGeometry().size(), QSize(390, 190));
+    EXPECT_EQ(dialog().frameGeometry().size(), QSize(390, 220));
     const QRect inner = dialog().geometry();
     const QRect outer = dialog().frameGeometry();
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    EXPECT_EQ(dialog().size(), TCalibrateForm::innerSizeFor(QSize(390, 190), frame));
+    EXPECT_EQ(dialog().size(), TCalibrateForm::innerSizeFor(QSize(390, 220), frame));
     // In the bottom right corner of the picture area, frame and all, away
     // from the axes a user clicks next.
     const QWidget* area = form().ScrollBox1->viewport();

@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 
@@ -67,6 +69,44 @@ TEST_F(ProjectTest, SavingWritesTheSixFilesOfTheSet) {
                          "190 100 151 "));
     // No temporary files are left beside the set.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 7);  // with chart.bmp
+}
+
+// Save Project As offers the picture's name; saving, exporting and opening
+// say in the status bar what they did, and the plot type stays in sight.
+TEST_F(ProjectTest, TheCommandsSayWhatTheyDidAndThePlotTypeIsShown) {
+    doSomeWork();
+    EXPECT_EQ(form().PlotTypeLabel->text(), QStringLiteral("Linear"));
+    EXPECT_EQ(form().PlotTypeLabel->accessibleName(), QStringLiteral("Plot Type"));
+    dialogs->cancelFile();
+    form().ProjectSaveAs->trigger();
+    ASSERT_EQ(dialogs->fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs->fileRequests[0].fileName, QStringLiteral("chart.ppr"));
+
+    saveAs(folder.file(QStringLiteral("lines.ppr")));
+    EXPECT_EQ(form().StatusBar1->notice(), QStringLiteral("Saved lines.ppr"));
+    dialogs->chooseFile(folder.file(QStringLiteral("lines.csv")));
+    form().exports.FileSaveAsCsvExecute();
+    EXPECT_EQ(form().StatusBar1->notice(), QStringLiteral("Exported 3 rows to lines.csv"));
+    form().exports.FileSaveAsExcelAccept(folder.file(QStringLiteral("lines.xls")));
+    EXPECT_EQ(form().StatusBar1->notice(), QStringLiteral("Exported the table to lines.xls"));
+
+    // The dialog's plot type ticks the menu's item and the label follows;
+    // a project opened then says which plot type it was solved under.
+    form().toolsCalibrate->trigger();
+    QComboBox* box = dialog().PlotTypeBox;
+    EXPECT_EQ(box->currentText(), QStringLiteral("Linear"));
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+    EXPECT_TRUE(form().SemiLogXAxis->isChecked());
+    EXPECT_EQ(form().PlotTypeLabel->text(), QStringLiteral("Semi-Log X-Axis"));
+    form().Linear1->trigger();
+    EXPECT_EQ(box->currentText(), QStringLiteral("Linear"));
+    dialog().hide();
+    dialogs->clear();
+    dialogs->answer(MsgResult::No);
+    openProject(folder.file(QStringLiteral("lines.ppr")));
+    EXPECT_EQ(form().StatusBar1->notice(), QStringLiteral("Opened lines.ppr, calibrated as Linear"));
+    EXPECT_EQ(form().StatusBar1->panelText(4), QStringLiteral("lines_image.bmp"));
 }
 
 TEST_F(ProjectTest, SavingWithoutAPictureWritesNothing) {
