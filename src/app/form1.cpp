@@ -20,6 +20,7 @@
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
 #include "calibration/plot_type.h"
+#include "document/recent_files.h"
 #include "document/work_document.h"
 #include "platform/error_report.h"
 #include "platform/grid_view.h"
@@ -136,6 +137,7 @@ void TForm1::attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm, T
     wireViewCommands();
     wireHelpCommands();
     wireTransferCommands();
+    wireRecentFiles();
     wireEditCommands();
 }
 
@@ -243,6 +245,8 @@ void TForm1::createMenus() {
     File1->setObjectName(QStringLiteral("File1"));
     File1->addAction(FileOpen1);
     File1->addAction(FileProjectOpen);
+    OpenRecent1 = File1->addMenu(QStringLiteral("Open &Recent"));
+    OpenRecent1->setObjectName(QStringLiteral("OpenRecent1"));
     File1->addSeparator();
     File1->addAction(ProjectSaveAs);
     File1->addAction(ImageFileSaveAs);

@@ -11,6 +11,7 @@
 #include "table/print_settings.h"
 
 class QAction;
+class RecentFiles;
 class QLabel;
 class QActionGroup;
 class QMenu;
@@ -100,6 +101,13 @@ public:
     // The printer chosen for the application: Print Setup changes it and
     // every print goes to it.
     std::unique_ptr<QPrinter> Printer;
+
+    // File > Open Recent and the list it shows.
+    QMenu* OpenRecent1 = nullptr;
+    std::unique_ptr<RecentFiles> recentFiles;
+    // Opens a file of the Open Recent list; one that is gone is said so and
+    // taken off the list.
+    void openRecentFile(const QString& path);
     // DataGrid's print settings, used by every table print.
     PrintSettings DataGridPrintSettings;
     // The grid print-settings dialog, bound to DataGrid and its settings.
@@ -354,4 +362,5 @@ private:
     void wireViewCommands();
     void wireHelpCommands();
     void wireTransferCommands();
+    void wireRecentFiles();
 };

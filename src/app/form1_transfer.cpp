@@ -1,16 +1,19 @@
 // More ways in and out of the main window: the CSV exports, pasting and
-// dropping pictures, and the file named on the command line. The window
+// dropping pictures, the file named on the command line and Open Recent. The window
 // reads the clipboard and the drop; the commands do the rest.
 #include <QAction>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 
 #include "app/form1.h"
+#include "document/recent_files.h"
 #include "platform/error_report.h"
+#include "platform/user_dialogs.h"
 #include "workspace/picture_source.h"
 
 namespace {
@@ -89,4 +92,38 @@ void TForm1::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     ErrorReport::guard([this, &offer] { openNamedFile(offer.path); });
+}
+
+void TForm1::wireRecentFiles() {
+    recentFiles = std::make_unique<RecentFiles>(RecentFiles::defaultFile());
+    connect(&document, &WorkDocument::fileUsed, this,
+            [this](const QString& path) { recentFiles->add(path); });
+    // Made anew each time it opens, from the list as it stands.
+    connect(OpenRecent1, &QMenu::aboutToShow, this, [this] {
+        OpenRecent1->clear();
+        int n = 0;
+        for (const QString& path : recentFiles->names()) {
+            ++n;
+            QAction* item = OpenRecent1->addAction(
+                QStringLiteral("&%1 %2").arg(n % 10).arg(QFileInfo(path).fileName()));
+            item->setToolTip(path);
+            item->setStatusTip(path);
+            connect(item, &QAction::triggered, this,
+                    ErrorReport::guarded<bool>([this, path](bool) { openRecentFile(path); }));
+        }
+        if (n == 0) {
+            OpenRecent1->addAction(QStringLiteral("(none)"))->setEnabled(false);
+        }
+    });
+}
+
+void TForm1::openRecentFile(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        recentFiles->remove(path);
+        showMessage(QStringLiteral("\"%1\" is no longer there; it was taken off the list.")
+                        .arg(path),
+                    QStringLiteral("Open Recent"), MsgIcon::Warning);
+        return;
+    }
+    openNamedFile(path);
 }

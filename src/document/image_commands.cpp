@@ -46,6 +46,9 @@ void ImageCommands::FileOpen1Accept(const QString& path) {
         return;
     }
     showOpenedPicture(std::move(picture), path);
+    if (document_.state.imageFileName == path) {
+        emit document_.fileUsed(path);
+    }
 }
 
 void ImageCommands::showOpenedPicture(Bitmap picture, const QString& name) {

@@ -100,6 +100,7 @@ bool ProjectCommands::save(const QString& path) {
     document_.projectPath = path;
     document_.setWorkChanged(false);
     document_.showNotice(QStringLiteral("Saved %1").arg(QFileInfo(path).fileName()));
+    emit document_.fileUsed(path);
     return true;
 }
 
@@ -206,4 +207,5 @@ void ProjectCommands::FileProjectOpenAccept(const QString& path) {
                          .arg(QFileInfo(path).fileName(),
                               QString::fromLatin1(plotTypeCaption(document_.plotType())))
                    : QStringLiteral("Opened %1").arg(QFileInfo(path).fileName()));
+    emit document_.fileUsed(path);
 }

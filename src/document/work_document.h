@@ -126,6 +126,8 @@ public:
 signals:
     void statusTextChanged(int panel, const QString& text);
     void noticeShown(const QString& text);
+    // A picture file or a project was opened or saved (for Open Recent).
+    void fileUsed(const QString& path);
     void anglesChanged(const QString& theta, const QString& phi);
     void pictureSizeChanged(int width, int height);
     void plotTypeChanged(PlotType type);

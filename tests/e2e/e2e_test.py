@@ -163,6 +163,7 @@ class Session:
         self.env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="grafelto-xdg-")
         # Recovery copies of unsaved work go to a folder of this run's own.
         self.env["XDG_STATE_HOME"] = tempfile.mkdtemp(prefix="grafelto-state-")
+        self.env["XDG_CONFIG_HOME"] = tempfile.mkdtemp(prefix="grafelto-config-")
         self.wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
                                              capture_output=True).returncode == 0,
                       "the X server to start")

@@ -1,7 +1,9 @@
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include "app/fonts.h"
 
@@ -31,6 +33,9 @@ ScriptedDialogs& processDialogs() {
 void prepareTestProcess() {
     // Tests run headless and in an English locale unless a test says otherwise.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The user's own configuration (the recent files) is left alone.
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     setDialogs(&processDialogs());
 }
 

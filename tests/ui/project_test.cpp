@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 
@@ -268,6 +269,54 @@ TEST_F(ProjectTest, AProjectWithNoPointsNeedsNoPointStrip) {
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("Calibration grid is incomplete"));
     EXPECT_EQ(st().imageFileName, QStringLiteral("bare_image.bmp"));
+}
+
+}  // namespace
+
+namespace {
+
+// File > Open Recent lists what was opened and saved, newest first, opens
+// it again, and takes off a file that is gone with a word.
+TEST_F(ProjectTest, OpenRecentOpensWhatWasUsedAndForgetsWhatIsGone) {
+    const auto items = [this] {
+        emit form().OpenRecent1->aboutToShow();
+        QStringList texts;
+        for (QAction* a : form().OpenRecent1->actions()) {
+            texts << a->text();
+        }
+        return texts;
+    };
+    doSomeWork();
+    saveAs(folder.file(QStringLiteral("run.ppr")));
+    EXPECT_EQ(items().mid(0, 2),
+              (QStringList{QStringLiteral("&1 run.ppr"), QStringLiteral("&2 chart.bmp")}));
+
+    startOther();
+    EXPECT_EQ(items().mid(0, 2),
+              (QStringList{QStringLiteral("&1 other.bmp"), QStringLiteral("&2 run.ppr")}));
+    form().OpenRecent1->actions().at(1)->trigger();  // the project
+    EXPECT_EQ(st().pointCount, 3);
+    EXPECT_EQ(items().front(), QStringLiteral("&1 run.ppr"));
+
+    ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("chart.bmp"))));
+    dialogs->clear();
+    items();
+    QAction* chart = nullptr;
+    for (QAction* a : form().OpenRecent1->actions()) {
+        if (a->toolTip() == folder.file(QStringLiteral("chart.bmp"))) {
+            chart = a;
+        }
+    }
+    ASSERT_NE(chart, nullptr);
+    chart->trigger();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(dialogs->messages[0].text.endsWith(
+        QStringLiteral("is no longer there; it was taken off the list.")));
+    items();
+    for (QAction* a : form().OpenRecent1->actions()) {
+        EXPECT_NE(a->toolTip(), folder.file(QStringLiteral("chart.bmp")));
+    }
+    EXPECT_EQ(st().pointCount, 3);
 }
 
 }  // namespace
