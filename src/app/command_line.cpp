@@ -153,7 +153,7 @@ QString reachableFileName(const QByteArray& raw, const QString& linkFolder) {
     const QByteArray name = absolute.mid(slash + 1);
     QDir().mkpath(linkFolder);
     const auto link = [&](const QByteArray& target, const QString& as) {
-        const QString path = linkFolder + u'/' + as;
+        QString path = linkFolder + u'/' + as;
         ::unlink(QFile::encodeName(path).constData());
         if (::symlink(target.constData(), QFile::encodeName(path).constData()) != 0) {
             throw GrafeltoError(

@@ -127,10 +127,10 @@ RecoveryCopy decodeRecoveryCopy(const QByteArray& bytes, const QString& name) {
     if (rows.size() != 3) {
         throw bad(QStringLiteral("it does not hold three calibration rows"));
     }
-    for (const QJsonValue& row : rows) {
+    for (const auto& row : rows) {
         const QJsonArray cells = row.toArray();
         QStringList texts;
-        for (const QJsonValue& cell : cells) {
+        for (const auto& cell : cells) {
             if (!cell.isString()) {
                 throw bad(QStringLiteral("a calibration cell is not a text"));
             }
@@ -155,7 +155,7 @@ RecoveryCopy decodeRecoveryCopy(const QByteArray& bytes, const QString& name) {
     if (points.size() > PointSeries::capacity()) {
         throw bad(QStringLiteral("it holds more points than a curve can"));
     }
-    for (const QJsonValue& value : points) {
+    for (const auto& value : points) {
         const QJsonArray p = value.toArray();
         if (p.size() != 6 || !p[0].isDouble() || !p[1].isDouble() || !p[2].isDouble() ||
             !p[3].isDouble() || !p[4].isString() || !p[5].isString()) {
@@ -321,6 +321,7 @@ std::vector<QString> WorkRecovery::leftovers() const {
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
     std::vector<QString> paths;
+    paths.reserve(found.size());
     for (const auto& f : found) {
         paths.push_back(f.second);
     }

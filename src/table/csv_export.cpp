@@ -24,7 +24,7 @@ bool looksLikeFormula(const QString& text) {
 QString field(const QString& input) {
     // A label from an opened project could run as a formula in the
     // spreadsheet that opens the file: a leading apostrophe keeps it text.
-    const QString text = looksLikeFormula(input) ? u'\'' + input : input;
+    QString text = looksLikeFormula(input) ? u'\'' + input : input;
     const bool quoted =
         text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
     if (!quoted) {

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "platform/scripted_dialogs.h"
+#include "support/qt_printers.h"
 
 // Shared pieces of the test suites.
 

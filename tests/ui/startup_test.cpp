@@ -110,6 +110,7 @@ TEST_F(StartupTest, MenuBarHoldsTheCommandTable) {
     }
     EXPECT_EQ(file,
               QStringList({QStringLiteral("&Open Image File"), QStringLiteral("Open &Project File"),
+                           QStringLiteral("Open &Recent"),
                            QStringLiteral("-"), QStringLiteral("Save Project &As..."),
                            QStringLiteral("Save &Image As..."), QStringLiteral("&Export Data"),
                            QStringLiteral("-"), QStringLiteral("&Print Data"),
