@@ -420,6 +420,17 @@ void TForm1::createWorkArea() {
     Image1 = new ImageView(document.picture);
     Image1->setControlSize(481, 401);
     ScrollBox1->setWidget(Image1);
+    // What to do first, in the empty picture area until a picture opens.
+    PictureHint = new QLabel(
+        QStringLiteral("Open a chart (Ctrl+O), paste one (Ctrl+V) or drop a file here; then "
+                       "Tools \u25B8 Calibrate Plot"),
+        Image1);
+    PictureHint->setObjectName(QStringLiteral("PictureHint"));
+    PictureHint->setAlignment(Qt::AlignCenter);
+    PictureHint->setWordWrap(true);
+    PictureHint->setMargin(24);
+    PictureHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    PictureHint->setGeometry(Image1->rect());
 
     Splitter1->addWidget(DataGrid);
     Splitter1->addWidget(ScrollBox1);
@@ -445,6 +456,7 @@ void TForm1::followDocument() {
     // A picture opens whole: fitted to the area when it is larger, at
     // Actual Size otherwise.
     connect(&document, &WorkDocument::pictureSizeChanged, this, [this](int width, int height) {
+        PictureHint->setVisible(document.picture.Empty());
         Image1->setZoom(1.0);
         Image1->setControlSize(width, height);
         const QSize area = ScrollBox1->maximumViewportSize();

@@ -93,6 +93,8 @@ public:
     QSplitter* Splitter1 = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
     ImageView* Image1 = nullptr;
+    // The hint the empty picture area shows.
+    QLabel* PictureHint = nullptr;
 
     // The colour last accepted in the shared colour dialog (black at first).
     TColor ColorDialog1Color = clBlack;

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -211,6 +212,24 @@ TEST(HelpPdf, DocumentsAreA4PagesWithTheirTitles) {
             QRegularExpression::MultilineOption);
         EXPECT_TRUE(title.match(info).hasMatch()) << d.file;
         EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << d.file;
+    }
+}
+
+// Every table comes out as a table: a table row the typesetter did not take
+// for one (a blank line splitting a table, say) would show as raw "| ... |"
+// text.
+TEST(HelpPdf, NoMarkdownTableRowShowsAsText) {
+    for (const char* document : {"grafelto_help.pdf", "How_Grafelto_Works.pdf"}) {
+        SCOPED_TRACE(document);
+        const QString pdf = builtDocument(document);
+        ASSERT_TRUE(QFile::exists(pdf));
+        const QString text =
+            runTool(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        const QRegularExpression row(QStringLiteral("^\\s*\\|.*\\|\\s*$"),
+                                     QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = row.match(text);
+        EXPECT_FALSE(m.hasMatch()) << m.captured(0).toStdString();
     }
 }
 

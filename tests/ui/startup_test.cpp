@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
@@ -46,6 +47,19 @@ TEST_F(StartupTest, DataTableShowsHundredNumberedEmptyRows) {
         EXPECT_TRUE(g.Cells(2, r).isEmpty());
     }
     EXPECT_EQ(g.minAutoColWidth(), 70);
+}
+
+// The empty window says what to do first; a picture takes the hint away.
+TEST_F(StartupTest, TheEmptyPictureAreaSaysWhatToDoFirst) {
+    ASSERT_NE(form().PictureHint, nullptr);
+    EXPECT_TRUE(form().PictureHint->isVisible());
+    EXPECT_EQ(form().PictureHint->text(),
+              QStringLiteral("Open a chart (Ctrl+O), paste one (Ctrl+V) or drop a file here; then "
+                             "Tools \u25B8 Calibrate Plot"));
+    putPicture(QImage(40, 30, QImage::Format_RGB32));
+    form().images.showOpenedPicture(Bitmap::fromImage(QImage(40, 30, QImage::Format_RGB32)),
+                                    QStringLiteral("Clipboard"));
+    EXPECT_FALSE(form().PictureHint->isVisible());
 }
 
 TEST_F(StartupTest, StatusBarAndAngleLabelsShowTheirStartTexts) {

@@ -438,8 +438,8 @@ TEST_F(ZoomViewTest, APictureOpensWholeAndASmallOneSitsInTheMiddle) {
     QCoreApplication::processEvents();
     EXPECT_EQ(zoom(), 1.0);
     const QPoint at = image().mapTo(form().ScrollBox1->viewport(), QPoint(0, 0));
-    EXPECT_NEAR(at.x(), (form().ScrollBox1->viewport()->width() - 400) / 2, 1);
-    EXPECT_NEAR(at.y(), (form().ScrollBox1->viewport()->height() - 300) / 2, 1);
+    EXPECT_NEAR(at.x(), (form().ScrollBox1->viewport()->width() - 400) / 2.0, 1.0);
+    EXPECT_NEAR(at.y(), (form().ScrollBox1->viewport()->height() - 300) / 2.0, 1.0);
 
     // The tool bar's button fits the picture too.
     form().viewZoomIn->trigger();
