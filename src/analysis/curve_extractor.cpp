@@ -686,7 +686,8 @@ double defaultCurveTolerance(TColor curve, TColor paper) {
     return 2.0 / 3.0 * colourDistance(curve, paper);
 }
 
-CurvePick pickCurve(const QImage& picture, int x, int y) {
+CurvePick pickCurve(const QImage& picture, int x, int y, int reach) {
+    reach = std::clamp(reach, 0, 64);
     if (picture.isNull() || x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) {
         return {};
     }
@@ -695,7 +696,7 @@ CurvePick pickCurve(const QImage& picture, int x, int y) {
         return i >= 0 && j >= 0 && i < picture.width() && j < picture.height();
     };
     std::array<std::vector<int>, 3> ring;
-    constexpr int kRing = 4;
+    const int kRing = std::max(4, reach + 2);
     for (int j = y - kRing; j <= y + kRing; ++j) {
         for (int i = x - kRing; i <= x + kRing; ++i) {
             if (std::max(std::abs(i - x), std::abs(j - y)) == kRing && inside(i, j)) {
@@ -717,8 +718,8 @@ CurvePick pickCurve(const QImage& picture, int x, int y) {
     const TColor background = makeColor(paper[0], paper[1], paper[2]);
     TColor best = 0;
     int bestDistance = -1;
-    for (int j = y - 2; j <= y + 2; ++j) {
-        for (int i = x - 2; i <= x + 2; ++i) {
+    for (int j = y - reach; j <= y + reach; ++j) {
+        for (int i = x - reach; i <= x + reach; ++i) {
             if (inside(i, j)) {
                 const QRgb p = reader.at(i, j);
                 const int dist = squaredDistance(p, background);
@@ -729,7 +730,7 @@ CurvePick pickCurve(const QImage& picture, int x, int y) {
             }
         }
     }
-    return {best, background};
+    return {best, background, colourDistance(best, background) >= kMinCurveContrast};
 }
 
 QImage curveMatchMask(const QImage& picture, TColor colour, double tolerance, QRgb highlight) {

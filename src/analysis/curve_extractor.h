@@ -82,17 +82,23 @@ private:
     PlotType plotType_;
 };
 
-// What a click at pixel (x, y) of a curve picks. The paper is the
-// per-channel median of the ring of pixels four pixels from the click; the
-// colour is, of the pixels within two pixels of the click, the one farthest
-// from the paper, that is the most strongly coloured. A click on an
-// antialiased edge thus picks the curve's own colour rather than a blend
-// with the paper. Outside the picture: black on white.
+// What a click at pixel (x, y) of a curve picks. The colour is, of the
+// pixels within `reach` pixels of the click, the one farthest from the paper,
+// that is the most strongly coloured: a click on an antialiased edge, or
+// beside a line in a view zoomed out (where one screen pixel spans several
+// picture pixels and the reach grows with it), picks the line's own core
+// colour rather than a blend with the paper. The paper is the per-channel
+// median of the ring of pixels two beyond the reach (four at least).
+// `onCurve` is false when nothing there stands out from the paper: a click
+// on the paper picks no curve. Outside the picture: black on white.
 struct CurvePick {
     TColor colour = clBlack;
     TColor paper = clWhite;
+    bool onCurve = true;
 };
-CurvePick pickCurve(const QImage& picture, int x, int y);
+// Less than this colour distance from the paper is no curve.
+constexpr double kMinCurveContrast = 40.0;
+CurvePick pickCurve(const QImage& picture, int x, int y, int reach = 2);
 
 // The pixels of the picture whose colour lies within `tolerance` of
 // `colour`: an 8-bit indexed image of the picture's size, index 1 where a

@@ -48,8 +48,12 @@ TExtractCurveForm::TExtractCurveForm(QWidget* parent)
     ToleranceEdit = new QSpinBox(this);
     ToleranceEdit->setObjectName(QStringLiteral("ToleranceEdit"));
     ToleranceEdit->setAccessibleName(QStringLiteral("Tolerance"));
-    ToleranceEdit->setRange(0, 442);
-    ToleranceEdit->setValue(int(std::lround(defaultCurveTolerance(clBlack, clWhite))));
+    // No tolerance means anything before a curve is picked: the box is blank
+    // and off until then.
+    ToleranceEdit->setRange(-1, 442);
+    ToleranceEdit->setSpecialValueText(QStringLiteral(" "));
+    ToleranceEdit->setValue(-1);
+    ToleranceEdit->setEnabled(false);
 
     FromXEdit = edit(this, "FromXEdit", QStringLiteral("From X"));
     ToXEdit = edit(this, "ToXEdit", QStringLiteral("To X"));
@@ -118,10 +122,23 @@ void TExtractCurveForm::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
-void TExtractCurveForm::pictureClicked(Qt::MouseButton button, int x, int y) {
-    if (button != Qt::LeftButton || commands == nullptr || !commands->pickAt(x, y)) {
+void TExtractCurveForm::pictureClicked(Qt::MouseButton button, int x, int y, int reach) {
+    if (button != Qt::LeftButton || commands == nullptr) {
         return;
     }
+    switch (commands->pickAt(x, y, reach)) {
+    case ExtractCommands::Pick::OffPicture:
+        return;
+    case ExtractCommands::Pick::Paper:
+        ResultLabel->setText(QStringLiteral("No curve there: click on the curve's line."));
+        return;
+    case ExtractCommands::Pick::Picked:
+        break;
+    }
+    // A new pick starts a new extraction: the last report no longer holds.
+    ResultLabel->clear();
+    ToleranceEdit->setEnabled(true);
+    ToleranceEdit->setMinimum(0);
     QPalette swatch = ColourSwatch->palette();
     swatch.setColor(QPalette::Window, toQColor(commands->pick()->colour));
     ColourSwatch->setPalette(swatch);

@@ -53,8 +53,9 @@ public:
     QPushButton* CloseButton = nullptr;
     QLabel* ResultLabel = nullptr;
 
-    // A press on the picture at pixel (x, y) while the dialog is shown.
-    void pictureClicked(Qt::MouseButton button, int x, int y);
+    // A press on the picture at pixel (x, y) while the dialog is shown; the
+    // curve is looked for within `reach` pixels.
+    void pictureClicked(Qt::MouseButton button, int x, int y, int reach = 2);
     void ExtractButtonClick();
     // The highlight for the colour and tolerance now set.
     void refreshHighlight();
@@ -73,11 +74,16 @@ protected:
 // a press picks the curve under it.
 class ExtractPickTool final : public PictureTool {
 public:
-    explicit ExtractPickTool(TExtractCurveForm& form) : form_(form) {}
+    // `zoom` gives the view's zoom: zoomed out, a screen pixel spans several
+    // picture pixels, and the pick looks as far as two screen pixels reach.
+    ExtractPickTool(TExtractCurveForm& form, std::function<double()> zoom)
+        : form_(form), zoom_(std::move(zoom)) {}
     void press(Qt::MouseButton button, double x, double y) override {
-        form_.pictureClicked(button, holdingPixel(x), holdingPixel(y));
+        form_.pictureClicked(button, holdingPixel(x), holdingPixel(y),
+                             ExtractCommands::pickReach(zoom_ ? zoom_() : 1.0));
     }
 
 private:
     TExtractCurveForm& form_;
+    std::function<double()> zoom_;
 };

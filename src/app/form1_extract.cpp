@@ -1,6 +1,7 @@
 // Curve extraction: the main window's command and the dialog's ties to the
 // work, each forwarded to the extraction commands.
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
@@ -14,11 +15,15 @@
 void TForm1::wireExtractCommands() {
     ExtractCurveForm = new TExtractCurveForm(this);
     extraction.attachView(this);
-    extractPick = std::make_unique<ExtractPickTool>(*ExtractCurveForm);
+    extractPick = std::make_unique<ExtractPickTool>(
+        *ExtractCurveForm, [this] { return Image1->mapping().zoom(); });
     connect(ExtractCurveForm, &TExtractCurveForm::shownChanged, this, [this](bool shown) {
         session.tools.lend(shown ? extractPick.get() : nullptr);
     });
     ExtractCurveForm->commands = &extraction;
+    // An undo or redo changes the points the last report spoke of.
+    connect(&document, &WorkDocument::editsChanged, ExtractCurveForm,
+            [this] { ExtractCurveForm->ResultLabel->clear(); });
     ExtractCurveForm->showHighlight = [this](const QImage& highlight) {
         Image1->setHighlight(highlight);
     };

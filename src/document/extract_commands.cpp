@@ -63,14 +63,22 @@ AppendedPoints ExtractCommands::append(const CurveExtraction& extraction) {
     return appended;
 }
 
-bool ExtractCommands::pickAt(int x, int y) {
+int ExtractCommands::pickReach(double zoom) {
+    return zoom > 0.0 && zoom < 1.0 ? int(std::ceil(2.0 / zoom)) : 2;
+}
+
+ExtractCommands::Pick ExtractCommands::pickAt(int x, int y, int reach) {
     const QImage& picture = document_.picture.image();
     if (picture.isNull() || x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) {
-        return false;
+        return Pick::OffPicture;
     }
-    pick_ = pickCurve(picture, x, y);
+    const CurvePick picked = pickCurve(picture, x, y, reach);
+    if (!picked.onCurve) {
+        return Pick::Paper;
+    }
+    pick_ = picked;
     start_ = QPointF(x, y);
-    return true;
+    return Pick::Picked;
 }
 
 int ExtractCommands::defaultTolerance() const {

@@ -67,10 +67,15 @@ public:
     // (0, 0) when none is a number.
     std::pair<double, double> calibrationXRange() const;
 
-    // Picks the curve under picture pixel (x, y), where the extraction will
-    // start; a pixel off the picture picks nothing and keeps the last pick.
-    // True when a curve was picked.
-    bool pickAt(int x, int y);
+    // Picks the curve under picture pixel (x, y), within `reach` pixels
+    // (more when the view is zoomed out), where the extraction will start. A
+    // pixel off the picture, or a click on the paper, picks nothing and
+    // keeps the last pick.
+    enum class Pick { Picked, OffPicture, Paper };
+    Pick pickAt(int x, int y, int reach = 2);
+    // How far a pick looks at zoom `zoom`: two screen pixels, in picture
+    // pixels (two at least).
+    static int pickReach(double zoom);
     const std::optional<CurvePick>& pick() const { return pick_; }
     // The pick's starting tolerance.
     int defaultTolerance() const;

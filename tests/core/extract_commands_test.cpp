@@ -124,8 +124,8 @@ TEST_F(ExtractCommandsTest, ExtractedPointsJoinTheCapturedOnesWithMarkers) {
     EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("Click the curve on the picture first."));
     dialogs->clear();
 
-    EXPECT_FALSE(extraction.pickAt(600, 215));
-    ASSERT_TRUE(extraction.pickAt(300, 215));
+    EXPECT_EQ(extraction.pickAt(600, 215), ExtractCommands::Pick::OffPicture);
+    ASSERT_EQ(extraction.pickAt(300, 215), ExtractCommands::Pick::Picked);
     EXPECT_FALSE(extraction.highlight(extraction.defaultTolerance(), qRgb(255, 0, 255)).isNull());
     request.tolerance = extraction.defaultTolerance();
     EXPECT_EQ(extraction.extract(request), QStringLiteral("11 points extracted, 0 skipped"));
@@ -165,6 +165,37 @@ TEST_F(ExtractCommandsTest, ExtractedPointsJoinTheCapturedOnesWithMarkers) {
 
     capture.ViewPointMarkersClick();
     EXPECT_EQ(pixels(), original);
+}
+
+// Picked in a view zoomed out, a click one screen pixel beside a thick
+// antialiased line still takes the line's core colour, at every zoom; a click
+// on the paper picks nothing.
+TEST_F(ExtractCommandsTest, APickInAZoomedOutViewTakesTheLinesCoreAndRefusesThePaper) {
+    QImage chartImage(2400, 1600, QImage::Format_RGB32);
+    chartImage.fill(Qt::white);
+    const QColor core(31, 119, 181);
+    {
+        QPainter painter(&chartImage);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(core, 6.0));
+        painter.drawLine(QPointF(100, 800.5), QPointF(2300, 800.5));
+    }
+    document.picture = Bitmap::fromImage(chartImage);
+    for (const double zoom : {0.125, 0.25, 0.5, 1.0}) {
+        SCOPED_TRACE(zoom);
+        const int reach = ExtractCommands::pickReach(zoom);
+        EXPECT_GE(reach * zoom, 2.0 - 1e-9);
+        // One screen pixel off the line's edge, above it.
+        const int y = int(800 - 3 - 1.0 / zoom);
+        ASSERT_EQ(extraction.pickAt(1200, y, reach), ExtractCommands::Pick::Picked);
+        const TColor picked = extraction.pick()->colour;
+        EXPECT_LE(colourDistance(picked, fromQColor(core)), 30.0)
+            << colorRed(picked) << "," << colorGreen(picked) << "," << colorBlue(picked);
+        EXPECT_LE(colourDistance(extraction.pick()->paper, clWhite), 1.0);
+        // Far out on the paper: no curve, and the last pick stays.
+        EXPECT_EQ(extraction.pickAt(1200, 300, reach), ExtractCommands::Pick::Paper);
+        EXPECT_EQ(extraction.pick()->colour, picked);
+    }
 }
 
 }  // namespace
