@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/form1.h"
 #include "document/work_document.h"
 #include "platform/error_report.h"
@@ -98,6 +101,31 @@ void TForm1::wireEditCommands() {
             ErrorReport::guarded<Qt::MouseButton, double, double>(
                 [this](Qt::MouseButton button, double x, double y) {
                     session.tools.release(button, x, y);
+                }));
+
+    // The selected rows' markers are ringed on the picture; a double click
+    // on a marker selects its row.
+    const auto ring = [this] {
+        std::vector<QPoint> marks;
+        for (const TPoint& p : edits.selectedPoints()) {
+            marks.emplace_back(p.X, p.Y);
+        }
+        Image1->setMarks(std::move(marks));
+    };
+    connect(&document.dataTable, &StringGrid::selectionChanged, this, ring);
+    connect(&document, &WorkDocument::editsChanged, this, ring);
+    connect(&document.dataTable, &StringGrid::cellsChanged, this, ring);
+    connect(Image1, &ImageView::mouseDoubleClicked, this,
+            ErrorReport::guarded<Qt::MouseButton, double, double>(
+                [this](Qt::MouseButton button, double x, double y) {
+                    const double reach = std::max(3.0, 4.0 / Image1->mapping().zoom());
+                    if (button == Qt::LeftButton &&
+                        &session.tools.active() == &session.captureTool &&
+                        edits.selectPointAt(x, y, reach)) {
+                        return;
+                    }
+                    // Anywhere else a double click is two clicks, as ever.
+                    session.tools.press(button, x, y);
                 }));
 
     const auto offer = [this] {

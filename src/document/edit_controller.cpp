@@ -1,6 +1,7 @@
 #include "document/edit_controller.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -226,4 +227,57 @@ std::optional<EditState> EditController::movedTo(int row, int x, int y, bool tel
     entry.x = formatGeneral(document_.state.cursorDataX, 6);
     entry.y = formatGeneral(document_.state.cursorDataY, 6);
     return moved;
+}
+
+bool EditController::selectPointAt(double x, double y, double reach) {
+    if (drag_) {
+        return false;
+    }
+    PointSeries& series = document_.series;
+    // Did the first press of the double click capture a point here?
+    const EditState* before = document_.history.lastBefore();
+    const EditState* after = document_.history.lastAfter();
+    bool justCaptured = false;
+    if (before != nullptr && after != nullptr &&
+        after->points.size() == before->points.size() + 1 && after->labels == before->labels &&
+        std::equal(before->points.begin(), before->points.end(), after->points.begin()) &&
+        series.count() == int(after->points.size())) {
+        const QPointF added = after->points.back().exact;
+        justCaptured = std::abs(added.x() - x) <= reach && std::abs(added.y() - y) <= reach;
+    }
+    // The marker nearest the spot, of the points there were before.
+    const int candidates = series.count() - (justCaptured ? 1 : 0);
+    int nearest = 0;
+    double best = reach * reach;
+    for (int n = 1; n <= candidates; ++n) {
+        const TPoint p = series.at(n).pixel;
+        const double dx = p.X - x;
+        const double dy = p.Y - y;
+        if (dx * dx + dy * dy <= best) {
+            best = dx * dx + dy * dy;
+            nearest = n;
+        }
+    }
+    if (nearest == 0) {
+        return false;
+    }
+    // The point that press captured goes as if it had never been, so that
+    // the double click only selects.
+    if (justCaptured) {
+        apply(*before);
+        document_.history.dropLast();
+        document_.historyChanged();
+    }
+    document_.dataTable.setSelection(GridRect{1, nearest, 2, nearest});
+    return true;
+}
+
+std::vector<TPoint> EditController::selectedPoints() const {
+    std::vector<TPoint> out;
+    const GridRect selection = document_.dataTable.Selection();
+    const PointSeries& series = document_.series;
+    for (int n = std::max(selection.Top, 1); n <= std::min(selection.Bottom, series.count()); ++n) {
+        out.push_back(series.at(n).pixel);
+    }
+    return out;
 }

@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "document/edit_history.h"
+#include "platform/types.h"
 
 class CalibrationSession;
 class CaptureController;
@@ -52,6 +54,13 @@ public:
     // Moves the point of the one selected row by (dx, dy) picture pixels,
     // kept on the picture; its values are mapped again.
     void moveSelectedPoint(int dx, int dy);
+    // A double click at (x, y): on a point's marker (within `reach` picture
+    // pixels of its centre) it selects that point's row, and the point the
+    // double click's first press captured there is taken back as if it had
+    // never been. True when a row was selected.
+    bool selectPointAt(double x, double y, double reach);
+    // The points of the selected rows, for the picture to ring their markers.
+    std::vector<TPoint> selectedPoints() const;
     // Runs `change` (a dialog that may change the table's labels) and keeps
     // what it changed as one step.
     void recordChange(const std::function<void()>& change);

@@ -22,3 +22,18 @@ const EditState& EditHistory::redo() {
     ++done_;
     return steps_[done_ - 1].after;
 }
+
+const EditState* EditHistory::lastBefore() const {
+    return done_ > 0 && done_ == steps_.size() ? &steps_.back().before : nullptr;
+}
+
+const EditState* EditHistory::lastAfter() const {
+    return done_ > 0 && done_ == steps_.size() ? &steps_.back().after : nullptr;
+}
+
+void EditHistory::dropLast() {
+    if (lastBefore() != nullptr) {
+        steps_.pop_back();
+        done_ = steps_.size();
+    }
+}

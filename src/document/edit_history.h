@@ -51,6 +51,11 @@ public:
     const EditState& undo();
     // The state to go forward to; the step counts as done. Only when canRedo.
     const EditState& redo();
+    // The last step done, when it is the last of all: nullptr otherwise.
+    const EditState* lastBefore() const;
+    const EditState* lastAfter() const;
+    // Forgets the last step as if it had never been (only when lastBefore()).
+    void dropLast();
 
 private:
     struct Step {

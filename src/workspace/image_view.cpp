@@ -96,11 +96,43 @@ void ImageView::paintEvent(QPaintEvent* event) {
             }
         }
     }
-    // What lies beyond the picture shows the window's background.
+    // The selected rows' markers, ringed over the picture.
     painter.setClipping(false);
+    if (!marks_.empty()) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(QColor(255, 140, 0), 2.0));
+        painter.setBrush(Qt::NoBrush);
+        for (const QPoint& p : marks_) {
+            const QRectF ring = markRect(p);
+            if (area.intersects(ring.toAlignedRect())) {
+                painter.drawEllipse(ring.adjusted(2, 2, -2, -2));
+            }
+        }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    }
+    // What lies beyond the picture shows the window's background.
     const QRegion rest = area - QRegion(shown);
     for (const QRect& r : rest) {
         painter.fillRect(r, palette().window());
+    }
+}
+
+QRectF ImageView::markRect(QPoint pixel) const {
+    const QPointF centre = mapping_.screenRectOf(QRect(pixel, QSize(1, 1))).center();
+    constexpr double kRadius = 11.0;
+    return QRectF(centre - QPointF(kRadius, kRadius), QSizeF(2 * kRadius, 2 * kRadius));
+}
+
+void ImageView::setMarks(std::vector<QPoint> pixels) {
+    if (pixels == marks_) {
+        return;
+    }
+    for (const QPoint& p : marks_) {
+        update(markRect(p).toAlignedRect());
+    }
+    marks_ = std::move(pixels);
+    for (const QPoint& p : marks_) {
+        update(markRect(p).toAlignedRect());
     }
 }
 
@@ -133,6 +165,14 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint pixel = pixelOf(event->position());
     const PicturePoint p = mapping_.pointAt(pixel.x(), pixel.y());
     emit mouseReleased(event->button(), p.x, p.y);
+}
+
+void ImageView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Not a second press: what a double click means is the window's to say.
+    const QPoint pixel = pixelOf(event->position());
+    pointer_ = pixel;
+    const PicturePoint p = mapping_.pointAt(pixel.x(), pixel.y());
+    emit mouseDoubleClicked(event->button(), p.x, p.y);
 }
 
 void ImageView::wheelEvent(QWheelEvent* event) {

@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <vector>
+
 #include "platform/bitmap.h"
 #include "workspace/view_mapping.h"
 
@@ -48,6 +50,13 @@ public:
     void setHighlight(const QImage& highlight);
     const QImage& highlight() const { return highlight_; }
 
+    // Rings drawn over the picture around these picture pixels (the markers
+    // of the selected rows); nothing of them goes into the picture.
+    void setMarks(std::vector<QPoint> pixels);
+    const std::vector<QPoint>& marks() const { return marks_; }
+    // Where the ring of a mark at `pixel` goes, in the control's pixels.
+    QRectF markRect(QPoint pixel) const;
+
 signals:
     void mouseMoved(double x, double y, bool subPixel);
     void mousePressed(Qt::MouseButton button, double x, double y);
@@ -60,12 +69,15 @@ signals:
     // should scroll to keep it visible.
     void pointerNudged(QPoint pixel);
     void mouseReleased(Qt::MouseButton button, double x, double y);
+    // The second press of a double click, at picture position (x, y).
+    void mouseDoubleClicked(Qt::MouseButton button, double x, double y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -74,6 +86,7 @@ private:
 
     Bitmap& picture_;
     QImage highlight_;
+    std::vector<QPoint> marks_;
     ViewMapping mapping_;
     QSize pictureSize_;
     QPoint pointer_;

@@ -463,3 +463,44 @@ TEST_F(UnsavedWorkTest, NoQuestionWithoutAChangeAndAfterASave) {
 }
 
 }  // namespace
+
+namespace {
+
+// Selected rows ring their markers on the picture, drawn over it and not into
+// it; a double click on a marker selects its row and captures nothing, while
+// a double click elsewhere is two clicks as ever.
+TEST_F(PointEditTest, SelectedRowsRingTheirMarkersAndADoubleClickSelectsAPoint) {
+    click(110, 190);
+    click(200, 100);
+    click(230, 151);
+    const WorkImage before = now();
+    selectRows(2, 2);
+    EXPECT_EQ(form().Image1->marks(), (std::vector<QPoint>{QPoint(200, 100), QPoint(230, 151)}));
+    EXPECT_EQ(now().picture, before.picture);
+    const QColor ring = form().Image1->grab(form().Image1->markRect(QPoint(200, 100)).toRect())
+                            .toImage()
+                            .pixelColor(11, 2);
+    EXPECT_GT(ring.red(), 200);
+    EXPECT_LT(ring.blue(), 100);
+
+    // A window system sends a press and a release, then the double click.
+    const auto doubleClick = [this](QPoint at) {
+        click(at.x(), at.y());
+        QTest::mouseDClick(form().Image1, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    doubleClick(QPoint(111, 191));
+    EXPECT_EQ(st().pointCount, 3);
+    EXPECT_EQ(dataTable().Selection().Top, 1);
+    EXPECT_EQ(dataTable().Selection().Bottom, 1);
+    EXPECT_EQ(form().Image1->marks(), (std::vector<QPoint>{QPoint(110, 190)}));
+    EXPECT_EQ(now().picture, before.picture);
+    // The press the double click began with left no step behind.
+    form().editUndo->trigger();
+    EXPECT_EQ(st().pointCount, 2);
+    form().editRedo->trigger();
+
+    doubleClick(QPoint(300, 60));
+    EXPECT_EQ(st().pointCount, 5);
+}
+
+}  // namespace
