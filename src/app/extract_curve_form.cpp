@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -120,6 +122,26 @@ void TExtractCurveForm::hideEvent(QHideEvent* event) {
     }
     emit shownChanged(false);
     QDialog::hideEvent(event);
+}
+
+void TExtractCurveForm::placeBeside(const QRect& picture, const QRect& area,
+                                    const QRect& table) {
+    if (!placement_.mayPlace()) {
+        return;
+    }
+    const QScreen* screen = this->screen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+    const QSize outer = frameGeometry().size().isValid() ? frameGeometry().size() : sizeHint();
+    const QPoint at = WindowPlacement::leastCovering(outer, picture, area, table, available);
+    placement_.placing(at);
+    move(at);
+}
+
+void TExtractCurveForm::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    if (isVisible()) {
+        placement_.moved(frameGeometry().topLeft(), geometry().topLeft());
+    }
 }
 
 void TExtractCurveForm::pictureClicked(Qt::MouseButton button, int x, int y, int reach) {

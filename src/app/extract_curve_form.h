@@ -14,6 +14,7 @@
 #include "document/extract_commands.h"
 #include "document/picture_tool.h"
 #include "workspace/view_mapping.h"
+#include "workspace/window_placement.h"
 
 class QLabel;
 class QLineEdit;
@@ -60,6 +61,11 @@ public:
     // The highlight for the colour and tolerance now set.
     void refreshHighlight();
 
+    // As the calibration dialog: where it covers the least of the picture in
+    // sight, unless the user has moved it.
+    void placeBeside(const QRect& picture, const QRect& area, const QRect& table);
+    const WindowPlacement& placement() const { return placement_; }
+
 signals:
     // The dialog was shown or hidden: its colour pick takes the picture's
     // clicks while it is shown.
@@ -68,6 +74,10 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    WindowPlacement placement_;
 };
 
 // The dialog's colour pick as the picture's tool while the dialog is shown:

@@ -365,4 +365,9 @@ private:
     void wireHelpCommands();
     void wireTransferCommands();
     void wireRecentFiles();
+    // The part of the picture in sight and the data table, on the screen:
+    // what the tool windows keep clear of.
+    QRect pictureInSight() const;
+    QRect dataTableArea() const;
+    QRect pictureAreaOnScreen() const;
 };

@@ -48,6 +48,11 @@ void TForm1::toolsExtractCurveExecute() {
 }
 
 void TForm1::showExtractDialog() {
+    if (!ExtractCurveForm->isVisible()) {
+        ExtractCurveForm->adjustSize();
+        ExtractCurveForm->placeBeside(pictureInSight(), pictureAreaOnScreen(),
+                                      dataTableArea());
+    }
     ExtractCurveForm->show();
     ExtractCurveForm->raise();
     ExtractCurveForm->activateWindow();

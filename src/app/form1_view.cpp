@@ -10,6 +10,7 @@
 #include "calibration/calibrate_form.h"
 #include "document/work_document.h"
 #include "platform/error_report.h"
+#include "platform/grid_view.h"
 #include "workspace/image_view.h"
 #include "workspace/view_mapping.h"
 #include "workspace/zoom_form.h"
@@ -108,8 +109,24 @@ void TForm1::placeSecondaryWindows() {
         ZoomForm->placeBeside(area);
     }
     if (CalibrateForm != nullptr && !CalibrateForm->isVisible()) {
-        CalibrateForm->placeBeside(area);
+        CalibrateForm->placeBeside(pictureInSight(), area, dataTableArea());
     }
+}
+
+QRect TForm1::pictureInSight() const {
+    if (document.picture.Empty()) {
+        return {};
+    }
+    const QRect picture(Image1->mapToGlobal(QPoint(0, 0)), Image1->size());
+    return picture.intersected(pictureArea(ScrollBox1));
+}
+
+QRect TForm1::pictureAreaOnScreen() const {
+    return pictureArea(ScrollBox1);
+}
+
+QRect TForm1::dataTableArea() const {
+    return QRect(DataGrid->mapToGlobal(QPoint(0, 0)), DataGrid->size());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -80,13 +80,13 @@ void TCalibrateForm::keepOuterSize() {
     resize(innerSizeFor(kOuterSize, frame));
 }
 
-void TCalibrateForm::placeBeside(const QRect& pictureArea) {
+void TCalibrateForm::placeBeside(const QRect& picture, const QRect& area, const QRect& table) {
     if (!placement_.mayPlace()) {
         return;
     }
     const QScreen* screen = this->screen();
     const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
-    const QPoint at = WindowPlacement::bottomRightOf(pictureArea, kOuterSize, available);
+    const QPoint at = WindowPlacement::leastCovering(kOuterSize, picture, area, table, available);
     placement_.placing(at);
     move(at);
 }

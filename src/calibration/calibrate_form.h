@@ -39,10 +39,11 @@ public:
     // Shows the dialog and gives it the keyboard; nothing happens while it is
     // already visible.
     void showDialog();
-    // Puts the dialog in the bottom right corner of `pictureArea` (global
-    // coordinates), out of the way of the axes, unless the user has moved
-    // it.
-    void placeBeside(const QRect& pictureArea);
+    // Puts the dialog where it covers the least of `picture` (the part of
+    // the picture in sight), beside or over the picture area `area` or the
+    // data table `table` (global coordinates; see
+    // WindowPlacement::leastCovering), unless the user has moved it.
+    void placeBeside(const QRect& picture, const QRect& area, const QRect& table);
     const WindowPlacement& placement() const { return placement_; }
 
 signals:

@@ -1,6 +1,7 @@
 #include "platform/grid_view.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -226,6 +227,15 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
         }
         // As an int: the item delegate reads the alignment with toInt().
         return int((h | Qt::AlignTop).toInt());
+    }
+    case Qt::ToolTipRole: {
+        // A text wider than its column ("3599.51473...") shows whole here.
+        const QString text = grid_.Cells(c, r);
+        if (!text.isEmpty() &&
+            QFontMetrics(grid_.font()).horizontalAdvance(text) + 6 > grid_.ColWidths(c)) {
+            return text;
+        }
+        return {};
     }
     default:
         return {};

@@ -28,6 +28,31 @@ QPoint WindowPlacement::bottomRightOf(const QRect& area, QSize outer, const QRec
                   outer, screen);
 }
 
+QPoint WindowPlacement::leastCovering(QSize outer, const QRect& picture, const QRect& area,
+                                     const QRect& table, const QRect& screen) {
+    const QPoint candidates[] = {
+        bottomRightOf(area, outer, screen),
+        topRightOf(area, outer, screen),
+        keptOn(table.topLeft() + QPoint(kMargin, kMargin), outer, screen),
+        keptOn(QPoint(table.left() + kMargin, table.bottom() + 1 - kMargin - outer.height()),
+               outer, screen),
+        keptOn(QPoint(area.left() + kMargin, area.bottom() + 1 - kMargin - outer.height()), outer,
+               screen),
+        keptOn(area.topLeft() + QPoint(kMargin, kMargin), outer, screen),
+    };
+    QPoint best = candidates[0];
+    qint64 least = -1;
+    for (const QPoint& at : candidates) {
+        const QRect covered = QRect(at, outer).intersected(picture);
+        const qint64 cost = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
+        if (least < 0 || cost < least) {
+            least = cost;
+            best = at;
+        }
+    }
+    return best;
+}
+
 void WindowPlacement::placing(QPoint framePosition) {
     placed_ = true;
     placedAt_ = framePosition;

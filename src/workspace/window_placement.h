@@ -17,6 +17,13 @@ public:
     // it is not empty) as far as the window fits.
     static QPoint topRightOf(const QRect& area, QSize outer, const QRect& screen);
     static QPoint bottomRightOf(const QRect& area, QSize outer, const QRect& screen);
+    // The frame position of a window of `outer` that covers the least of
+    // `picture` (the part of the picture in sight): the bottom right or top
+    // right corner of the picture area `area`, the top or bottom of the data
+    // table `table`, or the area's left corners, in that order when they
+    // cover as much; kept on `screen`.
+    static QPoint leastCovering(QSize outer, const QRect& picture, const QRect& area,
+                                const QRect& table, const QRect& screen);
 
     // False once the user has moved the window.
     bool mayPlace() const { return !userPlaced_; }

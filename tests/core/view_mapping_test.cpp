@@ -132,6 +132,32 @@ TEST(WindowPlacementTest, CornersOfTheAreaKeptOnTheScreen) {
     EXPECT_EQ(WindowPlacement::bottomRightOf(area, QSize(1200, 900), screen), QPoint(0, 0));
 }
 
+// A tool window goes where it covers the least of the picture in sight:
+// the area's bottom right while that is clear, over the data table when the
+// picture fills the area, elsewhere when the table's place covers more.
+TEST(WindowPlacementTest, AToolWindowCoversTheLeastOfThePicture) {
+    const QRect screen(0, 0, 1600, 1000);
+    const QRect table(0, 60, 220, 900);
+    const QRect area(224, 60, 1376, 900);  // right edge 1599, bottom 959
+    const QSize window(390, 220);
+    const QPoint bottomRight(1202, 732);
+    const QPoint overTable(8, 68);
+    const struct {
+        const char* what;
+        QRect picture;
+        QPoint at;
+    } cases[] = {
+        {"no picture", QRect(), bottomRight},
+        {"a small picture in the middle", QRect(700, 300, 400, 300), bottomRight},
+        {"a fitted picture filling the area", area, overTable},
+        {"a picture over the right half", QRect(900, 60, 700, 900), overTable},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WindowPlacement::leastCovering(window, c.picture, area, table, screen), c.at)
+            << c.what;
+    }
+}
+
 TEST(WindowPlacementTest, AMoveThatIsNotTheProgramsIsTheUsers) {
     WindowPlacement p;
     p.moved(QPoint(3, 3), QPoint(5, 25));

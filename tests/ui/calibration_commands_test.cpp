@@ -6,12 +6,15 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/extract_curve_form.h"
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
 #include "calibration/calibration_table.h"
 #include "platform/errors.h"
 #include "platform/grid_view.h"
 #include "support/app_fixture.h"
+#include "workspace/image_view.h"
+#include "workspace/window_placement.h"
 
 namespace {
 
@@ -231,6 +234,50 @@ TEST_F(CalibrationCommandsTest, SwitchingPlotTypeUncalibratedShowsNothing) {
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_FALSE(dialog().isVisible());
     EXPECT_FALSE(session().getBool(QStringLiteral("calibrated")));
+}
+
+}  // namespace
+
+namespace {
+
+// Over a picture that fills the area, the calibration dialog and the Extract
+// Curve window open over the data table, where they cover the least of it
+// (far less than in the area's corner, over the chart's usual reference
+// points).
+TEST_F(CalibrationCommandsTest, ToolWindowsOpenClearOfAPictureThatFillsTheArea) {
+    const QSize area = form().ScrollBox1->maximumViewportSize();
+    putPicture(QImage(area.width() * 3, area.height() * 3, QImage::Format_RGB32));
+    form().viewFitToWindow->trigger();
+    QCoreApplication::processEvents();
+    const QWidget* viewport = form().ScrollBox1->viewport();
+    const QRect shown = QRect(form().Image1->mapToGlobal(QPoint(0, 0)), form().Image1->size())
+                            .intersected(QRect(viewport->mapToGlobal(QPoint(0, 0)),
+                                               viewport->size()));
+    ASSERT_FALSE(shown.isEmpty());
+    const QRect table(form().DataGrid->mapToGlobal(QPoint(0, 0)), form().DataGrid->size());
+    const auto covered = [&](const QRect& window) {
+        const QRect both = window.intersected(shown);
+        return both.isEmpty() ? 0 : both.width() * both.height();
+    };
+    const auto inCorner = [&](QSize size) {
+        return QRect(WindowPlacement::bottomRightOf(
+                         QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()), size,
+                         QRect()),
+                     size);
+    };
+    form().toolsCalibrate->trigger();
+    QCoreApplication::processEvents();
+    const QRect calibration = dialog().frameGeometry();
+    EXPECT_TRUE(table.contains(calibration.topLeft())) << calibration.x() << "," << calibration.y();
+    EXPECT_LT(covered(calibration), covered(inCorner(calibration.size())) / 2);
+    fill(kLinear);
+    pressCalibrate();
+    form().toolsExtractCurve->trigger();
+    QCoreApplication::processEvents();
+    const QRect extract = form().ExtractCurveForm->frameGeometry();
+    EXPECT_TRUE(table.contains(extract.topLeft())) << extract.x() << "," << extract.y();
+    EXPECT_LT(covered(extract), covered(inCorner(extract.size())));
+    form().ExtractCurveForm->hide();
 }
 
 }  // namespace

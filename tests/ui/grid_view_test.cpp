@@ -380,3 +380,19 @@ TEST_F(GridViewTest, SetFocusGivesTheGridTheKeyboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text wider than its column shows whole as the cell's tooltip; one that
+// fits needs none.
+TEST_F(GridViewTest, ATextWiderThanItsColumnShowsWholeAsTheTooltip) {
+    grid().SetCells(1, 1, QStringLiteral("3599.514732861"));
+    grid().SetCells(2, 1, QStringLiteral("7"));
+    grid().SetColWidths(1, 40);
+    const QAbstractItemModel* model = view->model();
+    EXPECT_EQ(model->data(model->index(1, 1), Qt::ToolTipRole).toString(),
+              QStringLiteral("3599.514732861"));
+    EXPECT_FALSE(model->data(model->index(1, 2), Qt::ToolTipRole).isValid());
+}
+
+}  // namespace
