@@ -646,6 +646,61 @@ def run_extraction(prefix, artefacts):
         shutil.rmtree(work, ignore_errors=True)
 
 
+BIG_SIZE = (6000, 4000)
+# Squares in two opposite corners of the big chart, large enough to stay
+# blocks of a few screen pixels when the chart is fitted to the window.
+BIG_CORNERS = [((0, 0), 80, (255, 0, 255)), ((BIG_SIZE[0] - 80, BIG_SIZE[1] - 80), 80, (0, 200, 90))]
+
+
+def write_big_chart(path):
+    """A white 24-bit BMP of BIG_SIZE with a coloured square in two corners."""
+    w, h = BIG_SIZE
+    pad = (4 - (w * 3) % 4) % 4
+    white = bytes((255, 255, 255)) * w
+    with open(path, "wb") as f:
+        data_size = (w * 3 + pad) * h
+        f.write(struct.pack("<2sIHHI", b"BM", 54 + data_size, 0, 0, 54))
+        f.write(struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, data_size, 2835, 2835, 0, 0))
+        for y in range(h - 1, -1, -1):
+            row = bytearray(white)
+            for (cx, cy), size, (r, g, b) in BIG_CORNERS:
+                if cy <= y < cy + size:
+                    row[3 * cx:3 * (cx + size)] = bytes((b, g, r)) * size
+            f.write(bytes(row) + b"\0" * pad)
+
+
+def run_big_chart(prefix, artefacts):
+    """A chart far larger than the window opens fitted: all of it in view."""
+    work = tempfile.mkdtemp(prefix="grafelto-e2e-")
+    chart = os.path.join(work, "big.bmp")
+    write_big_chart(chart)
+    s = Session(prefix, artefacts, work)
+    try:
+        s.start_x()
+        s.start_program()
+        zoom = s.window("^Zoom 2X$")
+        s.xdo("windowmove", "--sync", zoom, str(SCREEN[0] - 260), "80")
+        s.focused(s.main)
+        s.key("ctrl+o")
+        s.focused(s.window("^Open Image File$"))
+        s.type(chart)
+        s.key("Return")
+        s.window_gone("^Open Image File$")
+        for _, _, colour in BIG_CORNERS:
+            s.on_screen(colour, 6, f"the big chart's corner {colour} on the screen")
+        s.screenshot("big-fitted")
+        s.focused(s.main)
+        s.menu_key("alt+f")
+        s.key("x")
+        s.wait_for(lambda: s.app.poll() is not None, "the program to end")
+    except Exception:
+        s.screenshot("failed")
+        raise
+    finally:
+        s.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -656,13 +711,15 @@ def main():
     try:
         run(prefix, artefacts)
         run_extraction(prefix, artefacts)
+        run_big_chart(prefix, artefacts)
     except Failure as e:
         print(f"e2e: FAILED: {e}; screenshots in {artefacts}", file=sys.stderr)
         print("0 passed, 1 failed")
         return 1
     shutil.rmtree(artefacts, ignore_errors=True)
-    print("e2e: the installed program passed the whole piece of work and the extraction")
-    print("2 passed, 0 failed")
+    print("e2e: the installed program passed the whole piece of work, the extraction and the "
+          "big chart")
+    print("3 passed, 0 failed")
     return 0
 
 
