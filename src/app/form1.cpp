@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/command_table.h"
 #include "app/extract_curve_form.h"
 #include "app/icons.h"
 #include "app/shell_widgets.h"
@@ -161,15 +162,6 @@ void TForm1::createActions() {
     editCopy = command(this, "editCopy", QStringLiteral("&Copy Selection"),
                        QKeySequence(Qt::CTRL | Qt::Key_C));
     labelColumnsAction = command(this, "labelColumnsAction", QStringLiteral("&Label Columns"));
-    viewZoomIn = command(this, "viewZoomIn", QStringLiteral("Zoom &In"));
-    viewZoomIn->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    viewZoomOut = command(this, "viewZoomOut", QStringLiteral("Zoom &Out"),
-                          QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    viewActualSize = command(this, "viewActualSize", QStringLiteral("&Actual Size"),
-                             QKeySequence(Qt::CTRL | Qt::Key_0));
-    viewFitToWindow = command(this, "viewFitToWindow", QStringLiteral("&Fit to Window"),
-                              QKeySequence(Qt::CTRL | Qt::Key_9));
     toolsCalibrate = command(this, "toolsCalibrate", QStringLiteral("&Calibrate Plot"),
                              QKeySequence(Qt::CTRL | Qt::Key_K));
     Calibrate1 = toolsCalibrate;
@@ -226,9 +218,6 @@ void TForm1::createActions() {
     ViewPointMarkers =
         tickItem(this, "ViewPointMarkers", QStringLiteral("&View Point Markers"), true);
 
-    UserGuide1 = command(this, "UserGuide1", QStringLiteral("&User Guide"));
-    HowGrafeltoWorks1 = command(this, "HowGrafeltoWorks1", QStringLiteral("&How Grafelto Works"));
-    About1 = command(this, "About1", QStringLiteral("&About Grafelto"));
 
     // Exit works from the start: it closes the main window, which ends the
     // program at once.
@@ -273,7 +262,7 @@ void TForm1::createMenus() {
 
     View1 = bar->addMenu(QStringLiteral("&View"));
     View1->setObjectName(QStringLiteral("View1"));
-    View1->addActions({viewZoomIn, viewZoomOut, viewActualSize, viewFitToWindow});
+    addCommands(*this, *View1, viewCommands());
 
     Tools1 = bar->addMenu(QStringLiteral("&Tools"));
     Tools1->setObjectName(QStringLiteral("Tools1"));
@@ -303,10 +292,7 @@ void TForm1::createMenus() {
 
     Help1 = bar->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
-    Help1->addAction(UserGuide1);
-    Help1->addAction(HowGrafeltoWorks1);
-    Help1->addSeparator();
-    Help1->addAction(About1);
+    addCommands(*this, *Help1, helpCommands());
 
     GridPopupMenu = new QMenu(this);
     GridPopupMenu->setObjectName(QStringLiteral("GridPopupMenu"));

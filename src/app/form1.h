@@ -4,12 +4,14 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "document/work_session.h"
 #include "platform/types.h"
 #include "table/print_settings.h"
 
+struct CommandRow;
 class QAction;
 class RecentFiles;
 class QLabel;
@@ -216,6 +218,10 @@ public:
     // A press on the magnifier at client pixel (x, y): a left press acts as
     // one on the picture at the position the magnifier shows there.
     void ZoomFormMouseDown(Qt::MouseButton button, int x, int y);
+
+    // The View and Help menus' commands, one row each.
+    static std::span<const CommandRow> viewCommands();
+    static std::span<const CommandRow> helpCommands();
 
     // Zoom (form1_view.cpp): the View menu and Ctrl+wheel.
     void viewZoomInExecute();

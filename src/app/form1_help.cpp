@@ -2,6 +2,7 @@
 #include <QAction>
 
 #include "app/about_box.h"
+#include "app/command_table.h"
 #include "app/form1.h"
 #include "app/help_documents.h"
 #include "platform/error_report.h"
@@ -18,13 +19,17 @@ void TForm1::About1Click() {
     AboutBox->exec();
 }
 
+std::span<const CommandRow> TForm1::helpCommands() {
+    static const CommandRow rows[] = {
+        {&TForm1::UserGuide1, "UserGuide1", "&User Guide", {}, &TForm1::UserGuide1Click},
+        {&TForm1::HowGrafeltoWorks1, "HowGrafeltoWorks1", "&How Grafelto Works", {},
+         &TForm1::HowGrafeltoWorks1Click},
+        {},
+        {&TForm1::About1, "About1", "&About Grafelto", {}, &TForm1::About1Click},
+    };
+    return rows;
+}
+
 void TForm1::wireHelpCommands() {
-    connect(UserGuide1, &QAction::triggered, this,
-            ErrorReport::guarded(this, &TForm1::UserGuide1Click));
-    connect(HowGrafeltoWorks1, &QAction::triggered, this,
-            ErrorReport::guarded(this, &TForm1::HowGrafeltoWorks1Click));
-    connect(About1, &QAction::triggered, this, ErrorReport::guarded(this, &TForm1::About1Click));
-    for (QAction* action : {UserGuide1, HowGrafeltoWorks1, About1}) {
-        action->setEnabled(true);
-    }
+    wireCommands(*this, helpCommands());
 }

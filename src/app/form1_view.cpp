@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "app/command_table.h"
 #include "app/form1.h"
 #include "calibration/calibrate_form.h"
 #include "document/work_document.h"
@@ -38,17 +39,23 @@ QPointF viewportCentre(const QScrollArea* box) {
 
 }  // namespace
 
-void TForm1::wireViewCommands() {
-    const std::pair<QAction*, void (TForm1::*)()> commands[] = {
-        {viewZoomIn, &TForm1::viewZoomInExecute},
-        {viewZoomOut, &TForm1::viewZoomOutExecute},
-        {viewActualSize, &TForm1::viewActualSizeExecute},
-        {viewFitToWindow, &TForm1::viewFitToWindowExecute},
+std::span<const CommandRow> TForm1::viewCommands() {
+    static const CommandRow rows[] = {
+        {&TForm1::viewZoomIn, "viewZoomIn", "Zoom &In",
+         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+         &TForm1::viewZoomInExecute},
+        {&TForm1::viewZoomOut, "viewZoomOut", "Zoom &Out", {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+         &TForm1::viewZoomOutExecute},
+        {&TForm1::viewActualSize, "viewActualSize", "&Actual Size",
+         {QKeySequence(Qt::CTRL | Qt::Key_0)}, &TForm1::viewActualSizeExecute},
+        {&TForm1::viewFitToWindow, "viewFitToWindow", "&Fit to Window",
+         {QKeySequence(Qt::CTRL | Qt::Key_9)}, &TForm1::viewFitToWindowExecute},
     };
-    for (const auto& [action, handler] : commands) {
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, ErrorReport::guarded(this, handler));
-    }
+    return rows;
+}
+
+void TForm1::wireViewCommands() {
+    wireCommands(*this, viewCommands());
     connect(Image1, &ImageView::zoomWheel, this, [this](double notches, QPointF at) {
         const double zoom = ViewMapping::wheelZoomed(Image1->mapping().zoom(), notches);
         zoomAbout(zoom, Image1->mapTo(ScrollBox1->viewport(), at));
