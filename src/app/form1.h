@@ -116,6 +116,9 @@ public:
     PrintSettings DataGridPrintSettings;
     // The grid print-settings dialog, bound to DataGrid and its settings.
     PrintSettingsDialog* AdvGridPrintSettingsDialog1 = nullptr;
+    // The two, made on first use.
+    QPrinter& printer();
+    PrintSettingsDialog& printSettingsDialog();
 
     // --- Menus and commands -----------------------------------------------
     QMenu* File1 = nullptr;

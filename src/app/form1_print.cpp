@@ -38,13 +38,26 @@ void printSelectedRows(QPrinter& printer, const StringGrid& grid, const PrintSet
 
 }  // namespace
 
-void TForm1::wirePrintCommands() {
-    Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    // The preview shows what "Print Data" would print now.
-    AdvGridPrintSettingsDialog1 = new PrintSettingsDialog(
-        DataGrid->grid(), DataGridPrintSettings, *Printer,
-        [this] { return PrintRows::printData(document.state.pointCount); }, this);
+QPrinter& TForm1::printer() {
+    // Made on first use: a printer loads the print system's plugin, which
+    // start-up need not wait for.
+    if (!Printer) {
+        Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    return *Printer;
+}
 
+PrintSettingsDialog& TForm1::printSettingsDialog() {
+    if (AdvGridPrintSettingsDialog1 == nullptr) {
+        // The preview shows what "Print Data" would print now.
+        AdvGridPrintSettingsDialog1 = new PrintSettingsDialog(
+            DataGrid->grid(), DataGridPrintSettings, printer(),
+            [this] { return PrintRows::printData(document.state.pointCount); }, this);
+    }
+    return *AdvGridPrintSettingsDialog1;
+}
+
+void TForm1::wirePrintCommands() {
     connect(filePrintData, &QAction::triggered, this,
             ErrorReport::guarded(this, &TForm1::filePrintDataExecute));
     connect(filePrintigAdv, &QAction::triggered, this,
@@ -73,31 +86,31 @@ void TForm1::filePrintDataExecute() {
     // copy straight afterwards gives the two column labels.
     const PrintRows rows = PrintRows::printData(document.state.pointCount);
     grid.SelectRows(rows.first, rows.last - rows.first + 1);
-    printSelectedRows(*Printer, grid, DataGridPrintSettings);
+    printSelectedRows(printer(), grid, DataGridPrintSettings);
     grid.SelectRows(0, 1);
 }
 
 void TForm1::filePrintigAdvExecute() {
-    AdvGridPrintSettingsDialog1->Execute();
+    printSettingsDialog().Execute();
 }
 
 void TForm1::filePrintRowsExecute() {
-    printSelectedRows(*Printer, DataGrid->grid(), DataGridPrintSettings);
+    printSelectedRows(printer(), DataGrid->grid(), DataGridPrintSettings);
 }
 
 void TForm1::printImageActionExecute() {
     if (!document.state.imageOpen()) {
         return;
     }
-    if (!dialogs().printDialog(*Printer)) {
+    if (!dialogs().printDialog(printer())) {
         return;
     }
-    checkPrinterReady(*Printer);
-    Printer->setDocName(QStringLiteral("Grafelto Image"));
+    checkPrinterReady(printer());
+    printer().setDocName(QStringLiteral("Grafelto Image"));
     // The displayed picture, markers and all.
-    printPicture(Image1->Picture().image(), *Printer);
+    printPicture(Image1->Picture().image(), printer());
 }
 
 void TForm1::FilePrintSetup1Execute() {
-    dialogs().printerSetup(*Printer);
+    dialogs().printerSetup(printer());
 }

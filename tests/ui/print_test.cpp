@@ -56,15 +56,15 @@ protected:
     // Points the application's printer at a PDF file in the working folder.
     QString printToPdf(const QString& name) {
         QString path = folder.file(name);
-        form().Printer->setOutputFormat(QPrinter::PdfFormat);
-        form().Printer->setOutputFileName(path);
+        form().printer().setOutputFormat(QPrinter::PdfFormat);
+        form().printer().setOutputFileName(path);
         return path;
     }
 
     // Runs `modal` and, once its dialog is up, `act` on it.
     void whileDialogRuns(const std::function<void(PrintSettingsDialog&)>& act,
                          const std::function<void()>& modal) {
-        PrintSettingsDialog* dialog = form().AdvGridPrintSettingsDialog1;
+        PrintSettingsDialog* dialog = &form().printSettingsDialog();
         QTimer::singleShot(0, dialog, [dialog, act] { act(*dialog); });
         modal();
     }
@@ -158,8 +158,8 @@ TEST_F(PrintTest, ManyRowsGoOverSeveralPagesWithPageNumbers) {
 TEST_F(PrintTest, WithoutAPrinterTheJobIsRefusedAndSetupStillHelps) {
     addPoints(2);
     // What a machine without any printer offers: PDF output with no file.
-    form().Printer->setOutputFormat(QPrinter::PdfFormat);
-    form().Printer->setOutputFileName(QString());
+    form().printer().setOutputFormat(QPrinter::PdfFormat);
+    form().printer().setOutputFileName(QString());
     try {
         form().filePrintDataExecute();
         ADD_FAILURE() << "printed without a printer";
@@ -216,12 +216,12 @@ TEST_F(PrintTest, PrintImageDoesNothingWithoutAPicture) {
 TEST_F(PrintTest, CancellingThePrintDialogPrintsNothing) {
     putPicture(markedPicture());
     const QString path = printToPdf(QStringLiteral("image.pdf"));
-    form().Printer->setDocName(QStringLiteral("before"));
+    form().printer().setDocName(QStringLiteral("before"));
     dialogs->acceptPrint(false);
     form().printImageActionExecute();
     EXPECT_EQ(dialogs->printDialogs, 1);
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(form().Printer->docName(), QStringLiteral("before"));
+    EXPECT_EQ(form().printer().docName(), QStringLiteral("before"));
 }
 
 TEST_F(PrintTest, PrintImageFillsThePrintableWidthOnOnePage) {
@@ -309,7 +309,7 @@ TEST_F(PrintTest, SettingsDialogCancelRestoresTheSettings) {
 }
 
 TEST_F(PrintTest, SavedSettingsLoadAndApplyToTheNextPrint) {
-    PrintSettingsDialog& d = *form().AdvGridPrintSettingsDialog1;
+    PrintSettingsDialog& d = form().printSettingsDialog();
     PrintSettings s;
     s.topMargin = 200;
     s.leftMargin = 300;
@@ -348,7 +348,7 @@ TEST_F(PrintTest, SavedSettingsLoadAndApplyToTheNextPrint) {
     EXPECT_GT(size[0].toDouble(), size[2].toDouble());  // landscape
     // The table starts 30 mm right of the printable area's left edge.
     const QImage page = PdfReader::renderPage(path, 1, 254);
-    const QRect paint = form().Printer->pageLayout().paintRectPixels(254);
+    const QRect paint = form().printer().pageLayout().paintRectPixels(254);
     int left = page.width();
     for (int y = 0; y < page.height(); ++y) {
         for (int x = 0; x < left; ++x) {
@@ -359,11 +359,11 @@ TEST_F(PrintTest, SavedSettingsLoadAndApplyToTheNextPrint) {
     }
     EXPECT_NEAR(left, paint.left() + 300, 4);
     // The table print leaves the printer's own orientation alone.
-    EXPECT_EQ(form().Printer->pageLayout().orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(form().printer().pageLayout().orientation(), QPageLayout::Portrait);
 }
 
 TEST_F(PrintTest, BadSettingsFileIsRefusedAndChangesNothing) {
-    PrintSettingsDialog& d = *form().AdvGridPrintSettingsDialog1;
+    PrintSettingsDialog& d = form().printSettingsDialog();
     d.showSettings(PrintSettings());
     const QString file = folder.file(QStringLiteral("bad.ini"));
     {
