@@ -41,7 +41,7 @@ TExtractCurveForm::TExtractCurveForm(QWidget* parent)
 
     ColourSwatch = new QLabel(this);
     ColourSwatch->setObjectName(QStringLiteral("ColourSwatch"));
-    ColourSwatch->setAccessibleName(ColourSwatch->objectName());
+    ColourSwatch->setAccessibleName(QStringLiteral("Colour"));
     ColourSwatch->setFixedSize(48, 20);
     ColourSwatch->setFrameShape(QFrame::Box);
     ColourSwatch->setAutoFillBackground(true);

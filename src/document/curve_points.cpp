@@ -18,7 +18,13 @@ AppendedPoints appendCurvePoints(std::span<const CurveSample> samples, PointSeri
 }
 
 QString extractionReport(const CurveExtraction& extraction, const AppendedPoints& appended) {
-    return QStringLiteral("%1 points extracted, %2 skipped")
-        .arg(appended.added)
-        .arg(extraction.skipped + appended.noRoom);
+    // Points the table had no room for are no skipped X values: they were
+    // found, and are counted apart.
+    QString report = QStringLiteral("%1 points extracted, %2 skipped")
+                         .arg(appended.added)
+                         .arg(extraction.skipped);
+    if (appended.noRoom > 0) {
+        report += QStringLiteral(", %1 did not fit").arg(appended.noRoom);
+    }
+    return report;
 }

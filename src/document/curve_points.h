@@ -19,6 +19,6 @@ struct AppendedPoints {
 AppendedPoints appendCurvePoints(std::span<const CurveSample> samples, PointSeries& series);
 
 // The report of an extraction: "n points extracted, k skipped", where the
-// skipped ones are the X values without a point and the points the table
-// had no room for.
+// skipped ones are the X values without a point, followed by ", m did not
+// fit" when the table had no room for m of the points found.
 QString extractionReport(const CurveExtraction& extraction, const AppendedPoints& appended);

@@ -99,7 +99,8 @@ TEST_F(PointSeriesTest, StopsWhenFullAndCountsTheRestAsSkipped) {
 
     CurveExtraction extraction;
     extraction.skipped = 2;
-    EXPECT_EQ(extractionReport(extraction, got), QStringLiteral("1 points extracted, 5 skipped"));
+    EXPECT_EQ(extractionReport(extraction, got),
+              QStringLiteral("1 points extracted, 2 skipped, 3 did not fit"));
 }
 
 TEST_F(PointSeriesTest, AdoptsAnOpenedProjectsPointsWithTheirTexts) {

@@ -81,6 +81,7 @@ TEST_F(ExtractCurveTest, ExtractsTheClickedCurveIntoTheTable) {
     QTest::mouseClick(extract.ExtractButton, Qt::LeftButton);
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messageTexts().join(u'|').toStdString();
     EXPECT_EQ(extract.ResultLabel->text(), QStringLiteral("11 points extracted, 0 skipped"));
+    EXPECT_EQ(extract.ColourSwatch->accessibleName(), QStringLiteral("Colour"));
     ASSERT_EQ(st().pointCount, 11);
     for (int n = 1; n <= 11; ++n) {
         SCOPED_TRACE(n);
