@@ -2,12 +2,16 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "calibration/calibration_markers.h"
 #include "document/calibration_session.h"
 #include "document/project_commands.h"
 #include "document/work_document.h"
+#include "platform/errors.h"
 #include "platform/user_dialogs.h"
 #include "platform/work_progress.h"
+#include "workspace/page_picture.h"
 #include "workspace/picture_kind.h"
 
 ImageCommands::ImageCommands(WorkDocument& document, CalibrationSession& calibration)
@@ -32,6 +36,10 @@ void ImageCommands::FileOpen1Accept(const QString& path) {
         return;
     }
 
+    if (isPageKind(kind)) {
+        openPage(path, kind);
+        return;
+    }
     // A large picture takes a while to decode: off the window's thread,
     // with its progress and Cancel. Cancelled, nothing changes.
     Bitmap picture;
@@ -42,6 +50,70 @@ void ImageCommands::FileOpen1Accept(const QString& path) {
             const ProgressScope scope(&progress);
             loadPicture(picture, path, kind);
         });
+    if (!finished) {
+        return;
+    }
+    showOpenedPicture(std::move(picture), path);
+    if (document_.state.imageFileName == path) {
+        emit document_.fileUsed(path);
+    }
+}
+
+void ImageCommands::openPage(const QString& path, PictureKind kind) {
+    using namespace PagePicture;
+    const Info info = inspect(path, kind);
+    const int highest = std::min(kMaxResolution, maxResolution(info.pageSize));
+    const QSize atDefault = pixelSize(info.pageSize, std::min(kDefaultResolution, highest));
+    TextFormRequest form;
+    form.title = kind == PictureKind::Pdf ? QStringLiteral("Open PDF Page")
+                                          : QStringLiteral("Open SVG Image");
+    if (info.pageCount > 1) {
+        form.labels << QStringLiteral("Page");
+        form.values << QStringLiteral("1");
+    }
+    form.labels << QStringLiteral("Resolution");
+    form.values << QString::number(std::min(kDefaultResolution, highest));
+    form.note = QStringLiteral("%1Resolution in pixels per inch, %2 to %3: at %4 the page is %5 x "
+                               "%6 pixels.")
+                    .arg(info.pageCount > 1
+                             ? QStringLiteral("Page 1 to %1. ").arg(info.pageCount)
+                             : QString())
+                    .arg(kMinResolution)
+                    .arg(highest)
+                    .arg(std::min(kDefaultResolution, highest))
+                    .arg(atDefault.width())
+                    .arg(atDefault.height());
+    if (highest < kMinResolution) {
+        throw UserNotice(QStringLiteral("The page of \"%1\" is too large to open even at %2 "
+                                        "pixels per inch.")
+                             .arg(QFileInfo(path).fileName())
+                             .arg(kMinResolution),
+                         form.title, MsgIcon::Warning);
+    }
+    const auto texts = dialogs().textForm(form);
+    if (!texts || texts->size() != form.labels.size()) {
+        return;
+    }
+    const auto whole = [&](const QString& text, int low, int high, const QString& what) {
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        if (!ok || value < low || value > high) {
+            throw UserNotice(QStringLiteral("%1 must be a whole number from %2 to %3.")
+                                 .arg(what)
+                                 .arg(low)
+                                 .arg(high),
+                             form.title, MsgIcon::Warning);
+        }
+        return value;
+    };
+    const int page =
+        info.pageCount > 1 ? whole(texts->front(), 1, info.pageCount, QStringLiteral("Page")) : 1;
+    const int dpi = whole(texts->back(), kMinResolution, highest, QStringLiteral("Resolution"));
+    Bitmap picture;
+    const bool finished = dialogs().runLongWork(
+        LongWorkRequest{form.title,
+                        QStringLiteral("Drawing %1...").arg(QFileInfo(path).fileName())},
+        [&](WorkProgress&) { picture = render(path, kind, page, dpi); });
     if (!finished) {
         return;
     }

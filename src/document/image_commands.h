@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/bitmap.h"
+#include "workspace/picture_kind.h"
 #include "workspace/picture_source.h"
 
 class CalibrationSession;
@@ -44,6 +45,10 @@ public:
     void ImageFileSaveAsAccept(const QString& path, int filterIndex);
 
 private:
+    // A PDF page or an SVG picture: asks for the page (of a PDF of several)
+    // and the resolution, then renders it over white as the picture.
+    void openPage(const QString& path, PictureKind kind);
+
     WorkDocument& document_;
     CalibrationSession& calibration_;
 };

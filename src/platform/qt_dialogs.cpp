@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -141,6 +142,11 @@ std::optional<QStringList> QtDialogs::textForm(const TextFormRequest& request) {
         edit->setMaxLength(std::numeric_limits<int>::max());
         layout->addRow(request.labels[i], edit);
         edits.push_back(edit);
+    }
+    if (!request.note.isEmpty()) {
+        auto* note = new QLabel(request.note);
+        note->setWordWrap(true);
+        layout->addRow(note);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

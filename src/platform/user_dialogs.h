@@ -39,6 +39,7 @@ struct TextFormRequest {
     QString title;
     QStringList labels;
     QStringList values;  // the text each edit starts with; missing ones start empty
+    QString note;        // a line under the edits, or empty
 };
 
 // What long work reports while it runs and how it learns that the user

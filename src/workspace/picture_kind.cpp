@@ -41,6 +41,7 @@ PictureKind classifyPictureName(const QString& path) {
         {"bmp", PictureKind::Bitmap}, {"jpg", PictureKind::Jpeg}, {"jpeg", PictureKind::Jpeg},
         {"png", PictureKind::Png},    {"tif", PictureKind::Tiff}, {"tiff", PictureKind::Tiff},
         {"gif", PictureKind::Gif},    {"webp", PictureKind::WebP},
+        {"pdf", PictureKind::Pdf},    {"svg", PictureKind::Svg},
     };
     for (const auto& k : kinds) {
         const QString lower = QString::fromLatin1(k.lower);
@@ -66,6 +67,8 @@ void loadPicture(Bitmap& picture, const QString& path, PictureKind kind) {
     case PictureKind::Tiff:
     case PictureKind::Gif:
     case PictureKind::WebP:
+    case PictureKind::Pdf:
+    case PictureKind::Svg:
     case PictureKind::Unknown:
         picture.LoadWithImagePlugins(path);
         return;
@@ -82,6 +85,7 @@ QStringList openPictureFilters() {
             plugins << QString::fromLatin1(k.label) << QString::fromLatin1(k.patterns);
         }
     }
+    every << QStringLiteral("*.pdf") << QStringLiteral("*.svg");
     QStringList filters = {
         QStringLiteral("All Pictures"),
         every.join(u';'),
@@ -95,6 +99,8 @@ QStringList openPictureFilters() {
         QStringLiteral("*.png"),
     };
     filters << plugins;
+    filters << QStringLiteral("PDF Document (*.pdf)") << QStringLiteral("*.pdf")
+            << QStringLiteral("SVG Image (*.svg)") << QStringLiteral("*.svg");
     filters << QStringLiteral("All Files") << QStringLiteral("*.*");
     return filters;
 }

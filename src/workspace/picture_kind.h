@@ -5,16 +5,22 @@
 
 class Bitmap;
 
-enum class PictureKind { Unknown, Bitmap, Jpeg, Png, Tiff, Gif, WebP };
+enum class PictureKind { Unknown, Bitmap, Jpeg, Png, Tiff, Gif, WebP, Pdf, Svg };
 
-// Which decoder a picture's name asks for: plain, case-sensitive tests on the
-// whole path, ".bmp" or ".BMP" first, then ".jpg", ".jpeg", ".JPG" or ".JPEG",
-// then ".png" or ".PNG", ".tif", ".tiff", ".TIF" or ".TIFF", ".gif" or ".GIF",
-// and ".webp" or ".WEBP". A mixed-case extension such as ".Jpg" is not
-// recognised.
+// Which decoder a picture's name asks for, by the file name's own last
+// extension in all-lower or all-upper case: ".bmp", ".jpg" or ".jpeg",
+// ".png", ".tif" or ".tiff", ".gif", ".webp", ".pdf" and ".svg". A
+// mixed-case extension such as ".Jpg" is not recognised.
 PictureKind classifyPictureName(const QString& path);
 
-// Reads the picture at `path` with the decoder of `kind` (not Unknown).
+// A page of drawing (PDF, SVG) rather than pixels: opened through
+// PagePicture at a chosen page and resolution.
+constexpr bool isPageKind(PictureKind kind) {
+    return kind == PictureKind::Pdf || kind == PictureKind::Svg;
+}
+
+// Reads the picture at `path` with the decoder of `kind` (not Unknown, not a
+// page kind).
 // Throws GrafeltoError naming the file when it cannot be read; `picture` is
 // then unchanged.
 void loadPicture(Bitmap& picture, const QString& path, PictureKind kind);

@@ -367,7 +367,9 @@ TEST(PictureKinds, NamesAndFilters) {
         {"a.tif", PictureKind::Tiff},     {"a.TIFF", PictureKind::Tiff},
         {"a.gif", PictureKind::Gif},      {"a.webp", PictureKind::WebP},
         {"a.WEBP", PictureKind::WebP},    {"a.WebP", PictureKind::Unknown},
-        {"a.jpg.png", PictureKind::Png},  {"a.svg", PictureKind::Unknown},
+        {"a.jpg.png", PictureKind::Png},  {"a.svg", PictureKind::Svg},
+        {"a.PDF", PictureKind::Pdf},      {"a.Pdf", PictureKind::Unknown},
+        {"a.eps", PictureKind::Unknown},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(classifyPictureName(QString::fromLatin1(c.name)), c.kind) << c.name;
@@ -383,8 +385,11 @@ TEST(PictureKinds, NamesAndFilters) {
                      QStringLiteral("*.bmp"), QStringLiteral("Jpeg Images (*.jpg, *.jpeg)"),
                      QStringLiteral("*.jpg;*.jpeg"), QStringLiteral("PNG Image File (*.png)"),
                      QStringLiteral("*.png")}));
-    EXPECT_EQ(filters.mid(filters.size() - 2),
-              (QStringList{QStringLiteral("All Files"), QStringLiteral("*.*")}));
+    EXPECT_TRUE(filters[1].endsWith(QStringLiteral(";*.pdf;*.svg")));
+    EXPECT_EQ(filters.mid(filters.size() - 6),
+              (QStringList{QStringLiteral("PDF Document (*.pdf)"), QStringLiteral("*.pdf"),
+                           QStringLiteral("SVG Image (*.svg)"), QStringLiteral("*.svg"),
+                           QStringLiteral("All Files"), QStringLiteral("*.*")}));
 }
 
 }  // namespace
