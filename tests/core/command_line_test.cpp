@@ -144,7 +144,7 @@ TEST(DesktopEntry, PassesTheFileAndListsThePicturesItOpens) {
                   PictureKind::Unknown)
             << type.toStdString();
     }
-    for (const char* suffix : {"bmp", "jpg", "png", "tif", "gif", "webp"}) {
+    for (const char* suffix : {"bmp", "jpg", "png", "tif", "gif", "webp", "pdf", "svg"}) {
         const QString name = QStringLiteral("x.") + QLatin1String(suffix);
         EXPECT_TRUE(types.contains(db.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name()))
             << suffix;
