@@ -19,7 +19,7 @@ protected:
     // A PDF of A4-sized pages, each with a blue square one inch from its top
     // left corner, one inch wide, and a red one on page 2.
     QString writePdf(const QString& name, int pages) {
-        const QString path = folder.file(name);
+        QString path = folder.file(name);
         QPdfWriter writer(path);
         writer.setResolution(72);
         writer.setPageSize(QPageSize(QPageSize::A4));
