@@ -403,7 +403,8 @@ void TForm1::createWorkArea() {
     ScrollBox1->setWidgetResizable(false);
     // A picture smaller than the area sits in its middle.
     ScrollBox1->setAlignment(Qt::AlignCenter);
-    Image1 = new ImageView(document.picture);
+    Image1 = new ImageView(document.picture, document.shownPicture);
+    connect(&document, &WorkDocument::pictureAreaChanged, Image1, &ImageView::showChanged);
     Image1->setControlSize(481, 401);
     ScrollBox1->setWidget(Image1);
     // What to do first, in the empty picture area until a picture opens.

@@ -108,7 +108,7 @@ void TForm1::printImageActionExecute() {
     checkPrinterReady(printer());
     printer().setDocName(QStringLiteral("Grafelto Image"));
     // The displayed picture, markers and all.
-    printPicture(Image1->Picture().image(), printer());
+    printPicture(document.markedPicture().image(), printer());
 }
 
 void TForm1::FilePrintSetup1Execute() {

@@ -146,7 +146,8 @@ void ImageCommands::showOpenedPicture(Bitmap picture, const QString& name) {
     }
 
     document_.picture = std::move(picture);
-    document_.markerRecord.forget();
+    // None of the markers is on the new picture.
+    document_.markerLayer.replace({});
     // A new picture is not the project it replaces.
     document_.projectPath.clear();
     state.imageFileName = name;
@@ -206,12 +207,13 @@ void ImageCommands::ImageFileSaveAsExecute() {
 }
 
 void ImageCommands::ImageFileSaveAsAccept(const QString& path, int filterIndex) {
-    const Bitmap& picture = document_.picture;
-    if (picture.Empty()) {
+    if (document_.picture.Empty()) {
         showMessage(QStringLiteral("No image is currently open to save."), QStringLiteral("Error"),
                     MsgIcon::Warning);
         return;
     }
+    // The picture as it is shown, markers and all.
+    const Bitmap picture = document_.markedPicture();
     // The filter alone decides the format; the name's extension is not looked at.
     if (filterIndex == 2) {
         document_.imageSaveDefaultExt = QStringLiteral("jpg");

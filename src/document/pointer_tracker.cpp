@@ -56,7 +56,7 @@ void PointerTracker::updateMagnifier(double x, double y) {
         }
         state.zoomSourceRect = step.source;
         state.zoomDestRect = step.dest;
-        Magnifier::copyStretched(zoom->surface(), step.dest, picture, step.source);
+        document_.magnify(step.dest, step.source);
     }
     Magnifier::drawCrosshair(zoom->surface(), cw, ch, document_.crossHairPenColor,
                              document_.crossHairPenWidth);

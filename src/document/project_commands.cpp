@@ -74,8 +74,11 @@ bool ProjectCommands::save(const QString& path) {
     // Text typed into a calibration cell that is still open belongs to the set.
     document_.calibrationTable.commitPendingEdit();
     const WorkingState& state = document_.state;
+    // The files hold the picture with its markers drawn in, and the pixels
+    // under each marker in the strips.
+    const BurnedMarkers burned = document_.burnedMarkers();
     const ProjectSnapshot snapshot{
-        document_.picture,       document_.copyImage,        document_.calPointsImage,
+        burned.picture,          burned.pointStrip,          burned.calStrip,
         document_.dataTable,     document_.calibrationTable, state.pointCount,
         state.markerStripOffset, state.calclickNo,           ProjectSnapshot::pointsOf(state),
     };
@@ -178,25 +181,21 @@ void ProjectCommands::FileProjectOpenAccept(const QString& path) {
     document_.showStatus(4, state.imageFileName);
     document_.usePointMarkerColor();
     document_.refreshZoom();
-    document_.markerRecord.assumeDrawn(
-        readableCalibrationMarkerEntries(document_.calibrationTable, state.calclickNo), state);
-
-    // The saved picture holds the markers as they were drawn. Shown markers
-    // are taken off with the reloaded patches and drawn again in today's
-    // colours over fresh ones; hidden ones are taken off, so the picture
-    // agrees with the switch and a later switch saves clean patches.
-    if (document_.calMarkersShown()) {
-        capture_.viewCalPointsActionExecute();
-        capture_.viewCalPointsActionExecute();
-    } else if (!document_.calPointsImage.Empty()) {
-        capture_.hideCalibrationMarkers();
+    // The saved picture holds the markers as they were drawn: they come off
+    // with the saved patches, last drawn first, and the layer shows them
+    // again in today's colours, the calibration points first.
+    const std::vector<CalMarkerEntry> calibrationMarkers =
+        readableCalibrationMarkerEntries(document_.calibrationTable, state.calclickNo);
+    {
+        MarkerRecord record;
+        record.assumeDrawn(calibrationMarkers, state);
+        WorkingState scratch = state;
+        MarkerPainter(document_.picture, document_.copyImage, document_.calPointsImage, record,
+                      scratch, false, false)
+            .hideAllPointMarkers();
     }
-    if (document_.pointMarkersShown()) {
-        capture_.ViewPointMarkersClick();
-        capture_.ViewPointMarkersClick();
-    } else if (project.pointStrip) {
-        capture_.hidePointMarkers();
-    }
+    document_.markerLayer.replace({});
+    document_.markers().showAllCalMarkers(calibrationMarkers);
     document_.refreshZoom();
     document_.projectPath = path;
     document_.startNewWork();

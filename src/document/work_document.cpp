@@ -14,6 +14,12 @@ WorkDocument::WorkDocument()
     DataTable::initialise(dataTable);
     calibration.calibrated = false;
     CalibrationTable::initialise(calibrationTable);
+    const auto changed = [this](const QRect& area) {
+        shownPicture.invalidate(area);
+        emit pictureAreaChanged(area);
+    };
+    picture.onChanged = changed;
+    markerLayer.onChanged = changed;
 }
 
 WorkDocument::~WorkDocument() = default;
@@ -40,9 +46,29 @@ void WorkDocument::setMagnification(int factor) {
     emit magnificationChanged(factor);
 }
 
-MarkerPainter WorkDocument::markers() {
-    return MarkerPainter(picture, copyImage, calPointsImage, markerRecord, state,
-                         pointMarkersShown_, calMarkersShown_);
+MarkerLayerEditor WorkDocument::markers() {
+    return MarkerLayerEditor(markerLayer, picture, copyImage, calPointsImage, state,
+                             pointMarkersShown_, calMarkersShown_);
+}
+
+BurnedMarkers WorkDocument::burnedMarkers() const {
+    return burnMarkers(picture, markerLayer, copyImage, calPointsImage, state);
+}
+
+void WorkDocument::magnify(const TRect& dest, const TRect& source) {
+    if (magnifier_ == nullptr) {
+        return;
+    }
+    // The part of the source inside the picture, as it is shown; the
+    // magnifier places it as it would place that part of the picture.
+    const QRect inside = source.toQRect() & QRect(0, 0, picture.Width(), picture.Height());
+    if (inside.isEmpty()) {
+        return;
+    }
+    const Bitmap part = shownPicture.region(inside);
+    const TRect shifted{source.Left - inside.left(), source.Top - inside.top(),
+                        source.Right - inside.left(), source.Bottom - inside.top()};
+    Magnifier::copyStretched(magnifier_->surface(), dest, part, shifted);
 }
 
 void WorkDocument::usePointMarkerColor() {
@@ -55,8 +81,7 @@ void WorkDocument::refreshZoom() {
     if (magnifier_ == nullptr) {
         return;
     }
-    Magnifier::copyStretched(magnifier_->surface(), state.zoomDestRect, picture,
-                             state.zoomSourceRect);
+    magnify(state.zoomDestRect, state.zoomSourceRect);
     Magnifier::drawCrosshair(magnifier_->surface(), magnifier_->ClientWidth(),
                              magnifier_->ClientHeight(), crossHairPenColor, crossHairPenWidth);
 }

@@ -12,6 +12,8 @@
 #include "platform/bitmap.h"
 #include "platform/string_grid.h"
 #include "platform/types.h"
+#include "workspace/marked_picture.h"
+#include "workspace/marker_layer.h"
 #include "workspace/markers.h"
 #include "workspace/working_state.h"
 
@@ -32,13 +34,19 @@ public:
     // The shared working state, with the main window's start values.
     WorkingState state;
 
-    // The picture on display (shown by Image1).
+    // The picture on display (shown by Image1), its own pixels: the markers
+    // are drawn over it, never into it.
     Bitmap picture;
-    // The hidden strips that hold the pixels saved under each marker.
+    // The numbered crosses over the picture, and the picture with them as
+    // the user sees it.
+    MarkerLayer markerLayer;
+    MarkedPicture shownPicture{picture, markerLayer};
+    // The strips that hold the pixels under each marker, as the project
+    // files keep them: a slot a marker left keeps what that marker was
+    // drawn over; the slots of the markers on the picture are filled when
+    // the files are written (burnedMarkers()).
     Bitmap copyImage;       // 2500 x 25: one 25-pixel slot per data-table row
     Bitmap calPointsImage;  // 75 x 25: one slot per calibration point
-    // Exact copies of the strips' patches and the markers on the picture.
-    MarkerRecord markerRecord;
 
     // The data table (shown by DataGrid) and the calibration table (shown by
     // CalibrateForm's CalibrateGrid).
@@ -95,9 +103,16 @@ public:
     // The magnifier factor, 2, 4, 8 or 16; shows at the next pointer move.
     void setMagnification(int factor);
 
-    // The marker painter over the picture, the strips and the state, with
-    // the two switches as they stand now.
-    MarkerPainter markers();
+    // The marker layer's edits, with the two switches as they stand now.
+    MarkerLayerEditor markers();
+    // The picture with the markers drawn into it, as a file of it holds
+    // them (Save Image As, printing, the clipboard).
+    Bitmap markedPicture() const { return markerLayer.burnedInto(picture); }
+    // The picture and the strips as the project's files hold them.
+    BurnedMarkers burnedMarkers() const;
+    // Copies `source` of the shown picture, stretched, onto `dest` of the
+    // magnifier's surface.
+    void magnify(const TRect& dest, const TRect& source);
     // The picture's pen and text colour become the point-marker colour, the
     // colour they hold between marker operations.
     void usePointMarkerColor();
@@ -121,7 +136,10 @@ public:
     // No calibration shows: the data panels empty and the angles blank.
     void showNoCalibration();
     // The picture was replaced: Image1 takes its size.
-    void pictureReplaced() { emit pictureSizeChanged(picture.Width(), picture.Height()); }
+    void pictureReplaced() {
+        shownPicture.reset();
+        emit pictureSizeChanged(picture.Width(), picture.Height());
+    }
 
 signals:
     void statusTextChanged(int panel, const QString& text);
@@ -130,6 +148,9 @@ signals:
     void fileUsed(const QString& path);
     void anglesChanged(const QString& theta, const QString& phi);
     void pictureSizeChanged(int width, int height);
+    // The look of this area of the picture changed (its pixels or the
+    // markers over it): a view shows it again.
+    void pictureAreaChanged(const QRect& area);
     void plotTypeChanged(PlotType type);
     void markerSwitchesChanged();
     void magnificationChanged(int factor);

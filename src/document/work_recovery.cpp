@@ -276,17 +276,9 @@ void WorkRecovery::write() {
     }
     const RecoveryCopy copy = snapshot();
     if (copy.source == RecoveryCopy::Source::Pasted && pastedCopyStale_) {
-        // The pasted picture exists nowhere else: keep it once, without
-        // the markers drawn into it.
-        WorkDocument& document = session_.document;
-        Bitmap clean = document.picture;
-        Bitmap pointStrip = document.copyImage;
-        Bitmap calStrip = document.calPointsImage;
-        MarkerRecord record = document.markerRecord;
-        WorkingState state = document.state;
-        MarkerPainter(clean, pointStrip, calStrip, record, state, false, false)
-            .hideAllPointMarkers();
-        clean.SaveToFile(copy.path);
+        // The pasted picture exists nowhere else: keep it once, its own
+        // pixels without the markers.
+        session_.document.picture.SaveToFile(copy.path);
         pastedCopyStale_ = false;
     }
     writeWholeFile(copyPath(), encodeRecoveryCopy(copy));

@@ -21,7 +21,8 @@ QPoint pixelOf(const QPointF& position) {
 
 }  // namespace
 
-ImageView::ImageView(Bitmap& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
+ImageView::ImageView(Bitmap& picture, MarkedPicture& shown, QWidget* parent)
+    : QWidget(parent), picture_(picture), shown_(shown) {
     setObjectName(QStringLiteral("Image1"));
     setAccessibleName(QStringLiteral("Image1"));
     setCursor(Qt::CrossCursor);
@@ -29,18 +30,17 @@ ImageView::ImageView(Bitmap& picture, QWidget* parent) : QWidget(parent), pictur
     // A click or Tab gives the picture the keyboard for the pointer keys.
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    picture_.onChanged = [this](const QRect& r) {
-        if (mapping_.zoom() == 1.0) {
-            update(r);
-        } else {
-            // The changed pixels cover whole screen pixels around them.
-            update(mapping_.screenRectOf(r).toAlignedRect());
-        }
-    };
 }
 
-ImageView::~ImageView() {
-    picture_.onChanged = nullptr;
+ImageView::~ImageView() = default;
+
+void ImageView::showChanged(const QRect& r) {
+    if (mapping_.zoom() == 1.0) {
+        update(r);
+    } else {
+        // The changed pixels cover whole screen pixels around them.
+        update(mapping_.screenRectOf(r).toAlignedRect());
+    }
 }
 
 void ImageView::setControlSize(int width, int height) {
@@ -81,12 +81,19 @@ void ImageView::paintEvent(QPaintEvent* event) {
             if (source.isEmpty()) {
                 continue;
             }
-            if (actual) {
-                painter.drawImage(source.topLeft(), image, source);
-            } else {
+            if (!actual) {
                 painter.setClipRect(r);
-                painter.drawImage(mapping_.screenRectOf(source), image, source);
             }
+            // The picture with its markers, piece by piece: tiles that hold
+            // markers from their composed copies, the rest straight from the
+            // picture.
+            shown_.forEachPiece(source, [&](const QRect& part, const QImage& from, QPoint at) {
+                if (actual) {
+                    painter.drawImage(part.topLeft(), from, QRect(at, part.size()));
+                } else {
+                    painter.drawImage(mapping_.screenRectOf(part), from, QRect(at, part.size()));
+                }
+            });
             if (!highlight_.isNull()) {
                 // Only the part shown, converted for blending on its own.
                 const QRect lit = source.intersected(highlight_.rect());

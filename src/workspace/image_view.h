@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "workspace/marked_picture.h"
 #include "workspace/view_mapping.h"
 
 // The displayed picture `Image1`: shows the work's bitmap from the top-left
@@ -21,9 +22,13 @@
 class ImageView final : public QWidget {
     Q_OBJECT
 public:
-    // `picture` must outlive the view; the view repaints what changes in it.
-    explicit ImageView(Bitmap& picture, QWidget* parent = nullptr);
+    // `picture` and `shown` (the picture with its markers) must outlive the
+    // view; the view is told what changes in them through showChanged().
+    ImageView(Bitmap& picture, MarkedPicture& shown, QWidget* parent = nullptr);
     ~ImageView() override;
+
+    // The look of `area` (picture pixels) changed: it is painted again.
+    void showChanged(const QRect& area);
 
     Bitmap& Picture() { return picture_; }
     const Bitmap& Picture() const { return picture_; }
@@ -85,6 +90,7 @@ private:
     void reportMove(QPoint pixel);
 
     Bitmap& picture_;
+    MarkedPicture& shown_;
     QImage highlight_;
     std::vector<QPoint> marks_;
     ViewMapping mapping_;

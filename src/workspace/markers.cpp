@@ -154,11 +154,10 @@ PatchCopy MarkerPainter::restore(const Bitmap& strip, const ExactPatches& exact,
     return copy;
 }
 
-void MarkerPainter::drawMarker(const TRect& clip, int x, int y, const QString& label) {
+void paintMarker(Canvas& canvas, const TRect& clip, int x, int y, const QString& label) {
     // Only the saved part of the patch can be put back, so nothing may be
     // drawn outside it: the font's glyphs reach past the patch for labels
     // such as "100".
-    Canvas& canvas = picture_.canvas();
     const ScopedClip clipped(canvas, clip);
     canvas.TextOut(x + kLabelOffset, y + kLabelOffset, label);
     canvas.PenWidth = 1;
@@ -168,6 +167,11 @@ void MarkerPainter::drawMarker(const TRect& clip, int x, int y, const QString& l
     canvas.LineTo(x + kCrossArm, y);
     canvas.MoveTo(x, y - kCrossArm);
     canvas.LineTo(x, y + kCrossArm);
+}
+
+QString markerLabel(MarkerKind kind, int n) {
+    return kind == MarkerKind::Point ? QString::number(n)
+                                     : QStringLiteral("C") + QString::number(n);
 }
 
 void MarkerPainter::place(const DrawnMarker& m, bool visible) {
@@ -186,12 +190,12 @@ void MarkerPainter::place(const DrawnMarker& m, bool visible) {
         return;
     }
     if (point) {
-        drawMarker(copy.patch, m.x, m.y, QString::number(m.n));
+        paintMarker(picture_.canvas(), copy.patch, m.x, m.y, markerLabel(m.kind, m.n));
     } else {
         Canvas& canvas = picture_.canvas();
         canvas.PenColor = state_.calMarkerColor;
         canvas.FontColor = state_.calMarkerColor;
-        drawMarker(copy.patch, m.x, m.y, QStringLiteral("C") + QString::number(m.n));
+        paintMarker(canvas, copy.patch, m.x, m.y, markerLabel(m.kind, m.n));
         // Point markers draw in whatever colour the picture holds, so it must
         // be theirs again.
         canvas.PenColor = state_.pointMarkerColor;

@@ -53,6 +53,15 @@ struct CalMarkerEntry {
 
 enum class MarkerKind { Point, Calibration };
 
+// Draws one numbered cross centred on (x, y) in the canvas's pen and font
+// colours, everything clipped to `clip` (a marker's saved patch, or the part
+// of it being painted): the label's box at (x + 2, y + 2) and the two
+// strokes centre - 5 to centre + 4. The same call draws every marker on
+// the screen and into files, so both get the same pixels.
+void paintMarker(Canvas& canvas, const TRect& clip, int x, int y, const QString& label);
+// The label of point n or of calibration point n.
+QString markerLabel(MarkerKind kind, int n);
+
 // A marker that is drawn on the picture now: its kind, its label number, its
 // centre and the x offset of the slot its patch was saved in.
 struct DrawnMarker {
@@ -160,7 +169,6 @@ private:
     // Saves the patch into the strip and its exact copy; returns the copy.
     PatchCopy save(Bitmap& strip, ExactPatches& exact, QSize fullStripSize, int x, int y, int s);
     PatchCopy restore(const Bitmap& strip, const ExactPatches& exact, int x, int y, int s);
-    void drawMarker(const TRect& clip, int x, int y, const QString& label);
 
     // Saves the marker's patch and, when `visible`, draws it and lists it as
     // drawn last.

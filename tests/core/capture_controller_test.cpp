@@ -122,7 +122,7 @@ TEST_F(CaptureControllerTest, SwitchesAndColoursRedrawShownMarkersOnly) {
     capture.ViewPointMarkersClick();
     EXPECT_TRUE(document.pointMarkersShown());
     EXPECT_NE(pixels(), marked);
-    EXPECT_EQ(document.picture.Pixel(295, 200), clBlue);
+    EXPECT_EQ(document.markedPicture().Pixel(295, 200), clBlue);
 
     capture.setPointMarkerColor(clBlack);
     EXPECT_EQ(pixels(), marked);

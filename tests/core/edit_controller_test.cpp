@@ -81,7 +81,7 @@ protected:
     }
 
     void expectSameAs(const Fresh& f, const char* what) {
-        EXPECT_EQ(bytesOf(document.picture), bytesOf(f.document.picture)) << what;
+        EXPECT_EQ(bytesOf(document.markedPicture()), bytesOf(f.document.markedPicture())) << what;
         const int n = document.state.pointCount;
         EXPECT_EQ(n, f.document.state.pointCount) << what;
         for (int r = 1; r <= 100; ++r) {
@@ -90,7 +90,8 @@ protected:
         }
         if (n > 0) {
             const TRect used{0, 0, 25 * n, 25};
-            EXPECT_EQ(document.copyImage.copyRegion(used), f.document.copyImage.copyRegion(used))
+            EXPECT_EQ(document.burnedMarkers().pointStrip.copyRegion(used),
+                      f.document.burnedMarkers().pointStrip.copyRegion(used))
                 << what;
         }
     }
@@ -126,7 +127,7 @@ TEST_P(EditControllerTest, DeleteUnderACalibrationMarkerDrawnAfterThePoints) {
 TEST_P(EditControllerTest, MovesThatCannotBeRecordedChangeNothing) {
     edits.press(Qt::LeftButton, 300, 200);
     document.dataTable.SelectRows(1, 1);
-    const QByteArray before = bytesOf(document.picture);
+    const QByteArray before = bytesOf(document.markedPicture());
 
     // Several rows selected, or a row without a point: nothing to move.
     edits.press(Qt::LeftButton, 350, 220);
@@ -135,7 +136,7 @@ TEST_P(EditControllerTest, MovesThatCannotBeRecordedChangeNothing) {
     document.dataTable.SelectRows(3, 1);
     edits.moveSelectedPoint(1, 0);
     edits.Undo();
-    EXPECT_EQ(bytesOf(document.picture), before);
+    EXPECT_EQ(bytesOf(document.markedPicture()), before);
     EXPECT_TRUE(dialogs->messages.empty());
 
     // Without a calibration the values cannot follow.
@@ -145,7 +146,7 @@ TEST_P(EditControllerTest, MovesThatCannotBeRecordedChangeNothing) {
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("This image must 1st be calibrated!"));
     EXPECT_EQ(document.state.pointPixels[1], (TPoint{300, 200}));
-    EXPECT_EQ(bytesOf(document.picture), before);
+    EXPECT_EQ(bytesOf(document.markedPicture()), before);
     // The undo of the second capture is all there is to redo.
     edits.Redo();
     EXPECT_EQ(document.state.pointCount, 2);

@@ -63,7 +63,7 @@ TEST_F(PointSeriesTest, KeepsTheTableTheStateAndTheMarkersInStep) {
     EXPECT_EQ(table.Cells(DataTable::kYCol, 3), QStringLiteral("2E-7"));
     EXPECT_EQ(document.state.pointPixels[2], (TPoint{10, 20}));
     EXPECT_EQ(document.state.pointPixels[3], (TPoint{60, 41}));
-    EXPECT_NE(document.picture.image(), before);
+    EXPECT_NE(document.markedPicture().image(), before);
 
     // Assigning a list that differs from point 2 on redraws from there; the
     // picture is what capturing the list in order gives.
@@ -82,7 +82,7 @@ TEST_F(PointSeriesTest, KeepsTheTableTheStateAndTheMarkersInStep) {
     EXPECT_EQ(document.state.pointCount, 0);
     EXPECT_EQ(document.state.markerStripOffset, 0);
     EXPECT_EQ(table.Cells(DataTable::kXCol, 1), QString());
-    EXPECT_EQ(document.picture.image(), before);
+    EXPECT_EQ(document.markedPicture().image(), before);
 }
 
 TEST_F(PointSeriesTest, StopsWhenFullAndCountsTheRestAsSkipped) {

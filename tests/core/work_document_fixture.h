@@ -81,7 +81,7 @@ protected:
         return image;
     }
 
-    QImage pixels() const { return document.picture.image().copy(); }
+    QImage pixels() const { return document.markedPicture().image().copy(); }
 
     void setRow(int row, const QString& px, const QString& py, const QString& dx,
                 const QString& dy) {

@@ -39,7 +39,7 @@ AppTest::~AppTest() {
 
 void AppTest::putPicture(const QImage& image, const QString& name) {
     form().Image1->Picture() = Bitmap::fromImage(image);
-    form().document.markerRecord.forget();
+    form().document.markerLayer.replace({});
     form().Image1->setControlSize(image.width(), image.height());
     form().document.state.imageFileName = name;
 }

@@ -30,7 +30,11 @@ StringGrid& WorkTest::calTable() {
 StringGrid& WorkTest::dataTable() {
     return form().DataGrid->grid();
 }
-Bitmap& WorkTest::picture() {
+Bitmap WorkTest::picture() {
+    return form().document.markedPicture();
+}
+
+Bitmap& WorkTest::basePicture() {
     return form().Image1->Picture();
 }
 
@@ -82,5 +86,6 @@ QStringList WorkTest::row(int r) {
 }
 
 QImage WorkTest::pixels() {
-    return picture().copyRegion(TRect{0, 0, picture().Width(), picture().Height()});
+    const Bitmap shown = picture();
+    return shown.copyRegion(TRect{0, 0, shown.Width(), shown.Height()});
 }

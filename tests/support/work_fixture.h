@@ -17,7 +17,10 @@ protected:
     TCalibrateForm& dialog();
     StringGrid& calTable();
     StringGrid& dataTable();
-    Bitmap& picture();
+    // The picture as it is shown, markers and all.
+    Bitmap picture();
+    // The picture's own pixels, under the markers.
+    Bitmap& basePicture();
     WorkingState& st() { return form().document.state; }
 
     // Writes a chart picture into the working folder and returns its path.

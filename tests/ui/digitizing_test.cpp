@@ -78,7 +78,7 @@ TEST_F(DigitizingTest, CaptureNeedsACalibrationAndRoom) {
     EXPECT_EQ(st().pointCount, 100);
     EXPECT_EQ(st().markerStripOffset, 2500);
     EXPECT_FALSE(dataTable().Cells(1, 100).isEmpty());
-    EXPECT_EQ(form().document.copyImage.Width(), 2500);
+    EXPECT_EQ(form().document.burnedMarkers().pointStrip.Width(), 2500);
     EXPECT_TRUE(dialogs->messages.empty());
 
     click(300, 200);

@@ -28,22 +28,27 @@ TEST_F(Form1MarkersTest, RoutinesDrawOnThePictureAsTheViewTicksSay) {
         form().document.setCalMarkersShown(ticked);
         EXPECT_EQ(form().ViewPointMarkers->isChecked(), ticked);
         EXPECT_EQ(form().ViewCalibrationPoints->isChecked(), ticked);
-        const Bitmap& picture = form().Image1->Picture();
+        const auto shown = [&] { return form().document.markedPicture(); };
         const TRect all{0, 0, 100, 80};
 
         form().drawPointMarker(50, 40, 1, 25);
-        EXPECT_EQ(form().document.copyImage.Width(), 2500);
         EXPECT_EQ(form().document.state.pointSlotRect, (TRect{25, 0, 50, 25}));
-        EXPECT_EQ(picture.Pixel(47, 40), ticked ? form().document.state.pointMarkerColor : clWhite);
+        EXPECT_EQ(shown().Pixel(47, 40), ticked ? form().document.state.pointMarkerColor : clWhite);
         form().erasePointMarker(50, 40, 25);
-        EXPECT_EQ(picture.copyRegion(all), white);
+        EXPECT_EQ(shown().copyRegion(all), white);
+        // The slot the marker left keeps the white it was drawn over.
+        EXPECT_EQ(form().document.copyImage.Width(), 2500);
+        EXPECT_EQ(form().document.copyImage.Pixel(25 + 7, 10), clWhite);
 
         form().drawCalMarker(20, 20, 3, 50);
-        EXPECT_EQ(form().document.calPointsImage.Width(), 75);
+        if (ticked) {
+            // A shown marker's patch goes into its slot when files are written.
+            EXPECT_EQ(form().document.burnedMarkers().calStrip.Width(), 75);
+        }
         EXPECT_EQ(form().document.state.calSlotRect, (TRect{50, 0, 75, 25}));
-        EXPECT_EQ(picture.Pixel(17, 20), ticked ? form().document.state.calMarkerColor : clWhite);
+        EXPECT_EQ(shown().Pixel(17, 20), ticked ? form().document.state.calMarkerColor : clWhite);
         form().eraseCalMarker(20, 20, 50);
-        EXPECT_EQ(picture.copyRegion(all), white);
+        EXPECT_EQ(shown().copyRegion(all), white);
     }
 }
 
@@ -79,25 +84,25 @@ TEST_F(Form1MarkersTest, ABadPixelCellLeavesTheTickAndThePictureAsTheyWere) {
         form().drawCalMarker(30, 30, 1, 0);
         table.SetCells(CalibrationTable::kPixelXCol, 2, QStringLiteral("60"));
         table.SetCells(CalibrationTable::kPixelYCol, 2, QStringLiteral("4.5"));
-        const Bitmap& picture = form().Image1->Picture();
-        const QImage marked = picture.image();
+        const auto picture = [&] { return form().document.markedPicture(); };
+        const QImage marked = picture().image();
         dialogs->clear();
 
         c.command();
         ASSERT_EQ(dialogs->messages.size(), 1u);
         EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("'4.5' is not a valid integer value"));
         EXPECT_TRUE(form().ViewCalibrationPoints->isChecked());
-        EXPECT_EQ(picture.image(), marked);
+        EXPECT_EQ(picture().image(), marked);
 
         // Mended, the cell lets the markers go off and on and off cleanly.
         table.SetCells(CalibrationTable::kPixelYCol, 2, QStringLiteral("40"));
         form().viewCalPointsAction->trigger();
         EXPECT_FALSE(form().ViewCalibrationPoints->isChecked());
-        EXPECT_EQ(picture.copyRegion(TRect{0, 0, 100, 80}), white);
+        EXPECT_EQ(picture().copyRegion(TRect{0, 0, 100, 80}), white);
         form().viewCalPointsAction->trigger();
-        EXPECT_NE(picture.Pixel(57, 40), clWhite);
+        EXPECT_NE(picture().Pixel(57, 40), clWhite);
         form().viewCalPointsAction->trigger();
-        EXPECT_EQ(picture.copyRegion(TRect{0, 0, 100, 80}), white);
+        EXPECT_EQ(picture().copyRegion(TRect{0, 0, 100, 80}), white);
     }
 }
 

@@ -49,12 +49,13 @@ protected:
     }
 
     WorkImage now() {
-        const QImage& image = picture().image();
+        const Bitmap shown = picture();
+        const QImage& image = shown.image();
         WorkImage w;
         w.picture = QByteArray(reinterpret_cast<const char*>(image.constBits()),
                                qsizetype(image.sizeInBytes()));
         if (st().pointCount > 0) {
-            w.strip = form().document.copyImage.copyRegion(TRect{0, 0, 25 * st().pointCount, 25});
+            w.strip = form().document.burnedMarkers().pointStrip.copyRegion(TRect{0, 0, 25 * st().pointCount, 25});
         }
         for (int r = 0; r <= 100; ++r) {
             w.table << dataTable().Cells(1, r) << dataTable().Cells(2, r);

@@ -52,7 +52,7 @@ TEST_F(ViewOptionsTest, MagnificationTicksBothMenusAndNamesTheFactor) {
 
 TEST_F(ViewOptionsTest, WidthThenColourDrawsTheCrosshairWithBoth) {
     putPicture(QImage(400, 300, QImage::Format_RGB32));
-    picture().canvas().FillRect(TRect{0, 0, 400, 300}, clWhite);
+    basePicture().canvas().FillRect(TRect{0, 0, 400, 300}, clWhite);
     QTest::mouseMove(form().Image1, QPoint(200, 150));
 
     form().popCHW4->trigger();
@@ -136,7 +136,7 @@ TEST_F(ViewOptionsTest, CalibrationMarkerColourLeavesThePointColour) {
     dialogs->pickColor(clBlue);
     form().CalibrationPointColor1->trigger();
     EXPECT_TRUE(coloursIn(TRect{45, 245, 56, 256}).contains(qRgb(0, 0, 255)));
-    EXPECT_EQ(picture().canvas().PenColor, clBlack);
+    EXPECT_EQ(basePicture().canvas().PenColor, clBlack);
     click(200, 200);
     const QSet<QRgb> point = coloursIn(TRect{195, 195, 206, 206});
     EXPECT_TRUE(point.contains(qRgb(0, 0, 0)));

@@ -1,0 +1,169 @@
+#include "workspace/marked_picture.h"
+
+#include <algorithm>
+
+#include "workspace/marker_layer.h"
+
+MarkedPicture::MarkedPicture(const Bitmap& picture, const MarkerLayer& layer)
+    : picture_(picture), layer_(layer) {}
+
+void MarkedPicture::fit() {
+    const QSize size(picture_.Width(), picture_.Height());
+    if (size == size_ && !tiles_.empty()) {
+        return;
+    }
+    size_ = size;
+    columns_ = (size.width() + kTileSize - 1) / kTileSize;
+    rows_ = (size.height() + kTileSize - 1) / kTileSize;
+    tiles_.assign(std::size_t(columns_) * std::size_t(rows_), Tile::Stale);
+    marked_.clear();
+}
+
+void MarkedPicture::reset() {
+    size_ = QSize();
+    tiles_.clear();
+    marked_.clear();
+}
+
+QRect MarkedPicture::tileRect(int index) const {
+    const int column = index % columns_;
+    const int row = index / columns_;
+    return QRect(column * kTileSize, row * kTileSize, kTileSize, kTileSize) &
+           QRect(QPoint(0, 0), size_);
+}
+
+void MarkedPicture::invalidate(const QRect& area) {
+    fit();
+    const QRect inside = area & QRect(QPoint(0, 0), size_);
+    if (inside.isEmpty()) {
+        return;
+    }
+    for (int row = inside.top() / kTileSize; row <= inside.bottom() / kTileSize; ++row) {
+        for (int column = inside.left() / kTileSize; column <= inside.right() / kTileSize;
+             ++column) {
+            tiles_[std::size_t(row) * std::size_t(columns_) + std::size_t(column)] = Tile::Stale;
+        }
+    }
+}
+
+void MarkedPicture::compose(const QRect& area) {
+    fit();
+    const QRect inside = area & QRect(QPoint(0, 0), size_);
+    if (inside.isEmpty()) {
+        return;
+    }
+    const int c0 = inside.left() / kTileSize;
+    const int c1 = inside.right() / kTileSize;
+    const int r0 = inside.top() / kTileSize;
+    const int r1 = inside.bottom() / kTileSize;
+    std::vector<int> pending;
+    for (int row = r0; row <= r1; ++row) {
+        for (int column = c0; column <= c1; ++column) {
+            const int index = row * columns_ + column;
+            if (tiles_[std::size_t(index)] == Tile::Stale) {
+                pending.push_back(index);
+                marked_.erase(index);
+            }
+        }
+    }
+    if (pending.empty()) {
+        return;
+    }
+    // One pass over the markers in their order, each drawn into the pending
+    // tiles it meets; a tile gets its own copy of the picture's pixels at
+    // the first marker that meets it.
+    const auto isPending = [&](int index) {
+        return std::binary_search(pending.begin(), pending.end(), index);
+    };
+    const QRect pictureRect(QPoint(0, 0), size_);
+    for (const LayerMarker& m : layer_.drawn()) {
+        const QRect patch = MarkerLayer::patchArea(m.x, m.y) & pictureRect;
+        if (patch.isEmpty()) {
+            continue;
+        }
+        for (int row = std::max(patch.top() / kTileSize, r0);
+             row <= std::min(patch.bottom() / kTileSize, r1); ++row) {
+            for (int column = std::max(patch.left() / kTileSize, c0);
+                 column <= std::min(patch.right() / kTileSize, c1); ++column) {
+                const int index = row * columns_ + column;
+                if (!isPending(index)) {
+                    continue;
+                }
+                const QRect tile = tileRect(index);
+                auto [it, added] = marked_.try_emplace(index);
+                if (added) {
+                    it->second = Bitmap::blankLike(picture_, tile.width(), tile.height());
+                    it->second.canvas().CopyRect(TRect{0, 0, tile.width(), tile.height()},
+                                                 picture_, TRect::fromQRect(tile));
+                }
+                Canvas& canvas = it->second.canvas();
+                canvas.PenColor = m.color;
+                canvas.FontColor = m.color;
+                paintMarker(canvas, TRect::fromQRect((patch & tile).translated(-tile.topLeft())),
+                            m.x - tile.left(), m.y - tile.top(), markerLabel(m.kind, m.n));
+            }
+        }
+    }
+    for (const int index : pending) {
+        tiles_[std::size_t(index)] = marked_.contains(index) ? Tile::Marked : Tile::Plain;
+    }
+}
+
+void MarkedPicture::forEachPiece(const QRect& area, const PieceFn& show) {
+    fit();
+    const QRect inside = area & QRect(QPoint(0, 0), size_);
+    if (inside.isEmpty()) {
+        return;
+    }
+    compose(inside);
+    // Neighbouring tiles without markers are shown as one piece of the
+    // picture, row by row.
+    for (int row = inside.top() / kTileSize; row <= inside.bottom() / kTileSize; ++row) {
+        QRect plain;
+        const auto flush = [&] {
+            if (!plain.isEmpty()) {
+                show(plain, picture_.image(), plain.topLeft());
+                plain = QRect();
+            }
+        };
+        for (int column = inside.left() / kTileSize; column <= inside.right() / kTileSize;
+             ++column) {
+            const int index = row * columns_ + column;
+            const QRect tile = tileRect(index);
+            const QRect part = tile & inside;
+            if (tiles_[std::size_t(index)] == Tile::Marked) {
+                flush();
+                show(part, marked_.at(index).image(), part.topLeft() - tile.topLeft());
+            } else {
+                plain = plain.isEmpty() ? part : (plain | part);
+            }
+        }
+        flush();
+    }
+}
+
+Bitmap MarkedPicture::region(const QRect& area) {
+    fit();
+    const QRect inside = area & QRect(QPoint(0, 0), size_);
+    if (inside.isEmpty()) {
+        return {};
+    }
+    Bitmap out = Bitmap::blankLike(picture_, inside.width(), inside.height());
+    compose(inside);
+    for (int row = inside.top() / kTileSize; row <= inside.bottom() / kTileSize; ++row) {
+        for (int column = inside.left() / kTileSize; column <= inside.right() / kTileSize;
+             ++column) {
+            const int index = row * columns_ + column;
+            const QRect tile = tileRect(index);
+            const QRect part = tile & inside;
+            const TRect onto = TRect::fromQRect(part.translated(-inside.topLeft()));
+            if (tiles_[std::size_t(index)] == Tile::Marked) {
+                out.canvas().CopyRect(onto, marked_.at(index),
+                                      TRect::fromQRect(part.translated(-tile.topLeft())));
+            } else {
+                out.canvas().CopyRect(onto, picture_, TRect::fromQRect(part));
+            }
+        }
+    }
+    return out;
+}

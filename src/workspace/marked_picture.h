@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/bitmap.h"
+
+class MarkerLayer;
+
+// The picture as the user sees it: its own pixels with the marker layer
+// drawn over them. Composed in square tiles, only where markers lie and only
+// when a tile is shown, and kept until something changes under it, so a
+// paint after an edit costs the tiles the edit touched, whatever the
+// number of markers elsewhere; tiles without a marker show the picture's
+// own pixels.
+class MarkedPicture final {
+public:
+    static constexpr int kTileSize = 256;
+
+    MarkedPicture(const Bitmap& picture, const MarkerLayer& layer);
+
+    // The look changed in `area` (picture coordinates).
+    void invalidate(const QRect& area);
+    // The picture was replaced or its size changed.
+    void reset();
+
+    // What covers `area` of the picture, piece by piece: `part` (picture
+    // coordinates, inside `area` and the picture) is shown by `image` from
+    // pixel `at` on.
+    using PieceFn = std::function<void(const QRect& part, const QImage& image, QPoint at)>;
+    void forEachPiece(const QRect& area, const PieceFn& show);
+
+    // A copy of `area` (kept inside the picture) as it is shown, in the
+    // picture's own pixel format: the magnifier's source.
+    Bitmap region(const QRect& area);
+
+private:
+    enum class Tile : std::uint8_t { Stale, Plain, Marked };
+
+    void fit();
+    QRect tileRect(int index) const;
+    // Composes the stale tiles that meet `area`.
+    void compose(const QRect& area);
+
+    const Bitmap& picture_;
+    const MarkerLayer& layer_;
+    QSize size_;
+    int columns_ = 0;
+    int rows_ = 0;
+    std::vector<Tile> tiles_;
+    std::unordered_map<int, Bitmap> marked_;
+};

@@ -1,0 +1,352 @@
+#include "workspace/marker_layer.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <utility>
+
+#include "workspace/working_state.h"
+
+using namespace markers;
+
+QRect MarkerLayer::patchArea(int x, int y) {
+    return QRect(x - kCentreInset, y - kCentreInset, kPatchSize, kPatchSize);
+}
+
+void MarkerLayer::changed(const LayerMarker& m) const {
+    if (onChanged) {
+        onChanged(patchArea(m.x, m.y));
+    }
+}
+
+void paintMarkers(Bitmap& target, QPoint origin, const QRect& area, QSize pictureSize,
+                  std::span<const LayerMarker> markers) {
+    const QRect limit = area & QRect(QPoint(0, 0), pictureSize);
+    if (limit.isEmpty()) {
+        return;
+    }
+    Canvas& canvas = target.canvas();
+    const TColor pen = canvas.PenColor;
+    const TColor font = canvas.FontColor;
+    for (const LayerMarker& m : markers) {
+        const QRect part = MarkerLayer::patchArea(m.x, m.y) & limit;
+        if (part.isEmpty()) {
+            continue;
+        }
+        canvas.PenColor = m.color;
+        canvas.FontColor = m.color;
+        paintMarker(canvas, TRect::fromQRect(part.translated(-origin)), m.x - origin.x(),
+                    m.y - origin.y(), markerLabel(m.kind, m.n));
+    }
+    canvas.PenColor = pen;
+    canvas.FontColor = font;
+}
+
+void MarkerLayer::paint(Bitmap& target, QPoint origin, const QRect& area, QSize pictureSize) const {
+    paintMarkers(target, origin, area, pictureSize, drawn_);
+}
+
+Bitmap MarkerLayer::burnedInto(const Bitmap& base) const {
+    Bitmap out = base;
+    paint(out, QPoint(0, 0), QRect(0, 0, base.Width(), base.Height()),
+          QSize(base.Width(), base.Height()));
+    return out;
+}
+
+void MarkerLayer::replace(std::vector<LayerMarker> markers) {
+    // Only the markers that differ at their place in the order change the
+    // look; one area covering them all is reported.
+    QRect area;
+    const std::size_t common = std::min(markers.size(), drawn_.size());
+    std::size_t i = 0;
+    while (i < common && markers[i] == drawn_[i]) {
+        ++i;
+    }
+    for (std::size_t j = i; j < drawn_.size(); ++j) {
+        area |= patchArea(drawn_[j].x, drawn_[j].y);
+    }
+    for (std::size_t j = i; j < markers.size(); ++j) {
+        area |= patchArea(markers[j].x, markers[j].y);
+    }
+    drawn_ = std::move(markers);
+    if (!area.isEmpty() && onChanged) {
+        onChanged(area);
+    }
+}
+
+BurnedMarkers burnMarkers(const Bitmap& base, const MarkerLayer& layer, const Bitmap& pointStrip,
+                          const Bitmap& calStrip, const WorkingState& state) {
+    BurnedMarkers out{base, pointStrip, calStrip};
+    WorkingState scratch = state;
+    MarkerRecord record;
+    MarkerPainter painter(out.picture, out.pointStrip, out.calStrip, record, scratch, true, true);
+    for (const LayerMarker& m : layer.drawn()) {
+        if (m.kind == MarkerKind::Point) {
+            Canvas& canvas = out.picture.canvas();
+            canvas.PenColor = m.color;
+            canvas.FontColor = m.color;
+            painter.drawPointMarker(m.x, m.y, m.n, m.slot);
+        } else {
+            scratch.calMarkerColor = m.color;
+            painter.drawCalMarker(m.x, m.y, m.n, m.slot);
+        }
+    }
+    return out;
+}
+
+MarkerLayerEditor::MarkerLayerEditor(MarkerLayer& layer, const Bitmap& picture,
+                                     Bitmap& pointStrip, Bitmap& calStrip, WorkingState& state,
+                                     bool pointMarkersShown, bool calMarkersShown)
+    : layer_(layer), picture_(picture), pointStrip_(pointStrip), calStrip_(calStrip),
+      state_(state), pointMarkersShown_(pointMarkersShown), calMarkersShown_(calMarkersShown) {}
+
+namespace {
+
+bool onPicture(const Bitmap& picture, int x, int y) {
+    return MarkerLayer::patchArea(x, y).intersects(QRect(0, 0, picture.Width(), picture.Height()));
+}
+
+QSize fullStripSize(MarkerKind kind) {
+    return kind == MarkerKind::Point ? QSize(kPointStripWidth, kStripHeight)
+                                     : QSize(kCalStripWidth, kStripHeight);
+}
+
+}  // namespace
+
+void MarkerLayerEditor::noteRects(MarkerKind kind, int x, int y, int s) {
+    const bool point = kind == MarkerKind::Point;
+    const Bitmap& strip = point ? pointStrip_ : calStrip_;
+    const QSize stripSize = strip.Empty() ? fullStripSize(kind) : QSize(strip.Width(), strip.Height());
+    const PatchCopy copy =
+        markerPatchCopy(x, y, s, QSize(picture_.Width(), picture_.Height()), stripSize);
+    (point ? state_.pointPatchRect : state_.calPatchRect) = copy.patch;
+    (point ? state_.pointSlotRect : state_.calSlotRect) = copy.slot;
+}
+
+bool MarkerLayerEditor::fullSlot(const LayerMarker& m) const {
+    const PatchCopy copy = markerPatchCopy(m.x, m.y, m.slot, QSize(picture_.Width(), picture_.Height()),
+                                           fullStripSize(m.kind));
+    return copy.patch.width() == kPatchSize && copy.patch.height() == kPatchSize;
+}
+
+void MarkerLayerEditor::keepPatch(const LayerMarker& m, std::span<const LayerMarker> under) {
+    // Only the first slots have a place in the strips.
+    if (m.slot >= fullStripSize(m.kind).width()) {
+        return;
+    }
+    Bitmap& strip = m.kind == MarkerKind::Point ? pointStrip_ : calStrip_;
+    const QSize full = fullStripSize(m.kind);
+    const QSize stripSize = strip.Empty() ? full : QSize(strip.Width(), strip.Height());
+    const QSize pictureSize(picture_.Width(), picture_.Height());
+    const PatchCopy copy = markerPatchCopy(m.x, m.y, m.slot, pictureSize, stripSize);
+    if (copy.isEmpty()) {
+        return;
+    }
+    if (strip.Empty()) {
+        strip.SetSize(full.width(), full.height());
+    }
+    const TRect whole{0, 0, copy.patch.width(), copy.patch.height()};
+    Bitmap patch = Bitmap::blankLike(picture_, whole.Right, whole.Bottom);
+    patch.canvas().CopyRect(whole, picture_, copy.patch);
+    const QRect area = copy.patch.toQRect();
+    paintMarkers(patch, area.topLeft(), area, pictureSize, under);
+    strip.canvas().CopyRect(copy.slot, patch, whole);
+}
+
+void MarkerLayerEditor::keepReplaced(const std::vector<LayerMarker>& next) {
+    // A marker whose slot another takes keeps its pixels there where the
+    // new one's patch does not reach (at the picture's edge); a marker
+    // leaving its slot keeps them all.
+    const std::vector<LayerMarker>& drawn = layer_.drawn_;
+    std::vector<const LayerMarker*> taker(std::size_t(PointLimits::kCapacity + 3), nullptr);
+    const auto key = [](const LayerMarker& m) -> std::ptrdiff_t {
+        const int index = m.slot / kPatchSize;
+        if (m.slot % kPatchSize != 0 || index < 0) {
+            return -1;
+        }
+        if (m.kind == MarkerKind::Point) {
+            return index < PointLimits::kCapacity ? index : -1;
+        }
+        return index < 3 ? PointLimits::kCapacity + index : -1;
+    };
+    for (const LayerMarker& m : next) {
+        if (const std::ptrdiff_t k = key(m); k >= 0) {
+            taker[std::size_t(k)] = &m;
+        }
+    }
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const LayerMarker& old = drawn[i];
+        const std::ptrdiff_t k = key(old);
+        if (k < 0) {
+            continue;
+        }
+        const LayerMarker* by = taker[std::size_t(k)];
+        if (by == nullptr || ((by->x != old.x || by->y != old.y) && !fullSlot(*by))) {
+            keepPatch(old, std::span(drawn).first(i));
+        }
+    }
+}
+
+void MarkerLayerEditor::place(const LayerMarker& m, bool visible) {
+    std::vector<LayerMarker>& drawn = layer_.drawn_;
+    const bool shown = visible && onPicture(picture_, m.x, m.y);
+    if (!shown) {
+        // Saved without being drawn: its slot takes what lies under it now.
+        keepPatch(m, drawn);
+    }
+    // A marker listed with this slot is replaced by the new one.
+    const auto held = std::find_if(drawn.rbegin(), drawn.rend(), [&](const LayerMarker& d) {
+        return d.kind == m.kind && d.slot == m.slot;
+    });
+    if (held != drawn.rend()) {
+        const auto at = std::next(held).base();
+        const LayerMarker old = *at;
+        if (shown && (old.x != m.x || old.y != m.y) && !fullSlot(m)) {
+            keepPatch(old, std::span(drawn).first(std::size_t(at - drawn.begin())));
+        }
+        drawn.erase(at);
+        layer_.changed(old);
+    }
+    noteRects(m.kind, m.x, m.y, m.slot);
+    if (shown) {
+        drawn.push_back(m);
+        layer_.changed(m);
+    }
+}
+
+void MarkerLayerEditor::erase(MarkerKind kind, int x, int y, int s) {
+    std::vector<LayerMarker>& drawn = layer_.drawn_;
+    const auto found = std::find_if(drawn.rbegin(), drawn.rend(), [&](const LayerMarker& d) {
+        return d.kind == kind && d.slot == s;
+    });
+    if (found == drawn.rend()) {
+        // Not shown: its slot already holds what lies under it.
+        noteRects(kind, x, y, s);
+        return;
+    }
+    const auto at = std::next(found).base();
+    const LayerMarker marker = *at;
+    keepPatch(marker, std::span(drawn).first(std::size_t(at - drawn.begin())));
+    drawn.erase(at);
+    layer_.changed(marker);
+    noteRects(kind, marker.x, marker.y, s);
+}
+
+LayerMarker MarkerLayerEditor::pointMarker(int n) const {
+    const TPoint p = state_.pointPixels[std::size_t(n)];
+    return LayerMarker{MarkerKind::Point, n, p.X, p.Y, kPatchSize * (n - 1), state_.pointMarkerColor};
+}
+
+std::vector<LayerMarker> MarkerLayerEditor::calibrationListed() const {
+    std::vector<LayerMarker> out;
+    for (const LayerMarker& m : layer_.drawn_) {
+        if (m.kind == MarkerKind::Calibration) {
+            out.push_back(m);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const LayerMarker& a, const LayerMarker& b) { return a.n < b.n; });
+    for (LayerMarker& m : out) {
+        m.color = state_.calMarkerColor;
+    }
+    return out;
+}
+
+void MarkerLayerEditor::rebuild(std::vector<LayerMarker> calibration, bool points) {
+    std::vector<LayerMarker> markers;
+    if (calMarkersShown_) {
+        for (const LayerMarker& m : calibration) {
+            if (onPicture(picture_, m.x, m.y)) {
+                markers.push_back(m);
+            }
+        }
+    }
+    if (points && pointMarkersShown_) {
+        const int count = std::clamp(state_.pointCount, 0, PointLimits::kCapacity);
+        markers.reserve(markers.size() + std::size_t(count));
+        for (int n = 1; n <= count; ++n) {
+            const LayerMarker m = pointMarker(n);
+            if (onPicture(picture_, m.x, m.y)) {
+                markers.push_back(m);
+            }
+        }
+    }
+    keepReplaced(markers);
+    layer_.replace(std::move(markers));
+}
+
+void MarkerLayerEditor::drawPointMarker(int x, int y, int n, int s) {
+    place(LayerMarker{MarkerKind::Point, n, x, y, s, state_.pointMarkerColor}, pointMarkersShown_);
+}
+
+void MarkerLayerEditor::erasePointMarker(int x, int y, int s) {
+    erase(MarkerKind::Point, x, y, s);
+}
+
+void MarkerLayerEditor::drawCalMarker(int x, int y, int n, int s) {
+    place(LayerMarker{MarkerKind::Calibration, n, x, y, s, state_.calMarkerColor},
+          calMarkersShown_);
+}
+
+void MarkerLayerEditor::eraseCalMarker(int x, int y, int s) {
+    erase(MarkerKind::Calibration, x, y, s);
+}
+
+void MarkerLayerEditor::hideAllPointMarkers() {
+    rebuild(calibrationListed(), false);
+}
+
+void MarkerLayerEditor::showAllPointMarkers() {
+    rebuild(calibrationListed(), true);
+}
+
+void MarkerLayerEditor::hideAllCalMarkers() {
+    rebuild({}, true);
+}
+
+void MarkerLayerEditor::showAllCalMarkers(std::span<const CalMarkerEntry> entries) {
+    std::vector<LayerMarker> calibration;
+    for (const CalMarkerEntry& e : entries) {
+        calibration.push_back(LayerMarker{MarkerKind::Calibration, e.row, e.x, e.y,
+                                          kPatchSize * (e.row - 1), state_.calMarkerColor});
+    }
+    rebuild(std::move(calibration), true);
+}
+
+void MarkerLayerEditor::redrawPointsFrom(int first) {
+    const std::vector<LayerMarker>& drawn = layer_.drawn_;
+    const auto from = std::find_if(drawn.begin(), drawn.end(), [&](const LayerMarker& d) {
+        return d.kind == MarkerKind::Point && d.n >= first;
+    });
+    const int count = std::clamp(state_.pointCount, 0, PointLimits::kCapacity);
+    std::vector<LayerMarker> markers(drawn.begin(), from);
+    int next = std::max(first, 1);
+    std::vector<std::pair<LayerMarker, std::size_t>> unseen;
+    const auto placeThrough = [&](int last) {
+        for (; next <= std::min(last, count); ++next) {
+            const LayerMarker m = pointMarker(next);
+            if (pointMarkersShown_ && onPicture(picture_, m.x, m.y)) {
+                markers.push_back(m);
+            } else if (m.slot < kPointStripWidth) {
+                // Saved without being drawn, over the markers drawn so far.
+                unseen.emplace_back(m, markers.size());
+            }
+        }
+    };
+    for (auto it = from; it != drawn.end(); ++it) {
+        if (it->kind == MarkerKind::Point && it->n >= first) {
+            placeThrough(it->n);
+        } else {
+            // Drawn again as it was, in today's colour of its kind.
+            LayerMarker m = *it;
+            m.color = m.kind == MarkerKind::Point ? state_.pointMarkerColor : state_.calMarkerColor;
+            markers.push_back(m);
+        }
+    }
+    placeThrough(count);
+    keepReplaced(markers);
+    for (const auto& [m, under] : unseen) {
+        keepPatch(m, std::span(markers).first(under));
+    }
+    layer_.replace(std::move(markers));
+}

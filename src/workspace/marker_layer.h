@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/types.h"
+#include "workspace/markers.h"
+
+struct WorkingState;
+
+// A marker on the layer: what kind, its label number, its centre, the x
+// offset of its strip slot and the colour it was drawn in.
+struct LayerMarker {
+    MarkerKind kind = MarkerKind::Point;
+    int n = 0;
+    int x = 0;
+    int y = 0;
+    int slot = 0;
+    TColor color = clBlack;
+
+    friend bool operator==(const LayerMarker&, const LayerMarker&) = default;
+};
+
+// The numbered crosses over the picture, kept apart from its pixels: the
+// picture itself is never drawn on, and what the user sees is the picture
+// with these markers drawn over it, in this order, later ones over earlier
+// ones. Taking a marker off is then only taking it out of the list, and an
+// edit costs the same however many markers were drawn after the one it
+// changes. The order follows the rules a painter that draws into the
+// picture and saves the pixels under each marker would follow (see
+// MarkerPainter), so drawing the list into the picture, which the files
+// need, gives the pixels that painter would have left.
+class MarkerLayer final {
+public:
+    // The area of the picture a marker centred on (x, y) covers: its 25 x 25
+    // patch. Nothing of a marker is drawn outside it.
+    static QRect patchArea(int x, int y);
+
+    const std::vector<LayerMarker>& drawn() const { return drawn_; }
+    bool empty() const { return drawn_.empty(); }
+
+    // Called with each area of the picture whose look changed.
+    std::function<void(const QRect&)> onChanged;
+
+    // Draws the markers that touch `area` (picture coordinates, inside a
+    // picture of `pictureSize`) onto `target`, whose pixel (0, 0) shows
+    // picture pixel `origin`; each is clipped to its patch, the picture and
+    // `area`.
+    void paint(Bitmap& target, QPoint origin, const QRect& area, QSize pictureSize) const;
+    // A copy of `base` with every marker drawn into it.
+    Bitmap burnedInto(const Bitmap& base) const;
+
+    // The list becomes `markers`: every area they or the markers listed
+    // before cover has changed.
+    void replace(std::vector<LayerMarker> markers);
+
+private:
+    friend class MarkerLayerEditor;
+    void changed(const LayerMarker& m) const;
+
+    std::vector<LayerMarker> drawn_;
+};
+
+// Draws `markers` in order as MarkerLayer::paint does.
+void paintMarkers(Bitmap& target, QPoint origin, const QRect& area, QSize pictureSize,
+                  std::span<const LayerMarker> markers);
+
+// What a project's files hold of the markers: the picture with the markers
+// drawn into it and the two strips with the pixels under each.
+struct BurnedMarkers {
+    Bitmap picture;
+    Bitmap pointStrip;
+    Bitmap calStrip;
+};
+
+// Draws the layer into a copy of `base` as a painter that saves the pixels
+// under each marker would have, marker by marker in the layer's order, each
+// saving its patch in its slot of a copy of the strips first.
+BurnedMarkers burnMarkers(const Bitmap& base, const MarkerLayer& layer, const Bitmap& pointStrip,
+                          const Bitmap& calStrip, const WorkingState& state);
+
+// The edits of the marker layer for one handler, with the same calls as
+// MarkerPainter and the same outcome on what the user sees, without
+// touching the picture: markers are listed and unlisted, and the areas they
+// cover reported as changed. A slot a marker leaves (its point undone, its
+// calibration point cleared, its kind hidden), and the slot of a marker
+// saved without being drawn, keep in the strip the pixels a painter would
+// have saved there; the slots of the markers listed are filled when the
+// files are written (burnMarkers).
+class MarkerLayerEditor final {
+public:
+    MarkerLayerEditor(MarkerLayer& layer, const Bitmap& picture, Bitmap& pointStrip,
+                      Bitmap& calStrip, WorkingState& state, bool pointMarkersShown,
+                      bool calMarkersShown);
+
+    void drawPointMarker(int x, int y, int n, int s);
+    void erasePointMarker(int x, int y, int s);
+    void drawCalMarker(int x, int y, int n, int s);
+    void eraseCalMarker(int x, int y, int s);
+
+    void hideAllPointMarkers();
+    void showAllPointMarkers();
+    void hideAllCalMarkers();
+    void showAllCalMarkers(std::span<const CalMarkerEntry> entries);
+
+    // The points from `first` on were replaced (the working state holds the
+    // new ones): their markers take the new points' places, in the order
+    // the old ones were drawn in, new points beyond the old ones last.
+    void redrawPointsFrom(int first);
+
+private:
+    void place(const LayerMarker& m, bool visible);
+    void erase(MarkerKind kind, int x, int y, int s);
+    // Keeps in the strip the pixels under `m` as they are with `under`
+    // drawn over the picture: what a painter saved in the slot when it drew
+    // `m` (or saved its patch without drawing it).
+    void keepPatch(const LayerMarker& m, std::span<const LayerMarker> under);
+    // The list is about to become `next`: the slots of listed markers that
+    // leave it, or that another marker takes without covering all of,
+    // keep their pixels.
+    void keepReplaced(const std::vector<LayerMarker>& next);
+    // Whether a marker's patch lies wholly inside the picture and its slot.
+    bool fullSlot(const LayerMarker& m) const;
+    void noteRects(MarkerKind kind, int x, int y, int s);
+    // The list becomes `calibration` (when its kind is shown), then, when
+    // `points` and they are shown, points 1 to pointCount.
+    void rebuild(std::vector<LayerMarker> calibration, bool points);
+    LayerMarker pointMarker(int n) const;
+    std::vector<LayerMarker> calibrationListed() const;
+
+    MarkerLayer& layer_;
+    const Bitmap& picture_;
+    Bitmap& pointStrip_;
+    Bitmap& calStrip_;
+    WorkingState& state_;
+    bool pointMarkersShown_;
+    bool calMarkersShown_;
+};

@@ -1,0 +1,251 @@
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "workspace/marked_picture.h"
+#include "workspace/marker_layer.h"
+#include "workspace/markers.h"
+#include "workspace/working_state.h"
+
+namespace {
+
+QByteArray bytesOf(const Bitmap& b) {
+    const QImage& image = b.image();
+    return QByteArray(reinterpret_cast<const char*>(image.constBits()),
+                      qsizetype(image.sizeInBytes()));
+}
+
+// A picture whose neighbouring pixels all differ, 24-bit or with a colour
+// table that repeats colours (where a patch put back through its colours
+// would show).
+Bitmap picture(bool indexed) {
+    QImage image(600, 400, indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (indexed) {
+        QList<QRgb> colours;
+        for (int i = 0; i < 256; ++i) {
+            colours << qRgb(i & 0x7F, (i * 3) & 0xFF, 255 - (i & 0x7F));
+        }
+        image.setColorTable(colours);
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (indexed) {
+                image.setPixel(x, y, uint((x * 7 + y * 3) & 0xFF));
+            } else {
+                image.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 5) & 0xFF, (x + y) & 0xFF));
+            }
+        }
+    }
+    return Bitmap::fromImage(image);
+}
+
+// The painter that draws the markers into the picture itself, saving the
+// pixels under each in the strips: what the layer must look like and what
+// the files it writes must hold.
+struct Painted {
+    explicit Painted(const Bitmap& base) : picture(base) {}
+    Bitmap picture;
+    Bitmap pointStrip;
+    Bitmap calStrip;
+    MarkerRecord record;
+    WorkingState state;
+    bool pointsShown = true;
+    bool calShown = true;
+    MarkerPainter markers() {
+        return MarkerPainter(picture, pointStrip, calStrip, record, state, pointsShown, calShown);
+    }
+};
+
+struct Layered {
+    explicit Layered(const Bitmap& base) : picture(base) {
+        layer.onChanged = [this](const QRect& r) { shown.invalidate(r); };
+    }
+    Bitmap picture;
+    Bitmap pointStrip;
+    Bitmap calStrip;
+    MarkerLayer layer;
+    MarkedPicture shown{picture, layer};
+    WorkingState state;
+    bool pointsShown = true;
+    bool calShown = true;
+    MarkerLayerEditor markers() {
+        return MarkerLayerEditor(layer, picture, pointStrip, calStrip, state, pointsShown,
+                                 calShown);
+    }
+};
+
+// One step of a piece of work, done the same way to both.
+struct Step {
+    const char* name;
+    std::function<void(WorkingState&, bool& pointsShown, bool& calShown)> setUp;
+    std::function<void(Painted&)> painted;
+    std::function<void(Layered&)> layered;
+};
+
+template <class F> Step step(const char* name, F&& call) {
+    return Step{name, nullptr, [call](Painted& p) { call(p.markers()); },
+                [call](Layered& l) { call(l.markers()); }};
+}
+
+void setPoints(WorkingState& state, const std::vector<TPoint>& pixels) {
+    state.pointCount = int(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        state.pointPixels[i + 1] = pixels[i];
+    }
+    state.markerStripOffset = 25 * state.pointCount;
+}
+
+std::vector<Step> work() {
+    // Points across a tile's edge, at the picture's edges and corner, and
+    // crowded over each other; a calibration marker drawn over them later.
+    const std::vector<TPoint> points{{100, 100}, {105, 103}, {255, 120}, {3, 5},
+                                     {595, 395}, {256, 256}, {110, 98},  {300, 200}};
+    std::vector<Step> steps;
+    steps.push_back(step("first calibration point", [](auto m) { m.drawCalMarker(30, 30, 1, 0); }));
+    steps.push_back(
+        step("second, across a tile's edge", [](auto m) { m.drawCalMarker(250, 255, 2, 25); }));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const int n = int(i) + 1;
+        const TPoint p = points[i];
+        Step s = step("capture", [p, n](auto m) { m.drawPointMarker(p.X, p.Y, n, 25 * (n - 1)); });
+        std::vector<TPoint> held(points.begin(), points.begin() + std::ptrdiff_t(n));
+        s.setUp = [held](WorkingState& state, bool&, bool&) { setPoints(state, held); };
+        steps.push_back(s);
+    }
+    Step undo = step("undo the last capture", [](auto m) { m.erasePointMarker(300, 200, 175); });
+    undo.setUp = [points](WorkingState& state, bool&, bool&) {
+        setPoints(state, std::vector<TPoint>(points.begin(), points.begin() + 7));
+    };
+    steps.push_back(undo);
+    steps.push_back(step("third calibration point over the points",
+                         [](auto m) { m.drawCalMarker(104, 101, 3, 50); }));
+    std::vector<TPoint> moved(points.begin(), points.begin() + 7);
+    moved[1] = TPoint{140, 90};
+    Step move = step("move point 2", [](auto m) { m.redrawPointsFrom(2); });
+    move.setUp = [moved](WorkingState& state, bool&, bool&) { setPoints(state, moved); };
+    steps.push_back(move);
+    std::vector<TPoint> deleted(moved.begin() + 1, moved.end());
+    Step del = step("delete point 1", [](auto m) { m.redrawPointsFrom(1); });
+    del.setUp = [deleted](WorkingState& state, bool&, bool&) { setPoints(state, deleted); };
+    steps.push_back(del);
+    Step back = step("undo the delete", [](auto m) { m.redrawPointsFrom(1); });
+    back.setUp = [moved](WorkingState& state, bool&, bool&) { setPoints(state, moved); };
+    steps.push_back(back);
+    steps.push_back(step("clear calibration point 2",
+                         [](auto m) { m.eraseCalMarker(250, 255, 25); }));
+    Step hide = step("hide the points", [](auto m) { m.hideAllPointMarkers(); });
+    hide.setUp = [](WorkingState&, bool& pointsShown, bool&) { pointsShown = false; };
+    steps.push_back(hide);
+    std::vector<TPoint> more = moved;
+    more.push_back(TPoint{108, 104});
+    Step unseen = step("capture while hidden", [](auto m) { m.drawPointMarker(108, 104, 8, 175); });
+    unseen.setUp = [more](WorkingState& state, bool&, bool&) { setPoints(state, more); };
+    steps.push_back(unseen);
+    steps.push_back(step("a calibration point over it", [](auto m) { m.drawCalMarker(250, 255, 2, 25); }));
+    more.push_back(TPoint{590, 10});
+    Step unseen2 = step("another while hidden", [](auto m) { m.drawPointMarker(590, 10, 9, 200); });
+    unseen2.setUp = [more](WorkingState& state, bool&, bool&) { setPoints(state, more); };
+    steps.push_back(unseen2);
+    Step undoUnseen = step("undo it while hidden", [](auto m) { m.erasePointMarker(590, 10, 200); });
+    undoUnseen.setUp = [moved](WorkingState& state, bool&, bool&) {
+        std::vector<TPoint> held = moved;
+        held.push_back(TPoint{108, 104});
+        setPoints(state, held);
+    };
+    steps.push_back(undoUnseen);
+    Step show = step("show the points", [](auto m) { m.showAllPointMarkers(); });
+    show.setUp = [](WorkingState&, bool& pointsShown, bool&) { pointsShown = true; };
+    steps.push_back(show);
+    Step recolour = step("recolour and show the calibration points", [](auto m) {
+        m.hideAllCalMarkers();
+        const std::vector<CalMarkerEntry> entries{{1, 30, 30}, {3, 104, 101}};
+        m.showAllCalMarkers(entries);
+    });
+    recolour.setUp = [](WorkingState& state, bool&, bool&) { state.calMarkerColor = clBlue; };
+    steps.push_back(recolour);
+    return steps;
+}
+
+class MarkerLayerTest : public ::testing::TestWithParam<bool> {};
+
+// The layer over the picture looks, after every step of a piece of work,
+// exactly as the picture a painter draws the markers into: composed by
+// tiles for the screen, drawn whole for a file, and burned with its strips
+// for a project, whose strips hold what the painter's hold, also in slots
+// that markers left.
+TEST_P(MarkerLayerTest, LooksAndSavesAsMarkersDrawnIntoThePicture) {
+    const Bitmap base = picture(GetParam());
+    Painted painted(base);
+    Layered layered(base);
+    for (WorkingState* state : {&painted.state, &layered.state}) {
+        state->FormCreate();
+        state->pointMarkerColor = clBlack;
+    }
+    const QRect all(0, 0, base.Width(), base.Height());
+    for (const Step& s : work()) {
+        SCOPED_TRACE(s.name);
+        if (s.setUp) {
+            s.setUp(painted.state, painted.pointsShown, painted.calShown);
+            s.setUp(layered.state, layered.pointsShown, layered.calShown);
+        }
+        s.painted(painted);
+        s.layered(layered);
+        EXPECT_EQ(bytesOf(base), bytesOf(layered.picture)) << "the picture itself is not drawn on";
+        const QByteArray expected = bytesOf(painted.picture);
+        EXPECT_EQ(bytesOf(layered.shown.region(all)), expected);
+        EXPECT_EQ(bytesOf(layered.layer.burnedInto(layered.picture)), expected);
+        // The pieces a view paints cover the picture once, each showing it.
+        QImage pieces(base.Width(), base.Height(), QImage::Format_RGB32);
+        layered.shown.forEachPiece(all, [&](const QRect& part, const QImage& image, QPoint at) {
+            for (int y = 0; y < part.height(); ++y) {
+                for (int x = 0; x < part.width(); ++x) {
+                    pieces.setPixel(part.left() + x, part.top() + y,
+                                    image.pixel(at.x() + x, at.y() + y));
+                }
+            }
+        });
+        EXPECT_EQ(pieces, painted.picture.image().convertToFormat(QImage::Format_RGB32));
+
+        const BurnedMarkers burned = burnMarkers(layered.picture, layered.layer,
+                                                 layered.pointStrip, layered.calStrip,
+                                                 layered.state);
+        EXPECT_EQ(bytesOf(burned.picture), expected);
+        EXPECT_EQ(burned.pointStrip.image(), painted.pointStrip.image());
+        EXPECT_EQ(burned.calStrip.image(), painted.calStrip.image());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, MarkerLayerTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Indexed8") : std::string("RGB32");
+                         });
+
+// Only the tiles an edit touches are composed again: a marker added far
+// from the others leaves their tiles' copies alone.
+TEST(MarkedPictureTest, AnEditComposesOnlyTheTilesItTouches) {
+    const Bitmap base = picture(false);
+    Layered layered(base);
+    layered.state.FormCreate();
+    layered.markers().drawCalMarker(30, 30, 1, 0);
+    const QRect all(0, 0, base.Width(), base.Height());
+    std::vector<QImage> before;
+    layered.shown.forEachPiece(all, [&](const QRect&, const QImage& image, QPoint) {
+        before.push_back(image);
+    });
+    layered.markers().drawCalMarker(500, 300, 2, 25);
+    int sameCopies = 0;
+    layered.shown.forEachPiece(all, [&](const QRect& part, const QImage& image, QPoint) {
+        if (part.contains(30, 30)) {
+            sameCopies += image.cacheKey() == before.front().cacheKey() ? 1 : 0;
+        }
+    });
+    EXPECT_EQ(sameCopies, 1);
+}
+
+}  // namespace
