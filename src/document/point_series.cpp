@@ -11,10 +11,6 @@ TPoint PointSeries::markerPixel(QPointF exact) {
     return TPoint{holdingPixel(exact.x()), holdingPixel(exact.y())};
 }
 
-int PointSeries::capacity() {
-    return WorkingState::kMaxPoints;
-}
-
 void PointSeries::writeRow(int n, const QString& x, const QString& y) {
     StringGrid& table = document_.dataTable;
     if (table.Cells(DataTable::kXCol, n) != x) {
@@ -29,6 +25,15 @@ void PointSeries::storeCount() {
     WorkingState& state = document_.state;
     state.pointCount = count();
     state.markerStripOffset = markers::kPatchSize * count();
+    DataTable::fitRows(document_.dataTable, count());
+}
+
+void PointSeries::holdPixels(int n) {
+    std::vector<TPoint>& pixels = document_.state.pointPixels;
+    if (pixels.size() <= std::size_t(n)) {
+        // Grows as a vector does, so captures one at a time stay cheap.
+        pixels.resize(std::max(std::size_t(n) + 1, pixels.size() * 2));
+    }
 }
 
 void PointSeries::append(QPointF exact, const QString& x, const QString& y) {
@@ -36,6 +41,8 @@ void PointSeries::append(QPointF exact, const QString& x, const QString& y) {
     const TPoint pixel = markerPixel(exact);
     points_.push_back(PointEntry{pixel, x, y, exact});
     const int n = count();
+    DataTable::fitRows(document_.dataTable, n);
+    holdPixels(n);
     writeRow(n, x, y);
     state.pointPixels[std::size_t(n)] = pixel;
     state.pointCount = n;
@@ -52,6 +59,7 @@ void PointSeries::removeLast() {
     document_.markers().erasePointMarker(p.X, p.Y, state.markerStripOffset);
     points_.pop_back();
     state.pointCount = n - 1;
+    DataTable::fitRows(document_.dataTable, n - 1);
 }
 
 bool PointSeries::assign(const std::vector<PointEntry>& target) {
@@ -63,6 +71,8 @@ bool PointSeries::assign(const std::vector<PointEntry>& target) {
            points_[std::size_t(first - 1)].pixel == target[std::size_t(first - 1)].pixel) {
         ++first;
     }
+    DataTable::fitRows(document_.dataTable, std::max(oldCount, newCount));
+    holdPixels(newCount);
     for (int n = 1; n <= std::max(oldCount, newCount); ++n) {
         const bool held = n <= newCount;
         writeRow(n, held ? target[std::size_t(n - 1)].x : QString(),
@@ -91,6 +101,7 @@ void PointSeries::adopt(const std::vector<TPoint>& pixels, int markerStripOffset
     const StringGrid& table = document_.dataTable;
     points_.clear();
     const int n = std::min(int(pixels.size()), capacity());
+    holdPixels(n);
     for (int i = 1; i <= n; ++i) {
         const TPoint p = pixels[std::size_t(i - 1)];
         points_.push_back(PointEntry{p, table.Cells(DataTable::kXCol, i),

@@ -2,9 +2,11 @@
 
 #include <QPointF>
 
+#include <algorithm>
 #include <vector>
 
 #include "document/edit_history.h"
+#include "platform/point_limits.h"
 #include "platform/types.h"
 
 class WorkDocument;
@@ -27,8 +29,10 @@ public:
     // Every point's marker is placed by this one rule.
     static TPoint markerPixel(QPointF exact);
 
-    // The most points the series holds.
-    static int capacity();
+    // The most points the series holds: PointLimits::kMaxPoints, or less
+    // where a caller sets a lower bound (a test of the full table).
+    int capacity() const { return capacity_; }
+    void setCapacity(int capacity) { capacity_ = std::clamp(capacity, 0, PointLimits::kMaxPoints); }
     int count() const { return int(points_.size()); }
     bool full() const { return count() >= capacity(); }
     // Point n, 1 <= n <= count().
@@ -54,8 +58,12 @@ public:
 
 private:
     void writeRow(int n, const QString& x, const QString& y);
+    // Stores the count, and gives the table the rows the points take.
     void storeCount();
+    // Room in the working state's pointPixels for point n.
+    void holdPixels(int n);
 
     WorkDocument& document_;
     std::vector<PointEntry> points_;
+    int capacity_ = PointLimits::kMaxPoints;
 };

@@ -152,7 +152,7 @@ RecoveryCopy decodeRecoveryCopy(const QByteArray& bytes, const QString& name) {
     copy.edits.labels = TableLabels{labels[u"x"].toString(), labels[u"y"].toString(),
                                     width(labels[u"widthX"]), width(labels[u"widthY"])};
     const QJsonArray points = root[u"points"].toArray();
-    if (points.size() > PointSeries::capacity()) {
+    if (points.size() > PointLimits::kMaxPoints) {
         throw bad(QStringLiteral("it holds more points than a curve can"));
     }
     for (const auto& value : points) {

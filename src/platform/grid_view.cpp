@@ -189,6 +189,18 @@ GridTableModel::GridTableModel(StringGrid& grid, QObject* parent)
         beginResetModel();
         endResetModel();
     });
+    connect(&grid_, &StringGrid::rowCountChanged, this, [this](int oldCount, int newCount) {
+        // The model already has the grid's new count when this is told:
+        // the view is told the rows came or went, which costs the rows
+        // that changed rather than a reset of all of them.
+        if (newCount > oldCount) {
+            beginInsertRows({}, oldCount, newCount - 1);
+            endInsertRows();
+        } else {
+            beginRemoveRows({}, newCount, oldCount - 1);
+            endRemoveRows();
+        }
+    });
     // Whether cells are editable shows in their flags.
     connect(&grid_, &StringGrid::appearanceChanged, this, [this] {
         emit dataChanged(index(0, 0), index(grid_.RowCount() - 1, grid_.ColCount() - 1));
@@ -287,6 +299,14 @@ GridView::GridView(StringGrid& grid, QWidget* parent)
 
     connect(&grid_, &StringGrid::commitEditRequested, this, &GridView::commitEdit);
     connect(&grid_, &StringGrid::layoutChanged, this, &GridView::afterReset);
+    connect(&grid_, &StringGrid::rowCountChanged, this, [this](int oldCount, int newCount) {
+        for (int r = oldCount; r < newCount; ++r) {
+            if (rowHeight(r) != grid_.RowHeights(r)) {
+                setRowHeight(r, grid_.RowHeights(r));
+            }
+        }
+        pushSelectionToView();
+    });
     connect(&grid_, &StringGrid::sizesChanged, this, &GridView::syncSizes);
     connect(&grid_, &StringGrid::appearanceChanged, this, &GridView::syncAppearance);
     connect(&grid_, &StringGrid::selectionChanged, this, [this] {
@@ -307,6 +327,8 @@ GridView::GridView(StringGrid& grid, QWidget* parent)
 GridView::~GridView() = default;
 
 void GridView::syncSizes() {
+    // Rows of the grid's default height need no section of their own.
+    verticalHeader()->setDefaultSectionSize(grid_.DefaultRowHeight());
     for (int c = 0; c < grid_.ColCount(); ++c) {
         if (columnWidth(c) != grid_.ColWidths(c)) {
             setColumnWidth(c, grid_.ColWidths(c));

@@ -68,6 +68,20 @@ void StringGrid::resize(int colCount, int rowCount) {
     if (colCount == colCount_ && rowCount == rowCount_) {
         return;
     }
+    if (colCount == colCount_ && rowCount_ > 0 && rowCount > 0) {
+        // Rows only: they are stored one after another, so the kept ones
+        // stay where they are, and a table that grows a row at a time
+        // grows in amortised constant time.
+        const int oldCount = rowCount_;
+        cells_.resize(std::size_t(colCount) * std::size_t(rowCount));
+        rowCount_ = rowCount;
+        rowHeights_.resize(std::size_t(rowCount), defaultRowHeight_);
+        fixedRows_ = std::clamp(fixedRows_, 0, rowCount_ - 1);
+        selection_ = clampToNormal(selection_);
+        focusRow_ = std::clamp(focusRow_, fixedRows_, rowCount_ - 1);
+        emit rowCountChanged(oldCount, rowCount);
+        return;
+    }
     std::vector<Cell> cells(std::size_t(colCount) * std::size_t(rowCount));
     const int keepCols = std::min(colCount, colCount_);
     const int keepRows = std::min(rowCount, rowCount_);
@@ -150,12 +164,27 @@ void StringGrid::ClearAll() {
         cell.text.clear();
         cell.props.reset();
     }
+    colAlignments_.clear();
     emit cellsChanged();
 }
 
 TAlignment StringGrid::Alignments(int col, int row) const {
-    const CellProperties* p = cellProperties(col, row);
-    return p ? p->Alignment : TAlignment::taLeftJustify;
+    if (const CellProperties* p = cellProperties(col, row)) {
+        return p->Alignment;
+    }
+    return col >= 0 && std::size_t(col) < colAlignments_.size() ? colAlignments_[std::size_t(col)]
+                                                                : TAlignment::taLeftJustify;
+}
+
+void StringGrid::SetColAlignment(int col, TAlignment alignment) {
+    if (col < 0 || col >= colCount_) {
+        return;
+    }
+    if (colAlignments_.size() <= std::size_t(col)) {
+        colAlignments_.resize(std::size_t(col) + 1, TAlignment::taLeftJustify);
+    }
+    colAlignments_[std::size_t(col)] = alignment;
+    emit cellsChanged();
 }
 
 void StringGrid::SetAlignments(int col, int row, TAlignment alignment) {

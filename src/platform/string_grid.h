@@ -149,6 +149,9 @@ public:
     // properties. A cell without properties is left-aligned.
     TAlignment Alignments(int col, int row) const;
     void SetAlignments(int col, int row, TAlignment alignment);
+    // The alignment of a column's cells that have no properties of their
+    // own (left at start): long columns need no record per cell for it.
+    void SetColAlignment(int col, TAlignment alignment);
 
     // Cell properties: nullptr when the cell has none.
     const CellProperties* cellProperties(int col, int row) const;
@@ -240,6 +243,9 @@ signals:
     void cellsChanged();
     // Column or row counts, or the fixed counts, changed.
     void layoutChanged();
+    // Only the row count changed, from `oldCount` to `newCount`: rows were
+    // added at the end or taken from it, the others kept as they were.
+    void rowCountChanged(int oldCount, int newCount);
     // Column widths or row heights changed.
     void sizesChanged();
     // The font or the editable flag changed.
@@ -271,6 +277,7 @@ private:
     int fixedRows_ = 1;
     std::vector<Cell> cells_;
     std::vector<int> colWidths_;
+    std::vector<TAlignment> colAlignments_;
     std::vector<int> rowHeights_;
     int defaultColWidth_ = 64;
     int defaultRowHeight_ = 24;

@@ -40,7 +40,7 @@ struct CompanionNames {
 QString projectBaseName(const QString& projectPath);
 
 struct ProjectFile {
-    static constexpr int kMaxPoints = PointLimits::kCapacity;
+    static constexpr int kMaxPoints = PointLimits::kStripSlots;
     static constexpr int kMaxCalibrationPoints = 3;
     static constexpr int kSlotWidth = PointLimits::kSlotWidth;
 

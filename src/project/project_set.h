@@ -47,7 +47,7 @@ inline const QString kError = QStringLiteral("Error");
 }  // namespace ProjectMessages
 
 // Sizes of the two marker strips, 25 pixels per slot.
-constexpr int kPointStripWidth = PointLimits::kCapacity * PointLimits::kSlotWidth;
+constexpr int kPointStripWidth = PointLimits::kStripSlots * PointLimits::kSlotWidth;
 constexpr int kCalibrationStripWidth = 3 * PointLimits::kSlotWidth;
 constexpr int kStripHeight = PointLimits::kSlotWidth;
 

@@ -1,5 +1,7 @@
 #include "table/data_table.h"
 
+#include <algorithm>
+
 #include "platform/number_text.h"
 #include "platform/string_grid.h"
 
@@ -28,7 +30,22 @@ void initialise(StringGrid& grid) {
         grid.SetCells(0, r, intToText(r));
         grid.SetAlignments(0, r, TAlignment::taCenter);
     }
+    grid.SetColAlignment(0, TAlignment::taCenter);
     grid.setMinAutoColWidth(grid.DefaultColWidth());
+}
+
+void fitRows(StringGrid& grid, int points) {
+    const int rows = std::max(kRowCount, points + 1);
+    const int old = grid.RowCount();
+    if (rows == old) {
+        return;
+    }
+    grid.SetRowCount(rows);
+    // Rows beyond the first 100 are numbered as they come; they are
+    // centred by the column's own alignment rather than a cell's each.
+    for (int r = old; r < rows; ++r) {
+        grid.SetCells(0, r, intToText(r));
+    }
 }
 
 }  // namespace DataTable

@@ -4,12 +4,13 @@
 
 class StringGrid;
 
-// The data table: 3 columns and 101 rows, the number column and the header
-// row fixed; row n holds the data X and Y of point n.
+// The data table: 3 columns and 101 rows at start, the number column and
+// the header row fixed; row n holds the data X and Y of point n. It grows
+// with the points beyond 100 and comes back to 101 rows when they go.
 namespace DataTable {
 
 constexpr int kColCount = 3;
-constexpr int kRowCount = PointLimits::kCapacity + 1;
+constexpr int kRowCount = PointLimits::kStripSlots + 1;
 // The columns that hold a point's data X and Y.
 constexpr int kXCol = 1;
 constexpr int kYCol = 2;
@@ -23,5 +24,9 @@ void configure(StringGrid& grid);
 // The main window's start-up step for the table: centred headers, rows
 // numbered 1 to 100 and centred, automatic sizing never below 70 pixels.
 void initialise(StringGrid& grid);
+
+// Gives the table the rows `points` points need (row n for point n, never
+// fewer than 101 rows), numbering the rows it adds.
+void fitRows(StringGrid& grid, int points);
 
 }  // namespace DataTable

@@ -158,16 +158,16 @@ void MarkerLayerEditor::keepReplaced(const std::vector<LayerMarker>& next) {
     // new one's patch does not reach (at the picture's edge); a marker
     // leaving its slot keeps them all.
     const std::vector<LayerMarker>& drawn = layer_.drawn_;
-    std::vector<const LayerMarker*> taker(std::size_t(PointLimits::kCapacity + 3), nullptr);
+    std::vector<const LayerMarker*> taker(std::size_t(PointLimits::kStripSlots + 3), nullptr);
     const auto key = [](const LayerMarker& m) -> std::ptrdiff_t {
         const int index = m.slot / kPatchSize;
         if (m.slot % kPatchSize != 0 || index < 0) {
             return -1;
         }
         if (m.kind == MarkerKind::Point) {
-            return index < PointLimits::kCapacity ? index : -1;
+            return index < PointLimits::kStripSlots ? index : -1;
         }
-        return index < 3 ? PointLimits::kCapacity + index : -1;
+        return index < 3 ? PointLimits::kStripSlots + index : -1;
     };
     for (const LayerMarker& m : next) {
         if (const std::ptrdiff_t k = key(m); k >= 0) {
@@ -194,10 +194,19 @@ void MarkerLayerEditor::place(const LayerMarker& m, bool visible) {
         // Saved without being drawn: its slot takes what lies under it now.
         keepPatch(m, drawn);
     }
-    // A marker listed with this slot is replaced by the new one.
-    const auto held = std::find_if(drawn.rbegin(), drawn.rend(), [&](const LayerMarker& d) {
-        return d.kind == m.kind && d.slot == m.slot;
+    // A marker listed with this slot is replaced by the new one. Points are
+    // listed in their order, so a point beyond the last one listed (a
+    // capture) has none, found past at most the three calibration markers.
+    const auto lastPoint = std::find_if(drawn.rbegin(), drawn.rend(), [](const LayerMarker& d) {
+        return d.kind == MarkerKind::Point;
     });
+    const bool beyond =
+        m.kind == MarkerKind::Point && (lastPoint == drawn.rend() || lastPoint->slot < m.slot);
+    const auto held =
+        beyond ? drawn.rend()
+               : std::find_if(drawn.rbegin(), drawn.rend(), [&](const LayerMarker& d) {
+                     return d.kind == m.kind && d.slot == m.slot;
+                 });
     if (held != drawn.rend()) {
         const auto at = std::next(held).base();
         const LayerMarker old = *at;
@@ -262,7 +271,7 @@ void MarkerLayerEditor::rebuild(std::vector<LayerMarker> calibration, bool point
         }
     }
     if (points && pointMarkersShown_) {
-        const int count = std::clamp(state_.pointCount, 0, PointLimits::kCapacity);
+        const int count = std::clamp(state_.pointCount, 0, PointLimits::kMaxPoints);
         markers.reserve(markers.size() + std::size_t(count));
         for (int n = 1; n <= count; ++n) {
             const LayerMarker m = pointMarker(n);
@@ -318,7 +327,7 @@ void MarkerLayerEditor::redrawPointsFrom(int first) {
     const auto from = std::find_if(drawn.begin(), drawn.end(), [&](const LayerMarker& d) {
         return d.kind == MarkerKind::Point && d.n >= first;
     });
-    const int count = std::clamp(state_.pointCount, 0, PointLimits::kCapacity);
+    const int count = std::clamp(state_.pointCount, 0, PointLimits::kMaxPoints);
     std::vector<LayerMarker> markers(drawn.begin(), from);
     int next = std::max(first, 1);
     std::vector<std::pair<LayerMarker, std::size_t>> unseen;

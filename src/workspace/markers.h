@@ -22,7 +22,7 @@ constexpr int kCrossArm = 5;
 // The label's top-left corner, relative to the centre.
 constexpr int kLabelOffset = 2;
 constexpr int kStripHeight = kPatchSize;
-constexpr int kPointStripWidth = PointLimits::kCapacity * kPatchSize;  // one slot per data-table row
+constexpr int kPointStripWidth = PointLimits::kStripSlots * kPatchSize;  // one slot per classic table row
 constexpr int kCalStripWidth = 3 * kPatchSize;      // one slot per calibration point
 }  // namespace markers
 

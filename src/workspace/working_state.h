@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 #include <cstdint>
 
 #include "platform/point_limits.h"
@@ -12,17 +13,18 @@
 // one of these; the controllers and the subsystems read and write its
 // members directly.
 struct WorkingState {
-    static constexpr int kMaxPoints = PointLimits::kCapacity;
+    static constexpr int kMaxPoints = PointLimits::kMaxPoints;
     static inline const QString kUntitled = QStringLiteral("Untitled");
 
     // Full path of the picture on display; "Untitled" while none is open.
     QString imageFileName = kUntitled;
-    // Number of captured points, 0..100; rows 1..pointCount of the data table.
+    // Number of captured points; rows 1..pointCount of the data table.
     std::int32_t pointCount = 0;
     // Number of calibration points clicked on the picture, 0..3.
     std::int32_t calclickNo = 0;
-    // Picture pixel of point n, n = 1..100; pair 0 is never used.
-    std::array<TPoint, kMaxPoints + 1> pointPixels{};
+    // Picture pixel of point n, n = 1..pointCount; pair 0 is never used.
+    // Never shorter than 101 pairs; pairs beyond pointCount are stale.
+    std::vector<TPoint> pointPixels = std::vector<TPoint>(PointLimits::kStripSlots + 1);
     // X position in the point-marker strip of the next saved patch
     // (25 x pointCount between operations).
     std::int32_t markerStripOffset = 0;

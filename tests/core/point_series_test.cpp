@@ -86,7 +86,8 @@ TEST_F(PointSeriesTest, KeepsTheTableTheStateAndTheMarkersInStep) {
 }
 
 TEST_F(PointSeriesTest, StopsWhenFullAndCountsTheRestAsSkipped) {
-    for (int n = 1; n < PointSeries::capacity(); ++n) {
+    series.setCapacity(150);
+    for (int n = 1; n < series.capacity(); ++n) {
         series.append(QPointF(5, 5), QStringLiteral("0"), QStringLiteral("0"));
     }
     const std::vector<CurveSample> samples(4, CurveSample{{5, 5}, 1, 2});
@@ -94,8 +95,12 @@ TEST_F(PointSeriesTest, StopsWhenFullAndCountsTheRestAsSkipped) {
     EXPECT_EQ(got.added, 1);
     EXPECT_EQ(got.noRoom, 3);
     EXPECT_TRUE(series.full());
-    EXPECT_EQ(document.state.pointCount, PointSeries::capacity());
-    EXPECT_EQ(table.Cells(DataTable::kXCol, PointSeries::capacity()), QStringLiteral("1"));
+    EXPECT_EQ(document.state.pointCount, series.capacity());
+    EXPECT_EQ(table.Cells(DataTable::kXCol, series.capacity()), QStringLiteral("1"));
+    // The table grew a row a point beyond its first 100, each numbered.
+    EXPECT_EQ(table.RowCount(), 151);
+    EXPECT_EQ(table.Cells(0, 150), QStringLiteral("150"));
+    EXPECT_EQ(table.Alignments(0, 150), TAlignment::taCenter);
 
     CurveExtraction extraction;
     extraction.skipped = 2;

@@ -81,6 +81,19 @@ TEST_F(DigitizingTest, CaptureNeedsACalibrationAndRoom) {
     EXPECT_EQ(form().document.burnedMarkers().pointStrip.Width(), 2500);
     EXPECT_TRUE(dialogs->messages.empty());
 
+    // The table grows with the points: the 101st takes row 101.
+    click(300, 200);
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(st().pointCount, 101);
+    EXPECT_EQ(dataTable().RowCount(), 102);
+    EXPECT_EQ(dataTable().Cells(0, 101), QStringLiteral("101"));
+    EXPECT_FALSE(dataTable().Cells(1, 101).isEmpty());
+    // Undone, the table is back to its 100 rows.
+    click(300, 200, Qt::RightButton);
+    EXPECT_EQ(dataTable().RowCount(), 101);
+
+    // At the series' limit a capture is refused with a message.
+    form().document.series.setCapacity(100);
     click(300, 200);
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("Data Grid if Full!"));
