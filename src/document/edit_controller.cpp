@@ -30,21 +30,21 @@ EditController::EditController(WorkDocument& document, CalibrationSession& calib
                                CaptureController& capture)
     : document_(document), calibration_(calibration), capture_(capture) {}
 
-EditState EditController::current() const {
+TableLabels EditController::labels() const {
     const StringGrid& table = document_.dataTable;
+    return TableLabels{table.Cells(1, 0), table.Cells(2, 0), table.ColWidths(1),
+                       table.ColWidths(2)};
+}
+
+EditState EditController::current() const {
     EditState now;
     now.points = document_.series.points();
-    now.labels =
-        TableLabels{table.Cells(1, 0), table.Cells(2, 0), table.ColWidths(1), table.ColWidths(2)};
+    now.labels = labels();
     return now;
 }
 
-void EditController::apply(const EditState& target) {
+void EditController::applyLabels(const TableLabels& labels) {
     StringGrid& table = document_.dataTable;
-    if (document_.series.assign(target.points)) {
-        document_.refreshZoom();
-    }
-    const TableLabels& labels = target.labels;
     setCell(table, 1, 0, labels.x);
     setCell(table, 2, 0, labels.y);
     if (table.ColWidths(1) != labels.widthX) {
@@ -55,22 +55,66 @@ void EditController::apply(const EditState& target) {
     }
 }
 
-void EditController::record(EditState before) {
-    EditState after = current();
-    if (after == before) {
+void EditController::apply(const EditState& target) {
+    if (document_.series.assign(target.points)) {
+        document_.refreshZoom();
+    }
+    applyLabels(target.labels);
+}
+
+void EditController::applyStep(const EditStep& step, bool back) {
+    const std::vector<PointEntry>& now = back ? step.inserted : step.removed;
+    const std::vector<PointEntry>& then = back ? step.removed : step.inserted;
+    if (now != then) {
+        document_.series.splice(step.at, now.size(), then);
+        document_.refreshZoom();
+    }
+    applyLabels(back ? step.labelsBefore : step.labelsAfter);
+}
+
+void EditController::record(EditStep step) {
+    if (step.changesNothing()) {
         return;
     }
-    document_.history.record(std::move(before), std::move(after));
+    document_.history.record(std::move(step));
     document_.setWorkChanged(true);
+}
+
+void EditController::record(EditState before) {
+    record(EditStep::between(before, current()));
+}
+
+void EditController::capture(Qt::MouseButton button, double x, double y) {
+    // A press adds a point at the end or takes the last one: the step is
+    // that one point, found without looking at the others.
+    PointSeries& series = document_.series;
+    const int count = series.count();
+    EditStep step;
+    step.labelsBefore = labels();
+    if (count > 0) {
+        step.removed.push_back(series.at(count));
+    }
+    capture_.press(button, x, y);
+    step.labelsAfter = labels();
+    const int now = series.count();
+    if (now == count + 1) {
+        step.at = std::size_t(count);
+        step.removed.clear();
+        step.inserted.push_back(series.at(now));
+    } else if (now == count - 1) {
+        step.at = std::size_t(now);
+    } else {
+        step.removed.clear();
+        step.at = std::size_t(count);
+    }
+    record(std::move(step));
 }
 
 void EditController::click(Qt::MouseButton button, double x, double y) {
     if (drag_) {
         return;
     }
-    EditState before = current();
-    capture_.press(button, x, y);
-    record(std::move(before));
+    capture(button, x, y);
 }
 
 void EditController::press(Qt::MouseButton button, double x, double y) {
@@ -86,7 +130,7 @@ void EditController::press(Qt::MouseButton button, double x, double y) {
             const int py = holdingPixel(y);
             if (std::abs(px - p.X) <= kGrabReach && std::abs(py - p.Y) <= kGrabReach &&
                 calibration_.getBool(QStringLiteral("calibrated"))) {
-                drag_ = Drag{row, current(), TPoint{px, py}, x, y, false};
+                drag_ = Drag{row, document_.series.at(row), TPoint{px, py}, x, y, false};
                 return;
             }
         }
@@ -116,8 +160,9 @@ void EditController::dragTo(int x, int y) {
         return;
     }
     // Where the values cannot be recorded the point waits at its last place.
-    if (const std::optional<EditState> moved = movedTo(drag_->row, x, y, false)) {
-        apply(*moved);
+    if (const std::optional<PointEntry> moved = movedTo(drag_->row, x, y, false)) {
+        document_.series.replace(drag_->row, *moved);
+        document_.refreshZoom();
     }
 }
 
@@ -130,16 +175,26 @@ void EditController::release() {
     if (!drag.moving) {
         // A press and release on the marker without a move is a capture
         // there, as any other click.
-        capture_.press(Qt::LeftButton, drag.exactX, drag.exactY);
+        capture(Qt::LeftButton, drag.exactX, drag.exactY);
+        return;
     }
-    record(std::move(drag.before));
+    if (drag.row > document_.series.count()) {
+        return;
+    }
+    EditStep step;
+    step.at = std::size_t(drag.row - 1);
+    step.removed.push_back(drag.before);
+    step.inserted.push_back(document_.series.at(drag.row));
+    step.labelsBefore = labels();
+    step.labelsAfter = step.labelsBefore;
+    record(std::move(step));
 }
 
 void EditController::Undo() {
     if (drag_ || !document_.history.canUndo()) {
         return;
     }
-    apply(document_.history.undo());
+    applyStep(document_.history.undo(), true);
     document_.setWorkChanged(true);
 }
 
@@ -147,7 +202,7 @@ void EditController::Redo() {
     if (drag_ || !document_.history.canRedo()) {
         return;
     }
-    apply(document_.history.redo());
+    applyStep(document_.history.redo(), false);
     document_.setWorkChanged(true);
 }
 
@@ -180,10 +235,16 @@ void EditController::moveSelectedPoint(int dx, int dy) {
     if (TPoint{x, y} == p) {
         return;
     }
-    EditState before = current();
-    if (const std::optional<EditState> moved = movedTo(row, x, y, true)) {
-        apply(*moved);
-        record(std::move(before));
+    if (const std::optional<PointEntry> moved = movedTo(row, x, y, true)) {
+        EditStep step;
+        step.at = std::size_t(row - 1);
+        step.removed.push_back(document_.series.at(row));
+        step.inserted.push_back(*moved);
+        step.labelsBefore = labels();
+        step.labelsAfter = step.labelsBefore;
+        document_.series.replace(row, *moved);
+        document_.refreshZoom();
+        record(std::move(step));
     }
 }
 
@@ -202,7 +263,7 @@ int EditController::selectedPointRow() const {
     return selection.Top;
 }
 
-std::optional<EditState> EditController::movedTo(int row, int x, int y, bool tell) const {
+std::optional<PointEntry> EditController::movedTo(int row, int x, int y, bool tell) const {
     if (!calibration_.getBool(QStringLiteral("calibrated"))) {
         if (!tell) {
             return std::nullopt;
@@ -220,8 +281,8 @@ std::optional<EditState> EditController::movedTo(int row, int x, int y, bool tel
                     QStringLiteral("Out Of Range"), MsgIcon::Warning);
         return std::nullopt;
     }
-    EditState moved = current();
-    PointEntry& entry = moved.points[std::size_t(row - 1)];
+    PointEntry moved = document_.series.at(row);
+    PointEntry& entry = moved;
     entry.pixel = TPoint{x, y};
     entry.exact = QPointF(x, y);
     entry.x = formatGeneral(document_.state.cursorDataX, 6);
@@ -235,14 +296,12 @@ bool EditController::selectPointAt(double x, double y, double reach) {
     }
     PointSeries& series = document_.series;
     // Did the first press of the double click capture a point here?
-    const EditState* before = document_.history.lastBefore();
-    const EditState* after = document_.history.lastAfter();
+    const EditStep* last = document_.history.last();
     bool justCaptured = false;
-    if (before != nullptr && after != nullptr &&
-        after->points.size() == before->points.size() + 1 && after->labels == before->labels &&
-        std::equal(before->points.begin(), before->points.end(), after->points.begin()) &&
-        series.count() == int(after->points.size())) {
-        const QPointF added = after->points.back().exact;
+    if (last != nullptr && last->removed.empty() && last->inserted.size() == 1 &&
+        last->labelsBefore == last->labelsAfter && series.count() >= 1 &&
+        last->at == std::size_t(series.count() - 1) && series.at(series.count()) == last->inserted[0]) {
+        const QPointF added = last->inserted[0].exact;
         justCaptured = std::abs(added.x() - x) <= reach && std::abs(added.y() - y) <= reach;
     }
     // The marker nearest the spot, of the points there were before.
@@ -264,7 +323,7 @@ bool EditController::selectPointAt(double x, double y, double reach) {
     // The point that press captured goes as if it had never been, so that
     // the double click only selects.
     if (justCaptured) {
-        apply(*before);
+        applyStep(*last, true);
         document_.history.dropLast();
         document_.historyChanged();
     }

@@ -76,12 +76,20 @@ private:
     int selectedPointRow() const;
     // `row`'s point moved to (x, y) with its values mapped there; nullopt,
     // with a message when `tell`, when the values there cannot be recorded.
-    std::optional<EditState> movedTo(int row, int x, int y, bool tell) const;
+    std::optional<PointEntry> movedTo(int row, int x, int y, bool tell) const;
     void record(EditState before);
+    void record(EditStep step);
+    // Undoes (`back`) or redoes a step.
+    void applyStep(const EditStep& step, bool back);
+    void applyLabels(const TableLabels& labels);
+    TableLabels labels() const;
+    // A press that may capture a point or take the last one back, kept as
+    // the step it made.
+    void capture(Qt::MouseButton button, double x, double y);
 
     struct Drag {
         int row = 0;
-        EditState before;
+        PointEntry before;
         TPoint press{};
         // The exact position pressed, which a press and release without a
         // move captures.

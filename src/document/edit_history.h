@@ -37,31 +37,45 @@ struct EditState {
     friend bool operator==(const EditState&, const EditState&) = default;
 };
 
-// The steps of one piece of work, for Undo and Redo. Each step keeps the
-// state before and after it; undoing goes back to the first, redoing forward
-// to the second. A new step drops the steps undone before it.
+// One step of the work as what it changed: the points from index `at`
+// (point at + 1) that it took away and those it put in their place, and the
+// table's labels before and after. A step costs what it changed, not what
+// the work holds: a capture keeps one point, whatever came before it.
+struct EditStep {
+    std::size_t at = 0;
+    std::vector<PointEntry> removed;
+    std::vector<PointEntry> inserted;
+    TableLabels labelsBefore;
+    TableLabels labelsAfter;
+
+    // The step from `before` to `after`: what lies between the points
+    // they share at the start and at the end.
+    static EditStep between(const EditState& before, const EditState& after);
+    bool changesNothing() const {
+        return removed == inserted && labelsBefore == labelsAfter;
+    }
+};
+
+// The steps of one piece of work, for Undo and Redo; undoing a step puts
+// back what it removed, redoing it puts in again what it inserted. A new
+// step drops the steps undone before it.
 class EditHistory final {
 public:
     void clear();
-    void record(EditState before, EditState after);
+    void record(EditStep step);
 
     bool canUndo() const { return done_ > 0; }
     bool canRedo() const { return done_ < steps_.size(); }
-    // The state to go back to; the step counts as undone. Only when canUndo.
-    const EditState& undo();
-    // The state to go forward to; the step counts as done. Only when canRedo.
-    const EditState& redo();
+    // The step to undo; it counts as undone. Only when canUndo.
+    const EditStep& undo();
+    // The step to redo; it counts as done. Only when canRedo.
+    const EditStep& redo();
     // The last step done, when it is the last of all: nullptr otherwise.
-    const EditState* lastBefore() const;
-    const EditState* lastAfter() const;
-    // Forgets the last step as if it had never been (only when lastBefore()).
+    const EditStep* last() const;
+    // Forgets the last step as if it had never been (only when last()).
     void dropLast();
 
 private:
-    struct Step {
-        EditState before;
-        EditState after;
-    };
-    std::vector<Step> steps_;
+    std::vector<EditStep> steps_;
     std::size_t done_ = 0;  // steps_[0 .. done_) are done
 };

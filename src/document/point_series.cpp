@@ -37,9 +37,15 @@ void PointSeries::holdPixels(int n) {
 }
 
 void PointSeries::append(QPointF exact, const QString& x, const QString& y) {
+    appendEntry(PointEntry{markerPixel(exact), x, y, exact});
+}
+
+void PointSeries::appendEntry(const PointEntry& entry) {
     WorkingState& state = document_.state;
-    const TPoint pixel = markerPixel(exact);
-    points_.push_back(PointEntry{pixel, x, y, exact});
+    const TPoint pixel = entry.pixel;
+    const QString& x = entry.x;
+    const QString& y = entry.y;
+    points_.push_back(entry);
     const int n = count();
     DataTable::fitRows(document_.dataTable, n);
     holdPixels(n);
@@ -60,6 +66,40 @@ void PointSeries::removeLast() {
     points_.pop_back();
     state.pointCount = n - 1;
     DataTable::fitRows(document_.dataTable, n - 1);
+}
+
+void PointSeries::replace(int n, const PointEntry& entry) {
+    const PointEntry old = points_[std::size_t(n - 1)];
+    writeRow(n, entry.x, entry.y);
+    points_[std::size_t(n - 1)] = entry;
+    document_.state.pointPixels[std::size_t(n)] = entry.pixel;
+    if (old.pixel != entry.pixel) {
+        document_.markers().movePointMarker(n);
+    }
+}
+
+void PointSeries::splice(std::size_t at, std::size_t removeCount,
+                         const std::vector<PointEntry>& entries) {
+    const std::size_t size = points_.size();
+    at = std::min(at, size);
+    removeCount = std::min(removeCount, size - at);
+    if (at + removeCount == size) {
+        for (std::size_t i = 0; i < removeCount; ++i) {
+            removeLast();
+        }
+        for (const PointEntry& e : entries) {
+            appendEntry(e);
+        }
+        return;
+    }
+    if (removeCount == 1 && entries.size() == 1) {
+        replace(int(at) + 1, entries.front());
+        return;
+    }
+    std::vector<PointEntry> target(points_.begin(), points_.begin() + std::ptrdiff_t(at));
+    target.insert(target.end(), entries.begin(), entries.end());
+    target.insert(target.end(), points_.begin() + std::ptrdiff_t(at + removeCount), points_.end());
+    assign(target);
 }
 
 bool PointSeries::assign(const std::vector<PointEntry>& target) {

@@ -42,6 +42,14 @@ public:
     // Adds point count() + 1 at `exact` with its table texts and its marker.
     // Only while not full().
     void append(QPointF exact, const QString& x, const QString& y);
+    // Adds point count() + 1 as `entry` holds it (its own marker pixel).
+    void appendEntry(const PointEntry& entry);
+    // Point n becomes `entry`: its row, and its marker where it moved.
+    void replace(int n, const PointEntry& entry);
+    // Takes `removeCount` points from index `at` (point at + 1) and puts
+    // `entries` in their place: at the end a capture's or an undo's cost,
+    // one point for one a move's, anything else as assign() does.
+    void splice(std::size_t at, std::size_t removeCount, const std::vector<PointEntry>& entries);
     // Takes the last point, its row and its marker away. Only while count() > 0.
     void removeLast();
     // Makes the series hold `target`: rows rewritten where they differ, and

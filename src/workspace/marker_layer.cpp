@@ -322,6 +322,36 @@ void MarkerLayerEditor::showAllCalMarkers(std::span<const CalMarkerEntry> entrie
     rebuild(std::move(calibration), true);
 }
 
+void MarkerLayerEditor::movePointMarker(int n) {
+    std::vector<LayerMarker>& drawn = layer_.drawn_;
+    const LayerMarker moved = pointMarker(n);
+    const auto found = std::find_if(drawn.rbegin(), drawn.rend(), [&](const LayerMarker& d) {
+        return d.kind == MarkerKind::Point && d.n == n;
+    });
+    if (found == drawn.rend()) {
+        if (!pointMarkersShown_ || !onPicture(picture_, moved.x, moved.y)) {
+            // Saved without being drawn, over every marker shown.
+            keepPatch(moved, drawn);
+        } else {
+            redrawPointsFrom(n);
+        }
+        return;
+    }
+    const auto at = std::next(found).base();
+    const LayerMarker old = *at;
+    if (!onPicture(picture_, moved.x, moved.y)) {
+        redrawPointsFrom(n);
+        return;
+    }
+    if ((old.x != moved.x || old.y != moved.y) && !fullSlot(moved)) {
+        keepPatch(old, std::span(drawn).first(std::size_t(at - drawn.begin())));
+    }
+    *at = moved;
+    layer_.changed(old);
+    layer_.changed(moved);
+    noteRects(MarkerKind::Point, moved.x, moved.y, moved.slot);
+}
+
 void MarkerLayerEditor::redrawPointsFrom(int first) {
     const std::vector<LayerMarker>& drawn = layer_.drawn_;
     const auto from = std::find_if(drawn.begin(), drawn.end(), [&](const LayerMarker& d) {

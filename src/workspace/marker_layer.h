@@ -114,6 +114,9 @@ public:
     // new ones): their markers take the new points' places, in the order
     // the old ones were drawn in, new points beyond the old ones last.
     void redrawPointsFrom(int first);
+    // Only point n moved (the working state holds its new pixel): what
+    // redrawPointsFrom(n) gives, found and changed in place.
+    void movePointMarker(int n);
 
 private:
     void place(const LayerMarker& m, bool visible);
