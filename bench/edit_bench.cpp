@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "bench_support.h"
 #include "calibration/calibrate_form.h"
+#include "document/point_series.h"
 #include "document/work_document.h"
 #include "platform/grid_view.h"
 #include "workspace/image_view.h"
@@ -74,9 +75,7 @@ double median(std::vector<double> v) {
 
 // Takes every point back, outside any timing.
 void clearPoints(TForm1& form) {
-    while (form.document.state.pointCount > 0) {
-        press(form.Image1, Qt::RightButton, 0, 0);
-    }
+    form.document.series.assign({});
     form.document.history.clear();
     QCoreApplication::processEvents();
 }
@@ -152,6 +151,77 @@ void BM_DeletePointWithPaint(benchmark::State& state) {
 BENCHMARK(BM_DeletePointWithPaint)
     ->Arg(10)
     ->Arg(100)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+
+// Capture, Undo, Delete Point of point 1 and a point moved by the
+// keyboard, each with its paint, on a curve that already holds `count`
+// points spread over the picture: what an edit costs must not grow with
+// the points there are (a capture keeps one point, Delete Point of point 1
+// renumbers the rest).
+void BM_EditsAmongManyPoints(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const double zoom = state.range(1) == 1 ? 1.0 : 0.0;
+    TForm1& form = calibratedForm();
+    clearPoints(form);
+    // At 1:1 (the view shows a window's worth of the picture) or as the
+    // picture opened, fitted into the window (all of it, and every marker,
+    // in view).
+    const double before = form.Image1->mapping().zoom();
+    if (zoom > 0) {
+        form.zoomAbout(zoom, QPointF(0, 0));
+    }
+    PointSeries& series = form.document.series;
+    for (int i = 0; i < count; ++i) {
+        const TPoint p = spot(i);
+        series.appendEntry(PointEntry{p, QString::number(i), QString::number(i), QPointF(p.X, p.Y)});
+    }
+    form.document.history.clear();
+    QCoreApplication::processEvents();
+    std::vector<double> capture;
+    std::vector<double> undo;
+    std::vector<double> del;
+    std::vector<double> move;
+    int step = 0;
+    for (auto _ : state) {
+        const TPoint p = spot(count + step++);
+        const double c = timedWithPaint([&] { press(form.Image1, Qt::LeftButton, p.X, p.Y); });
+        const double u = timedWithPaint([&] { form.editUndo->trigger(); });
+        form.DataGrid->grid().SelectRows(1, 1);
+        QCoreApplication::processEvents();
+        const double d = timedWithPaint([&] { form.editDeletePoint->trigger(); });
+        form.editUndo->trigger();
+        form.DataGrid->grid().SelectRows(count / 2, 1);
+        QCoreApplication::processEvents();
+        const double m = timedWithPaint([&] { form.movePointRight->trigger(); });
+        form.editUndo->trigger();
+        QCoreApplication::processEvents();
+        capture.push_back(c);
+        undo.push_back(u);
+        del.push_back(d);
+        move.push_back(m);
+        state.SetIterationTime((c + u + d + m) / 1e6);
+    }
+    if (form.document.state.pointCount != count) {
+        state.SkipWithError("the edits did not come back to the points");
+        return;
+    }
+    state.counters["capture_median_us"] = median(capture);  // target at 10,000: under 300
+    state.counters["undo_median_us"] = median(undo);        // target at 10,000: under 300
+    state.counters["delete1_median_us"] = median(del);      // target at 10,000: under 2000
+    state.counters["move_median_us"] = median(move);        // target at 10,000: under 300
+    clearPoints(form);
+    form.zoomAbout(before, QPointF(0, 0));
+}
+BENCHMARK(BM_EditsAmongManyPoints)
+    ->ArgNames({"points", "actual_size"})
+    ->Args({100, 1})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Args({100, 0})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Iterations(15)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 

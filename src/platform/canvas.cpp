@@ -1,10 +1,14 @@
 #include "platform/canvas.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -73,6 +77,145 @@ std::vector<int> sourceRun(int& first, int& last, qint64 destStart, qint64 destL
     }
     return run;
 }
+
+// What drawing a short label of digits (and the calibration markers' "C")
+// in the default font puts on the picture, worked out once: each
+// character's advance and the pixels its glyph covers, relative to the
+// text's top-left corner. Markers are labelled with numbers by the
+// thousand, and laying each one out and shaping it again costs far more
+// than setting its pixels. A label is its characters side by side, each at
+// the sum of the advances before it (kept in 1/64 pixels, as the font
+// engine keeps them, so that a glyph lands on the pixel it lands on in the
+// text drawn whole). That this gives the font's own pixels is checked once
+// against the font drawn for every pair of characters and for long
+// labels; a font where it would not hold is drawn as any other text.
+class LabelStamps final {
+public:
+    static const LabelStamps& forDefaultFont() {
+        static const LabelStamps stamps(Canvas::defaultFont());
+        return stamps;
+    }
+
+    bool covers(const QString& text) const {
+        if (!usable_ || text.isEmpty() || text.size() > kLongest) {
+            return false;
+        }
+        return std::all_of(text.begin(), text.end(),
+                           [](QChar c) { return indexOf(c) >= 0; });
+    }
+    int height() const { return height_; }
+    // Calls `ink(dx, dy)` for each pixel the text covers, and returns the
+    // width of its box.
+    template <typename Ink> int trace(const QString& text, Ink&& ink) const {
+        int pen = 0;  // in 1/64 pixels
+        for (const QChar c : text) {
+            const int index = indexOf(c);
+            const int whole = pen >> 6;
+            for (const QPoint& p : glyph(index, pen & 63)) {
+                ink(whole + p.x(), p.y());
+            }
+            pen += advance64_[std::size_t(index)];
+        }
+        return (pen + 32) >> 6;
+    }
+
+private:
+    static constexpr const char* kCharacters = "0123456789C";
+    static constexpr int kCount = 11;
+    static constexpr int kLongest = 12;
+
+    static int indexOf(QChar c) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') {
+            return int(u - u'0');
+        }
+        return u == u'C' ? 10 : -1;
+    }
+
+    explicit LabelStamps(const QFont& font) : font_(font) {
+        const QFontMetrics metrics(font);
+        const QFontMetricsF exact(font);
+        height_ = metrics.height();
+        ascent_ = metrics.ascent();
+        for (int i = 0; i < kCount; ++i) {
+            advance64_[std::size_t(i)] =
+                int(std::lround(exact.horizontalAdvance(QChar::fromLatin1(kCharacters[i])) * 64));
+        }
+        std::vector<QString> samples;
+        for (int a = 0; a < kCount; ++a) {
+            for (int b = 0; b < kCount; ++b) {
+                samples.push_back(QString(QChar::fromLatin1(kCharacters[a])) +
+                                  QChar::fromLatin1(kCharacters[b]));
+            }
+        }
+        for (const char* s : {"1000000", "9876543", "1111111", "C123", "C999", "100", "4711",
+                              "999999999999", "C12345678901"}) {
+            samples.push_back(QString::fromLatin1(s));
+        }
+        usable_ = true;
+        for (const QString& text : samples) {
+            std::vector<QPoint> traced;
+            const int width = trace(text, [&](int x, int y) { traced.emplace_back(x, y); });
+            std::vector<QPoint> drawn = inkOf(text, 0.0);
+            const auto order = [](const QPoint& l, const QPoint& r) {
+                return l.y() != r.y() ? l.y() < r.y() : l.x() < r.x();
+            };
+            std::sort(traced.begin(), traced.end(), order);
+            traced.erase(std::unique(traced.begin(), traced.end()), traced.end());
+            std::sort(drawn.begin(), drawn.end(), order);
+            if (width != metrics.horizontalAdvance(text) || traced != drawn) {
+                usable_ = false;
+                break;
+            }
+        }
+    }
+
+    // The pixels glyph `index` covers drawn at `phase` 64ths of a pixel
+    // right of a pixel's edge.
+    const std::vector<QPoint>& glyph(int index, int phase) const {
+        std::optional<std::vector<QPoint>>& held =
+            glyphs_[std::size_t(index) * 64 + std::size_t(phase)];
+        if (!held) {
+            held = inkOf(QString(QChar::fromLatin1(kCharacters[index])), phase / 64.0);
+        }
+        return *held;
+    }
+
+    // The pixels the text covers when drawn as TextOut draws it, `shift`
+    // pixels right of its place.
+    std::vector<QPoint> inkOf(const QString& text, double shift) const {
+        const QFontMetrics metrics(font_);
+        constexpr int kPad = 8;
+        QImage image(metrics.horizontalAdvance(text) + 2 * kPad, height_ + 2 * kPad,
+                     QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::TextAntialiasing, false);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setFont(font_);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(kPad + shift, kPad + ascent_), text);
+        }
+        std::vector<QPoint> ink;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (row[x] != qRgb(255, 255, 255)) {
+                    ink.emplace_back(x - kPad, y - kPad);
+                }
+            }
+        }
+        return ink;
+    }
+
+    QFont font_;
+    int height_ = 0;
+    int ascent_ = 0;
+    bool usable_ = false;
+    std::array<int, kCount> advance64_{};
+    mutable std::array<std::optional<std::vector<QPoint>>, std::size_t(kCount) * 64> glyphs_;
+};
 
 }  // namespace
 
@@ -146,9 +289,75 @@ void Canvas::LineTo(int x, int y) {
     }
 }
 
+bool Canvas::labelsFromGlyphs() {
+    return LabelStamps::forDefaultFont().covers(QStringLiteral("0"));
+}
+
+bool Canvas::stampLabel(int x, int y, const QString& text) {
+    static const QFont standard = defaultFont();
+    const LabelStamps& stamps = LabelStamps::forDefaultFont();
+    if (Font != standard || !stamps.covers(text)) {
+        return false;
+    }
+    QImage& image = owner_->image_;
+    // The new colour of each pixel the text changes: the font's where a
+    // glyph covers it, the brush's elsewhere in the box.
+    struct Ink {
+        int x;
+        int y;
+    };
+    std::vector<Ink> ink;
+    const int boxWidth = stamps.trace(text, [&](int dx, int dy) { ink.push_back(Ink{dx, dy}); });
+    const int boxHeight = stamps.height();
+    int left = 0;
+    int top = 0;
+    int right = boxWidth;
+    int bottom = boxHeight;
+    for (const Ink& i : ink) {
+        left = std::min(left, i.x);
+        top = std::min(top, i.y);
+        right = std::max(right, i.x + 1);
+        bottom = std::max(bottom, i.y + 1);
+    }
+    const QRect patch = boundedRect(qint64(x) + left, qint64(y) + top, qint64(x) + right,
+                                    qint64(y) + bottom, drawableArea());
+    if (patch.isEmpty()) {
+        return true;
+    }
+    const int w = right - left;
+    std::vector<QRgb> now(std::size_t(w) * std::size_t(bottom - top), 0);
+    const QRgb brush = toQColor(BrushColor).rgb();
+    const QRgb font = toQColor(FontColor).rgb();
+    constexpr QRgb kUnchanged = 0;
+    for (int v = 0; v < boxHeight; ++v) {
+        std::fill_n(now.begin() + std::ptrdiff_t((v - top) * w - left), boxWidth, brush);
+    }
+    for (const Ink& i : ink) {
+        now[std::size_t((i.y - top) * w + (i.x - left))] = font;
+    }
+    // As TextOut: only the pixels whose colour changes are written.
+    const QImage before = image.copy(patch).convertToFormat(QImage::Format_RGB32);
+    NativePixels pixels(image, owner_->layout_.palette);
+    for (int row = 0; row < patch.height(); ++row) {
+        const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(row));
+        const int v = patch.top() + row - y - top;
+        for (int column = 0; column < patch.width(); ++column) {
+            const QRgb c = now[std::size_t(v * w + (patch.left() + column - x - left))];
+            if (c != kUnchanged && c != was[column]) {
+                pixels.put(patch.left() + column, patch.top() + row, pixels.encode(c));
+            }
+        }
+    }
+    owner_->changed(patch);
+    return true;
+}
+
 void Canvas::TextOut(int x, int y, const QString& text) {
     QImage& image = owner_->image_;
     if (image.isNull() || text.isEmpty()) {
+        return;
+    }
+    if (stampLabel(x, y, text)) {
         return;
     }
     const QFontMetrics metrics(Font);

@@ -47,6 +47,9 @@ public:
     // DejaVu Sans, 11 pixels, without antialiasing, so that text drawn on a
     // palette picture uses only the font and brush colours.
     static QFont defaultFont();
+    // Whether marker labels in the default font are drawn from glyphs laid
+    // out once (see TextOut) on this system's fonts.
+    static bool labelsFromGlyphs();
 
 private:
     friend class Bitmap;
@@ -55,6 +58,9 @@ private:
     // The part of the picture that drawing may change: all of it, or what
     // lies inside the clip rectangle.
     QRect drawableArea() const;
+    // TextOut for a marker's label in the default font, from glyphs laid
+    // out once; false (nothing drawn) for any other text or font.
+    bool stampLabel(int x, int y, const QString& text);
 
     Bitmap* owner_;
     TPoint penPos_{};

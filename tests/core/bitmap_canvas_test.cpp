@@ -1,10 +1,13 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QList>
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
+#include <string>
 #include <set>
 #include <utility>
 #include <vector>
@@ -251,6 +254,62 @@ TEST(CanvasText, StaysInsideTheClipAndThePalette) {
     const QImage drawn = b.image();
     b.canvas().TextOut(0, 0, QString());
     EXPECT_EQ(b.image(), drawn) << "no text, no box";
+}
+
+// An 8-bit picture whose colour table repeats colours and holds no pure red.
+Bitmap palettePicture(int width, int height) {
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (int i = 0; i < 256; ++i) {
+        colours << qRgb(i & 0x7F, (i * 3) & 0xFF, 255 - (i & 0x7F));
+    }
+    image.setColorTable(colours);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, uint((x * 7 + y * 3) & 0xFF));
+        }
+    }
+    return Bitmap::fromImage(image);
+}
+
+// Marker labels are drawn from glyphs laid out once; they must give the
+// pixels the font drawn as any other text gives, in every format, at every
+// position, clipped or not. A font equal in every way that matters but not
+// the default one takes the general way, which is the reference.
+TEST(CanvasText, LabelsDrawnFromGlyphsMatchTheFontDrawnAsText) {
+    QFont general = Canvas::defaultFont();
+    general.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    ASSERT_NE(general, Canvas::defaultFont());
+    EXPECT_TRUE(Canvas::labelsFromGlyphs()) << "the labels are drawn as any text";
+    struct Case {
+        const char* label;
+        int x;
+        int y;
+        std::optional<TRect> clip;
+    };
+    const Case cases[] = {
+        {"1", 10, 10, std::nullopt},       {"C3", 3, 4, std::nullopt},
+        {"100", 30, 20, TRect{25, 15, 50, 40}}, {"98765", -4, -3, std::nullopt},
+        {"4711", 60, 45, TRect{0, 0, 70, 50}},  {"20", 75, 55, std::nullopt},
+    };
+    for (const bool indexed : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (indexed ? " on a palette picture" : ""));
+            const Bitmap start = indexed ? palettePicture(80, 60) : patternPicture(80, 60);
+            Bitmap stamped = start;
+            Bitmap drawn = start;
+            for (Bitmap* b : {&stamped, &drawn}) {
+                b->canvas().FontColor = clRed;
+                b->canvas().BrushColor = clWhite;
+                b->canvas().setClipRect(c.clip);
+            }
+            drawn.canvas().Font = general;
+            stamped.canvas().TextOut(c.x, c.y, QString::fromLatin1(c.label));
+            drawn.canvas().TextOut(c.x, c.y, QString::fromLatin1(c.label));
+            ASSERT_NE(drawn.image(), start.image());
+            EXPECT_EQ(stamped.image(), drawn.image());
+        }
+    }
 }
 
 TEST(CanvasCopy, EqualSizesCopyExactly) {
