@@ -78,7 +78,9 @@ void CaptureController::viewCalPointsActionExecute() {
 }
 
 void CaptureController::setPointMarkerColor(TColor color) {
-    document_.state.pointMarkerColor = color;
+    // The colour of the current curve's markers; the first curve's is the
+    // working state's point marker colour.
+    document_.curves.recolor(document_.curves.current(), color);
     document_.usePointMarkerColor();
     if (document_.pointMarkersShown()) {
         ViewPointMarkersClick();

@@ -63,6 +63,33 @@ void EditController::apply(const EditState& target) {
 }
 
 void EditController::applyStep(const EditStep& step, bool back) {
+    CurveSet& curves = document_.curves;
+    switch (step.curveChange) {
+    case EditStep::CurveChange::Added:
+        if (back) {
+            curves.remove(step.curve);
+        } else {
+            curves.insert(step.curve, step.curveAfter, {});
+            curves.select(step.curve);
+        }
+        return;
+    case EditStep::CurveChange::Renamed:
+        curves.rename(step.curve, back ? step.curveBefore.name : step.curveAfter.name);
+        return;
+    case EditStep::CurveChange::Removed:
+        if (back) {
+            curves.insert(step.curve, step.curveBefore, step.removed);
+            curves.select(step.curve);
+        } else {
+            curves.remove(step.curve);
+        }
+        document_.refreshZoom();
+        return;
+    case EditStep::CurveChange::None:
+        break;
+    }
+    // A step of another curve's points makes that curve current first.
+    curves.select(step.curve);
     const std::vector<PointEntry>& now = back ? step.inserted : step.removed;
     const std::vector<PointEntry>& then = back ? step.removed : step.inserted;
     if (now != then) {
@@ -75,6 +102,9 @@ void EditController::applyStep(const EditStep& step, bool back) {
 void EditController::record(EditStep step) {
     if (step.changesNothing()) {
         return;
+    }
+    if (step.curveChange == EditStep::CurveChange::None) {
+        step.curve = document_.curves.current();
     }
     document_.history.record(std::move(step));
     document_.setWorkChanged(true);
@@ -252,6 +282,57 @@ void EditController::recordChange(const std::function<void()>& change) {
     EditState before = current();
     change();
     record(std::move(before));
+}
+
+void EditController::newCurve(const CurveInfo& info) {
+    if (drag_) {
+        return;
+    }
+    CurveSet& curves = document_.curves;
+    EditStep step;
+    step.curveChange = EditStep::CurveChange::Added;
+    step.curveAfter = info;
+    step.curve = curves.add(info);
+    curves.select(step.curve);
+    record(std::move(step));
+}
+
+void EditController::renameCurve(int curve, const QString& name) {
+    CurveSet& curves = document_.curves;
+    if (drag_ || curve < 0 || curve >= curves.count() || curves.info(curve).name == name) {
+        return;
+    }
+    EditStep step;
+    step.curveChange = EditStep::CurveChange::Renamed;
+    step.curve = curve;
+    step.curveBefore = curves.info(curve);
+    step.curveAfter = step.curveBefore;
+    step.curveAfter.name = name;
+    curves.rename(curve, name);
+    record(std::move(step));
+}
+
+void EditController::deleteCurve(int curve) {
+    CurveSet& curves = document_.curves;
+    if (drag_ || curves.count() <= 1 || curve < 0 || curve >= curves.count()) {
+        return;
+    }
+    EditStep step;
+    step.curveChange = EditStep::CurveChange::Removed;
+    step.curve = curve;
+    step.curveBefore = curves.info(curve);
+    step.curveBefore.color = curves.colorOf(curve);
+    step.removed = curves.points(curve);
+    curves.remove(curve);
+    document_.refreshZoom();
+    record(std::move(step));
+}
+
+void EditController::selectCurve(int curve) {
+    if (drag_) {
+        return;
+    }
+    document_.curves.select(curve);
 }
 
 int EditController::selectedPointRow() const {

@@ -65,6 +65,14 @@ public:
     // what it changed as one step.
     void recordChange(const std::function<void()>& change);
 
+    // Curve commands, each one step of the history: a new curve after the
+    // others, made current; a curve renamed; a curve deleted with its
+    // points (never the last one); another curve made current (no step).
+    void newCurve(const CurveInfo& info);
+    void renameCurve(int curve, const QString& name);
+    void deleteCurve(int curve);
+    void selectCurve(int curve);
+
     // The points and labels as the document holds them now.
     EditState current() const;
     // Makes the document hold `target`, markers and all.

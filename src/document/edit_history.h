@@ -6,17 +6,10 @@
 #include <cstddef>
 #include <vector>
 
+#include "document/curve_info.h"
 #include "platform/types.h"
+#include "workspace/point_entry.h"
 
-// One captured point as the work holds it: the pixel its marker is on, the
-// texts of its table row and the exact picture position it was taken at.
-struct PointEntry {
-    TPoint pixel{};
-    QString x;
-    QString y;
-    QPointF exact;
-    friend bool operator==(const PointEntry&, const PointEntry&) = default;
-};
 
 // The headers of the data table's X and Y columns and their widths.
 struct TableLabels {
@@ -42,17 +35,27 @@ struct EditState {
 // table's labels before and after. A step costs what it changed, not what
 // the work holds: a capture keeps one point, whatever came before it.
 struct EditStep {
+    // The curve whose points changed, or that the curve change was to.
+    int curve = 0;
     std::size_t at = 0;
     std::vector<PointEntry> removed;
     std::vector<PointEntry> inserted;
     TableLabels labelsBefore;
     TableLabels labelsAfter;
+    // A step may instead add a curve (curveAfter), rename it (curveBefore
+    // to curveAfter) or remove it (curveBefore, with its points in
+    // `removed`).
+    enum class CurveChange { None, Added, Renamed, Removed };
+    CurveChange curveChange = CurveChange::None;
+    CurveInfo curveBefore;
+    CurveInfo curveAfter;
 
     // The step from `before` to `after`: what lies between the points
     // they share at the start and at the end.
     static EditStep between(const EditState& before, const EditState& after);
     bool changesNothing() const {
-        return removed == inserted && labelsBefore == labelsAfter;
+        return curveChange == CurveChange::None && removed == inserted &&
+               labelsBefore == labelsAfter;
     }
 };
 

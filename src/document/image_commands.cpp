@@ -152,6 +152,7 @@ void ImageCommands::showOpenedPicture(Bitmap picture, const QString& name) {
     document_.projectPath.clear();
     state.imageFileName = name;
     document_.series.clear();
+    document_.curves.reset();
     document_.showStatus(4, state.imageFileName);
     document_.usePointMarkerColor();
     // Reference points kept from the previous picture (a calibration kept, or

@@ -130,6 +130,24 @@ bool PointSeries::assign(const std::vector<PointEntry>& target) {
     return true;
 }
 
+void PointSeries::load(std::vector<PointEntry> points) {
+    const int oldCount = count();
+    const int newCount = std::min(int(points.size()), capacity());
+    points.resize(std::size_t(newCount));
+    DataTable::fitRows(document_.dataTable, std::max(oldCount, newCount));
+    holdPixels(newCount);
+    for (int n = 1; n <= std::max(oldCount, newCount); ++n) {
+        const bool held = n <= newCount;
+        writeRow(n, held ? points[std::size_t(n - 1)].x : QString(),
+                 held ? points[std::size_t(n - 1)].y : QString());
+    }
+    points_ = std::move(points);
+    for (int n = 1; n <= newCount; ++n) {
+        document_.state.pointPixels[std::size_t(n)] = points_[std::size_t(n - 1)].pixel;
+    }
+    storeCount();
+}
+
 void PointSeries::clear() {
     points_.clear();
     storeCount();

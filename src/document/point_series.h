@@ -59,6 +59,10 @@ public:
     bool assign(const std::vector<PointEntry>& target);
     // A new picture: no points and an empty table.
     void clear();
+    // Another curve's points become the series' (the current curve
+    // changed): rows and the working state, not the markers, which are on
+    // the picture already.
+    void load(std::vector<PointEntry> points);
     // A project was opened: its table cells are in place and its picture
     // holds its markers; the series takes the points' pixels from the
     // project and their texts from the table.

@@ -48,7 +48,8 @@ void WorkDocument::setMagnification(int factor) {
 
 MarkerLayerEditor WorkDocument::markers() {
     return MarkerLayerEditor(markerLayer, picture, copyImage, calPointsImage, state,
-                             pointMarkersShown_, calMarkersShown_);
+                             pointMarkersShown_, calMarkersShown_, curves.current(),
+                             curves.colorOf(curves.current()), curves.others());
 }
 
 BurnedMarkers WorkDocument::burnedMarkers() const {

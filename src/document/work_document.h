@@ -7,6 +7,7 @@
 
 #include "calibration/calibration_model.h"
 #include "calibration/plot_type.h"
+#include "document/curve_set.h"
 #include "document/edit_history.h"
 #include "document/point_series.h"
 #include "platform/bitmap.h"
@@ -70,6 +71,8 @@ public:
     // The points of the curve: the one writer of pointCount, pointPixels,
     // markerStripOffset, the table's point cells and the point markers.
     PointSeries series{*this};
+    // The curves of the work; the series holds the current one's points.
+    CurveSet curves{*this};
 
     // The steps of this piece of work that Undo and Redo walk through.
     EditHistory history;
@@ -161,6 +164,9 @@ signals:
     void repaintRequested();
     // The history or the changed flag changed.
     void editsChanged();
+    // Curves were added, taken away, renamed or recoloured, or another
+    // became current.
+    void curvesChanged();
 
 private:
     PlotType plotType_ = PlotType::Linear;

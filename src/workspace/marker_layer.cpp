@@ -74,6 +74,54 @@ void MarkerLayer::replace(std::vector<LayerMarker> markers) {
     }
 }
 
+void MarkerLayer::dropCurve(int curve) {
+    QRect area;
+    std::erase_if(drawn_, [&](const LayerMarker& m) {
+        if (m.kind == MarkerKind::Point && m.curve == curve) {
+            area |= patchArea(m.x, m.y);
+            return true;
+        }
+        return false;
+    });
+    for (LayerMarker& m : drawn_) {
+        if (m.kind == MarkerKind::Point && m.curve > curve) {
+            --m.curve;
+        }
+    }
+    if (!area.isEmpty() && onChanged) {
+        onChanged(area);
+    }
+}
+
+void MarkerLayer::shiftCurves(int from, int by) {
+    for (LayerMarker& m : drawn_) {
+        if (m.kind == MarkerKind::Point && m.curve >= from) {
+            m.curve += by;
+        }
+    }
+}
+
+void MarkerLayer::addMarkers(const std::vector<LayerMarker>& markers) {
+    QRect area;
+    for (const LayerMarker& m : markers) {
+        drawn_.push_back(m);
+        area |= patchArea(m.x, m.y);
+    }
+    if (!area.isEmpty() && onChanged) {
+        onChanged(area);
+    }
+}
+
+std::vector<LayerMarker> MarkerLayer::markersOf(int curve) const {
+    std::vector<LayerMarker> out;
+    for (const LayerMarker& m : drawn_) {
+        if (m.kind == MarkerKind::Point && m.curve == curve) {
+            out.push_back(m);
+        }
+    }
+    return out;
+}
+
 BurnedMarkers burnMarkers(const Bitmap& base, const MarkerLayer& layer, const Bitmap& pointStrip,
                           const Bitmap& calStrip, const WorkingState& state) {
     BurnedMarkers out{base, pointStrip, calStrip};
@@ -96,9 +144,13 @@ BurnedMarkers burnMarkers(const Bitmap& base, const MarkerLayer& layer, const Bi
 
 MarkerLayerEditor::MarkerLayerEditor(MarkerLayer& layer, const Bitmap& picture,
                                      Bitmap& pointStrip, Bitmap& calStrip, WorkingState& state,
-                                     bool pointMarkersShown, bool calMarkersShown)
+                                     bool pointMarkersShown, bool calMarkersShown, int curve,
+                                     std::optional<TColor> pointColor,
+                                     std::vector<OtherCurve> others)
     : layer_(layer), picture_(picture), pointStrip_(pointStrip), calStrip_(calStrip),
-      state_(state), pointMarkersShown_(pointMarkersShown), calMarkersShown_(calMarkersShown) {}
+      state_(state), pointMarkersShown_(pointMarkersShown), calMarkersShown_(calMarkersShown),
+      curve_(curve), pointColor_(pointColor.value_or(state.pointMarkerColor)),
+      others_(std::move(others)) {}
 
 namespace {
 
@@ -130,8 +182,8 @@ bool MarkerLayerEditor::fullSlot(const LayerMarker& m) const {
 }
 
 void MarkerLayerEditor::keepPatch(const LayerMarker& m, std::span<const LayerMarker> under) {
-    // Only the first slots have a place in the strips.
-    if (m.slot >= fullStripSize(m.kind).width()) {
+    // Only the first slots of the first curve have a place in the strips.
+    if (m.slot >= fullStripSize(m.kind).width() || m.curve != 0) {
         return;
     }
     Bitmap& strip = m.kind == MarkerKind::Point ? pointStrip_ : calStrip_;
@@ -161,7 +213,7 @@ void MarkerLayerEditor::keepReplaced(const std::vector<LayerMarker>& next) {
     std::vector<const LayerMarker*> taker(std::size_t(PointLimits::kStripSlots + 3), nullptr);
     const auto key = [](const LayerMarker& m) -> std::ptrdiff_t {
         const int index = m.slot / kPatchSize;
-        if (m.slot % kPatchSize != 0 || index < 0) {
+        if (m.slot % kPatchSize != 0 || index < 0 || m.curve != 0) {
             return -1;
         }
         if (m.kind == MarkerKind::Point) {
@@ -197,15 +249,15 @@ void MarkerLayerEditor::place(const LayerMarker& m, bool visible) {
     // A marker listed with this slot is replaced by the new one. Points are
     // listed in their order, so a point beyond the last one listed (a
     // capture) has none, found past at most the three calibration markers.
-    const auto lastPoint = std::find_if(drawn.rbegin(), drawn.rend(), [](const LayerMarker& d) {
-        return d.kind == MarkerKind::Point;
+    const auto lastPoint = std::find_if(drawn.rbegin(), drawn.rend(), [&](const LayerMarker& d) {
+        return d.kind == MarkerKind::Point && d.curve == m.curve;
     });
     const bool beyond =
         m.kind == MarkerKind::Point && (lastPoint == drawn.rend() || lastPoint->slot < m.slot);
     const auto held =
         beyond ? drawn.rend()
                : std::find_if(drawn.rbegin(), drawn.rend(), [&](const LayerMarker& d) {
-                     return d.kind == m.kind && d.slot == m.slot;
+                     return d.kind == m.kind && d.slot == m.slot && d.curve == m.curve;
                  });
     if (held != drawn.rend()) {
         const auto at = std::next(held).base();
@@ -225,8 +277,9 @@ void MarkerLayerEditor::place(const LayerMarker& m, bool visible) {
 
 void MarkerLayerEditor::erase(MarkerKind kind, int x, int y, int s) {
     std::vector<LayerMarker>& drawn = layer_.drawn_;
+    const int curve = kind == MarkerKind::Point ? curve_ : 0;
     const auto found = std::find_if(drawn.rbegin(), drawn.rend(), [&](const LayerMarker& d) {
-        return d.kind == kind && d.slot == s;
+        return d.kind == kind && d.slot == s && d.curve == curve;
     });
     if (found == drawn.rend()) {
         // Not shown: its slot already holds what lies under it.
@@ -243,7 +296,7 @@ void MarkerLayerEditor::erase(MarkerKind kind, int x, int y, int s) {
 
 LayerMarker MarkerLayerEditor::pointMarker(int n) const {
     const TPoint p = state_.pointPixels[std::size_t(n)];
-    return LayerMarker{MarkerKind::Point, n, p.X, p.Y, kPatchSize * (n - 1), state_.pointMarkerColor};
+    return LayerMarker{MarkerKind::Point, n, p.X, p.Y, kPatchSize * (n - 1), pointColor_, curve_};
 }
 
 std::vector<LayerMarker> MarkerLayerEditor::calibrationListed() const {
@@ -271,13 +324,34 @@ void MarkerLayerEditor::rebuild(std::vector<LayerMarker> calibration, bool point
         }
     }
     if (points && pointMarkersShown_) {
-        const int count = std::clamp(state_.pointCount, 0, PointLimits::kMaxPoints);
-        markers.reserve(markers.size() + std::size_t(count));
-        for (int n = 1; n <= count; ++n) {
-            const LayerMarker m = pointMarker(n);
-            if (onPicture(picture_, m.x, m.y)) {
-                markers.push_back(m);
+        // Every curve's points, the curves in their order.
+        const auto current = [&] {
+            const int count = std::clamp(state_.pointCount, 0, PointLimits::kMaxPoints);
+            markers.reserve(markers.size() + std::size_t(count));
+            for (int n = 1; n <= count; ++n) {
+                const LayerMarker m = pointMarker(n);
+                if (onPicture(picture_, m.x, m.y)) {
+                    markers.push_back(m);
+                }
             }
+        };
+        bool currentListed = false;
+        for (const OtherCurve& other : others_) {
+            if (!currentListed && other.curve > curve_) {
+                current();
+                currentListed = true;
+            }
+            for (const PointEntry& e : other.points) {
+                const int n = int(&e - other.points.data()) + 1;
+                const LayerMarker m{MarkerKind::Point, n, e.pixel.X, e.pixel.Y,
+                                    kPatchSize * (n - 1), other.color, other.curve};
+                if (onPicture(picture_, m.x, m.y)) {
+                    markers.push_back(m);
+                }
+            }
+        }
+        if (!currentListed) {
+            current();
         }
     }
     keepReplaced(markers);
@@ -285,7 +359,7 @@ void MarkerLayerEditor::rebuild(std::vector<LayerMarker> calibration, bool point
 }
 
 void MarkerLayerEditor::drawPointMarker(int x, int y, int n, int s) {
-    place(LayerMarker{MarkerKind::Point, n, x, y, s, state_.pointMarkerColor}, pointMarkersShown_);
+    place(LayerMarker{MarkerKind::Point, n, x, y, s, pointColor_, curve_}, pointMarkersShown_);
 }
 
 void MarkerLayerEditor::erasePointMarker(int x, int y, int s) {
@@ -326,7 +400,7 @@ void MarkerLayerEditor::movePointMarker(int n) {
     std::vector<LayerMarker>& drawn = layer_.drawn_;
     const LayerMarker moved = pointMarker(n);
     const auto found = std::find_if(drawn.rbegin(), drawn.rend(), [&](const LayerMarker& d) {
-        return d.kind == MarkerKind::Point && d.n == n;
+        return d.kind == MarkerKind::Point && d.n == n && d.curve == curve_;
     });
     if (found == drawn.rend()) {
         if (!pointMarkersShown_ || !onPicture(picture_, moved.x, moved.y)) {
@@ -355,7 +429,7 @@ void MarkerLayerEditor::movePointMarker(int n) {
 void MarkerLayerEditor::redrawPointsFrom(int first) {
     const std::vector<LayerMarker>& drawn = layer_.drawn_;
     const auto from = std::find_if(drawn.begin(), drawn.end(), [&](const LayerMarker& d) {
-        return d.kind == MarkerKind::Point && d.n >= first;
+        return d.kind == MarkerKind::Point && d.n >= first && d.curve == curve_;
     });
     const int count = std::clamp(state_.pointCount, 0, PointLimits::kMaxPoints);
     std::vector<LayerMarker> markers(drawn.begin(), from);
@@ -373,12 +447,17 @@ void MarkerLayerEditor::redrawPointsFrom(int first) {
         }
     };
     for (auto it = from; it != drawn.end(); ++it) {
-        if (it->kind == MarkerKind::Point && it->n >= first) {
+        if (it->kind == MarkerKind::Point && it->n >= first && it->curve == curve_) {
             placeThrough(it->n);
         } else {
-            // Drawn again as it was, in today's colour of its kind.
+            // Drawn again as it was, in today's colour of its kind (another
+            // curve's points in theirs).
             LayerMarker m = *it;
-            m.color = m.kind == MarkerKind::Point ? state_.pointMarkerColor : state_.calMarkerColor;
+            if (m.kind == MarkerKind::Calibration) {
+                m.color = state_.calMarkerColor;
+            } else if (m.curve == curve_) {
+                m.color = pointColor_;
+            }
             markers.push_back(m);
         }
     }

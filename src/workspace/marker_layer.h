@@ -6,12 +6,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/types.h"
 #include "workspace/markers.h"
+#include "workspace/point_entry.h"
 
 struct WorkingState;
 
@@ -24,6 +26,9 @@ struct LayerMarker {
     int y = 0;
     int slot = 0;
     TColor color = clBlack;
+    // The curve a point belongs to (0 for the first and for calibration
+    // markers).
+    int curve = 0;
 
     friend bool operator==(const LayerMarker&, const LayerMarker&) = default;
 };
@@ -60,6 +65,16 @@ public:
     // The list becomes `markers`: every area they or the markers listed
     // before cover has changed.
     void replace(std::vector<LayerMarker> markers);
+    // A curve was deleted: its markers go, and the curves after it move
+    // down one place.
+    void dropCurve(int curve);
+    // The curves from `from` on move `by` places (a curve put back before
+    // them).
+    void shiftCurves(int from, int by);
+    // Markers of a curve put back (its deletion undone), drawn last.
+    void addMarkers(const std::vector<LayerMarker>& markers);
+    // The markers of one curve, in the order they are drawn.
+    std::vector<LayerMarker> markersOf(int curve) const;
 
 private:
     friend class MarkerLayerEditor;
@@ -86,6 +101,14 @@ struct BurnedMarkers {
 BurnedMarkers burnMarkers(const Bitmap& base, const MarkerLayer& layer, const Bitmap& pointStrip,
                           const Bitmap& calStrip, const WorkingState& state);
 
+// The points of a curve the edits do not act on, for drawing all of them
+// again (showing the point markers).
+struct OtherCurve {
+    int curve = 0;
+    TColor color = clBlack;
+    std::span<const PointEntry> points;
+};
+
 // The edits of the marker layer for one handler, with the same calls as
 // MarkerPainter and the same outcome on what the user sees, without
 // touching the picture: markers are listed and unlisted, and the areas they
@@ -96,9 +119,12 @@ BurnedMarkers burnMarkers(const Bitmap& base, const MarkerLayer& layer, const Bi
 // files are written (burnMarkers).
 class MarkerLayerEditor final {
 public:
+    // The point edits act on the markers of `curve`, drawn in `pointColor`
+    // (the working state's points are that curve's); `others` are the rest.
     MarkerLayerEditor(MarkerLayer& layer, const Bitmap& picture, Bitmap& pointStrip,
                       Bitmap& calStrip, WorkingState& state, bool pointMarkersShown,
-                      bool calMarkersShown);
+                      bool calMarkersShown, int curve = 0, std::optional<TColor> pointColor = std::nullopt,
+                      std::vector<OtherCurve> others = {});
 
     void drawPointMarker(int x, int y, int n, int s);
     void erasePointMarker(int x, int y, int s);
@@ -145,4 +171,7 @@ private:
     WorkingState& state_;
     bool pointMarkersShown_;
     bool calMarkersShown_;
+    int curve_;
+    TColor pointColor_;
+    std::vector<OtherCurve> others_;
 };
