@@ -12,6 +12,8 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QActionGroup>
+#include <QComboBox>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -136,6 +138,7 @@ void TForm1::attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm, T
     wireProjectCommands();
     wireViewOptions();
     wireViewCommands();
+    wireCurveCommands();
     wireHelpCommands();
     wireTransferCommands();
     wireRecentFiles();
@@ -269,6 +272,13 @@ void TForm1::createMenus() {
     Tools1->addAction(toolsCalibrate);
     Tools1->addAction(toolsExtractCurve);
 
+    Curves1 = bar->addMenu(QStringLiteral("&Curves"));
+    Curves1->setObjectName(QStringLiteral("Curves1"));
+    addCommands(*this, *Curves1, curveCommands());
+    Curves1->addSeparator();
+    curveChoices = new QActionGroup(this);
+    curveChoices->setExclusive(true);
+
     Options1 = bar->addMenu(QStringLiteral("Options"));
     Options1->setObjectName(QStringLiteral("Options1"));
     PlotType1 = Options1->addMenu(QStringLiteral("Plot &Type"));
@@ -376,6 +386,15 @@ void TForm1::createToolBar() {
     PlotTypeLabel->setAccessibleName(QStringLiteral("Plot Type"));
     PlotTypeLabel->setToolTip(QStringLiteral("The plot type (Options > Plot Type)."));
     ToolBar1->addWidget(PlotTypeLabel);
+    addGap(ToolBar1, 18, false);
+    // Which curve the table shows and the clicks go to.
+    CurveBox = new QComboBox(ToolBar1);
+    CurveBox->setObjectName(QStringLiteral("CurveBox"));
+    CurveBox->setAccessibleName(QStringLiteral("Curve"));
+    CurveBox->setToolTip(QStringLiteral("The curve the table shows and the clicks go to."));
+    CurveBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    CurveBox->setFocusPolicy(Qt::TabFocus);
+    ToolBar1->addWidget(CurveBox);
 }
 
 void TForm1::createWorkArea() {

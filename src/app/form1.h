@@ -14,6 +14,8 @@
 struct CommandRow;
 class QAction;
 class RecentFiles;
+class QComboBox;
+class QActionGroup;
 class QLabel;
 class QActionGroup;
 class QMenu;
@@ -126,6 +128,7 @@ public:
     QMenu* Edit1 = nullptr;
     QMenu* View1 = nullptr;
     QMenu* Tools1 = nullptr;
+    QMenu* Curves1 = nullptr;
     QMenu* Options1 = nullptr;
     QMenu* PlotType1 = nullptr;
     QMenu* Magnification1 = nullptr;
@@ -170,6 +173,15 @@ public:
     QAction* toolsCalibrate = nullptr;
     QAction* Calibrate1 = nullptr;  // the Tools menu item of toolsCalibrate
     QAction* toolsExtractCurve = nullptr;
+    QAction* curvesNew = nullptr;
+    QAction* curvesRename = nullptr;
+    QAction* curvesDelete = nullptr;
+    QAction* curvesPrevious = nullptr;
+    QAction* curvesNext = nullptr;
+    // One radio item per curve in the Curves menu, and the tool bar's
+    // choice of curve (accessible name "Curve").
+    QActionGroup* curveChoices = nullptr;
+    QComboBox* CurveBox = nullptr;
     QAction* Linear1 = nullptr;
     QAction* SemiLogXAxis = nullptr;
     QAction* SemiLogYAxis = nullptr;
@@ -371,6 +383,16 @@ private:
     void wireProjectCommands();
     void wireViewOptions();
     void wireViewCommands();
+    void wireCurveCommands();
+    static std::span<const CommandRow> curveCommands();
+    void curvesNewExecute();
+    void curvesRenameExecute();
+    void curvesDeleteExecute();
+    void curvesPreviousExecute();
+    void curvesNextExecute();
+    // The Curves menu's radio items and the tool bar's choice show the
+    // curves as they are now.
+    void showCurves();
     void wireHelpCommands();
     void wireTransferCommands();
     void wireRecentFiles();

@@ -117,7 +117,8 @@ TEST_F(StartupTest, MenuBarHoldsTheCommandTable) {
     }
     EXPECT_EQ(menus, QStringList({QStringLiteral("&File"), QStringLiteral("&Edit"),
                                   QStringLiteral("&View"), QStringLiteral("&Tools"),
-                                  QStringLiteral("Options"), QStringLiteral("&Help")}));
+                                  QStringLiteral("&Curves"), QStringLiteral("Options"),
+                                  QStringLiteral("&Help")}));
     QStringList file;
     for (QAction* a : form().File1->actions()) {
         file << (a->isSeparator() ? QStringLiteral("-") : a->text());
