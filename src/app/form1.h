@@ -330,6 +330,7 @@ public:
     // the file named on the command line (form1_transfer.cpp).
     QAction* FileSaveAsCsv = nullptr;
     QAction* FileSaveAsResampledCsv = nullptr;
+    QAction* FileSaveAsCsvAll = nullptr;
     void FileSaveAsCsvExecute();
     void FileSaveAsCsvAccept(const QString& path);
     void FileSaveAsResampledCsvExecute();

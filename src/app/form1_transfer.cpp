@@ -38,8 +38,14 @@ void TForm1::wireTransferCommands() {
         newCommand(this, "FileSaveAsResampledCsv", QStringLiteral("&Resampled CSV..."));
     FileSaveAsResampledCsv->setStatusTip(
         QStringLiteral("Export Data Interpolated At Chosen X Values To CSV File"));
+    FileSaveAsCsvAll =
+        newCommand(this, "FileSaveAsCsvAll", QStringLiteral("CSV (&All Curves)..."));
+    FileSaveAsCsvAll->setStatusTip(QStringLiteral("Export Every Curve's Points To One CSV File"));
     ExportData1->addAction(FileSaveAsCsv);
+    ExportData1->addAction(FileSaveAsCsvAll);
     ExportData1->addAction(FileSaveAsResampledCsv);
+    connect(FileSaveAsCsvAll, &QAction::triggered, this,
+            ErrorReport::guarded(&exports, &ExportCommands::FileSaveAsCsvAllExecute));
     connect(FileSaveAsCsv, &QAction::triggered, this,
             ErrorReport::guarded(this, &TForm1::FileSaveAsCsvExecute));
     connect(FileSaveAsResampledCsv, &QAction::triggered, this,

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "calibration/plot_type.h"
+#include "document/curve_set.h"
 #include "document/work_document.h"
 #include "platform/errors.h"
 #include "platform/number_text.h"
@@ -137,17 +138,91 @@ void ExportCommands::FileSaveAsResampledCsvExecute() {
     form.title = QStringLiteral("Resampled CSV");
     form.labels = {QStringLiteral("From X"), QStringLiteral("To X"), QStringLiteral("Step"),
                    QStringLiteral("Or X values (separated by blanks or semicolons)")};
+    if (document_.curves.count() > 1) {
+        form.checks = {QStringLiteral("All curves")};
+    }
     const auto texts = dialogs().textForm(form);
     if (!texts || texts->size() < 4) {
         return;
     }
     const std::vector<double> xs =
         Resampler::requestedXs((*texts)[0], (*texts)[1], (*texts)[2], (*texts)[3]);
+    const bool all = texts->size() > 4 && (*texts)[4] == u"1";
     // Said before a file is asked for: no X value may fall among the points.
-    resampledRows(xs);
-    if (const auto chosen = dialogs().fileDialog(csvSaveDialog(document_.state.imageFileName))) {
-        FileSaveAsResampledCsvAccept(chosen->path, xs);
+    if (all) {
+        resampledAll(xs, nullptr);
+    } else {
+        resampledRows(xs);
     }
+    if (const auto chosen = dialogs().fileDialog(csvSaveDialog(document_.state.imageFileName))) {
+        if (all) {
+            FileSaveAsResampledCsvAllAccept(chosen->path, xs);
+        } else {
+            FileSaveAsResampledCsvAccept(chosen->path, xs);
+        }
+    }
+}
+
+QByteArray ExportCommands::resampledAll(const std::vector<double>& xs, int* rows) const {
+    const PlotType type = document_.plotType();
+    const CurveSet& curves = document_.curves;
+    const StringGrid& table = document_.dataTable;
+    std::vector<Resampler::Column> columns;
+    for (int c = 0; c < curves.count(); ++c) {
+        std::vector<std::pair<QString, QString>> texts;
+        for (const PointEntry& p : curves.points(c)) {
+            texts.emplace_back(p.x, p.y);
+        }
+        columns.push_back(Resampler::Column{
+            curves.info(c).name, Resampler::readTexts(texts, curves.info(c).name, table.Cells(1, 0),
+                                                      table.Cells(2, 0), logX(type), logY(type))});
+    }
+    int written = 0;
+    QByteArray csv =
+        Resampler::csvAll(table.Cells(1, 0), columns, xs, logX(type), logY(type), &written);
+    if (written == 0) {
+        throw UserNotice(QStringLiteral("None of the X values lies within the points of any curve, "
+                                        "so there is nothing to write."),
+                         QStringLiteral("Resampled CSV"), MsgIcon::Warning);
+    }
+    if (rows != nullptr) {
+        *rows = written;
+    }
+    return csv;
+}
+
+void ExportCommands::FileSaveAsResampledCsvAllAccept(const QString& path,
+                                                     const std::vector<double>& xs) {
+    document_.dataTable.commitPendingEdit();
+    int rows = 0;
+    const QByteArray csv = resampledAll(xs, &rows);
+    writeExportFile(path, csv);
+    document_.showNotice(exportedRows(rows, path));
+}
+
+void ExportCommands::FileSaveAsCsvAllExecute() {
+    document_.dataTable.commitPendingEdit();
+    if (const auto chosen = dialogs().fileDialog(csvSaveDialog(document_.state.imageFileName))) {
+        FileSaveAsCsvAllAccept(chosen->path);
+    }
+}
+
+void ExportCommands::FileSaveAsCsvAllAccept(const QString& path) {
+    document_.dataTable.commitPendingEdit();
+    const CurveSet& curves = document_.curves;
+    std::vector<CsvExport::CurveRows> rows;
+    for (int c = 0; c < curves.count(); ++c) {
+        CsvExport::CurveRows curve{curves.info(c).name, {}};
+        for (const PointEntry& p : curves.points(c)) {
+            curve.xy.emplace_back(p.x, p.y);
+        }
+        rows.push_back(std::move(curve));
+    }
+    writeExportFile(path, CsvExport::allCurves(rows));
+    document_.showNotice(QStringLiteral("Exported %1 points of %2 curves to %3")
+                             .arg(curves.totalPoints())
+                             .arg(curves.count())
+                             .arg(QFileInfo(path).fileName()));
 }
 
 void ExportCommands::FileSaveAsResampledCsvAccept(const QString& path,

@@ -36,9 +36,18 @@ public:
     // the plot type in force. When no X value lies among the points, nothing
     // is written and a UserNotice says so.
     void FileSaveAsResampledCsvAccept(const QString& path, const std::vector<double>& xs);
+    // The same with "All curves" ticked: every curve interpolated at `xs`.
+    void FileSaveAsResampledCsvAllAccept(const QString& path, const std::vector<double>& xs);
+    // File > Export Data > CSV (All Curves): every curve's points as
+    // Curve,X,Y records.
+    void FileSaveAsCsvAllExecute();
+    void FileSaveAsCsvAllAccept(const QString& path);
 
 private:
     std::vector<Resampler::Point> resampledRows(const std::vector<double>& xs) const;
+    // Every curve resampled at `xs` as CSV; a UserNotice when no curve
+    // reaches any of them.
+    QByteArray resampledAll(const std::vector<double>& xs, int* rows) const;
 
     WorkDocument& document_;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -143,6 +144,12 @@ std::optional<QStringList> QtDialogs::textForm(const TextFormRequest& request) {
         layout->addRow(request.labels[i], edit);
         edits.push_back(edit);
     }
+    std::vector<QCheckBox*> checks;
+    for (const QString& label : request.checks) {
+        auto* check = new QCheckBox(label);
+        layout->addRow(check);
+        checks.push_back(check);
+    }
     if (!request.note.isEmpty()) {
         auto* note = new QLabel(request.note);
         note->setWordWrap(true);
@@ -158,6 +165,9 @@ std::optional<QStringList> QtDialogs::textForm(const TextFormRequest& request) {
     QStringList texts;
     for (const QLineEdit* edit : edits) {
         texts << edit->text();
+    }
+    for (const QCheckBox* check : checks) {
+        texts << (check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     }
     return texts;
 }

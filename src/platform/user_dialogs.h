@@ -40,6 +40,9 @@ struct TextFormRequest {
     QStringList labels;
     QStringList values;  // the text each edit starts with; missing ones start empty
     QString note;        // a line under the edits, or empty
+    // Check boxes under the edits, unticked at start; the answer holds, after
+    // the edits' texts, "1" for each ticked box and "0" for each other.
+    QStringList checks;
 };
 
 // What long work reports while it runs and how it learns that the user

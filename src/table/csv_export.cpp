@@ -46,6 +46,16 @@ QByteArray record(const QStringList& fields) {
     return parts.join(u',').toUtf8() + "\r\n";
 }
 
+QByteArray allCurves(const std::vector<CurveRows>& curves) {
+    QByteArray out = record({QStringLiteral("Curve"), QStringLiteral("X"), QStringLiteral("Y")});
+    for (const CurveRows& c : curves) {
+        for (const auto& [x, y] : c.xy) {
+            out += record({c.name, x, y});
+        }
+    }
+    return out;
+}
+
 QByteArray table(const StringGrid& dataGrid, int pointCount) {
     QByteArray out = record({dataGrid.Cells(1, 0), dataGrid.Cells(2, 0)});
     for (int r = 1; r <= pointCount; ++r) {

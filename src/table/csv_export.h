@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 class StringGrid;
 
 // Comma-separated values as RFC 4180 writes them: CR LF after every record,
@@ -19,5 +22,15 @@ QByteArray record(const QStringList& fields);
 // then one record per captured point (rows 1 to pointCount) holding the two
 // texts as the table shows them. The row numbers are left out.
 QByteArray table(const StringGrid& dataGrid, int pointCount);
+
+// One curve's points for the table of all curves.
+struct CurveRows {
+    QString name;
+    std::vector<std::pair<QString, QString>> xy;
+};
+// Every curve's points in the tidy long form: a header "Curve,X,Y", then
+// one record per point, the curves in their order, each point's texts as
+// the table shows them.
+QByteArray allCurves(const std::vector<CurveRows>& curves);
 
 }  // namespace CsvExport

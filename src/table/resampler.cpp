@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 #include "platform/number_text.h"
@@ -144,6 +145,74 @@ std::vector<Point> interpolate(std::vector<Point> captured, const std::vector<do
         out.push_back(Point{x, logY ? std::exp(v) : v});
     }
     return out;
+}
+
+std::vector<Point> readTexts(const std::vector<std::pair<QString, QString>>& texts,
+                             const QString& curve, const QString& xLabel, const QString& yLabel,
+                             bool logX, bool logY) {
+    std::vector<Point> points;
+    points.reserve(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        double values[2] = {0.0, 0.0};
+        for (int c = 0; c < 2; ++c) {
+            const QString& text = c == 0 ? texts[i].first : texts[i].second;
+            const QString where = QStringLiteral("%1, point %2, column %3")
+                                      .arg(curve)
+                                      .arg(i + 1)
+                                      .arg(c == 0 ? xLabel : yLabel);
+            const double v = fieldValue(where, text);
+            if ((c == 0 ? logX : logY) && !(v > 0.0)) {
+                throw GrafeltoError(
+                    where + QStringLiteral(": '%1' is not positive, so it has no place on a "
+                                           "logarithmic axis.")
+                                .arg(text));
+            }
+            values[c] = v;
+        }
+        points.push_back(Point{values[0], values[1]});
+    }
+    return points;
+}
+
+QByteArray csvAll(const QString& xLabel, const std::vector<Column>& curves,
+                  const std::vector<double>& xs, bool logX, bool logY, int* rowsWritten) {
+    // Each curve's Y at each X, or nothing: interpolate keeps the order of
+    // `xs` and leaves out the X it does not reach.
+    std::vector<std::vector<std::optional<double>>> cells(curves.size());
+    std::vector<bool> reached(xs.size(), false);
+    for (std::size_t c = 0; c < curves.size(); ++c) {
+        const std::vector<Point> got = interpolate(curves[c].captured, xs, logX, logY);
+        cells[c].assign(xs.size(), std::nullopt);
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < xs.size() && k < got.size(); ++i) {
+            if (got[k].x == xs[i]) {
+                cells[c][i] = got[k].y;
+                reached[i] = true;
+                ++k;
+            }
+        }
+    }
+    QStringList header{xLabel};
+    for (const Column& c : curves) {
+        header << c.name;
+    }
+    QByteArray out = CsvExport::record(header);
+    int rows = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        if (!reached[i]) {
+            continue;
+        }
+        QStringList fields{formatGeneral(xs[i], 15)};
+        for (const auto& column : cells) {
+            fields << (column[i] ? formatGeneral(*column[i], 6) : QString());
+        }
+        out += CsvExport::record(fields);
+        ++rows;
+    }
+    if (rowsWritten != nullptr) {
+        *rowsWritten = rows;
+    }
+    return rows > 0 ? out : QByteArray();
 }
 
 QByteArray csv(const StringGrid& dataGrid, const std::vector<Point>& rows) {

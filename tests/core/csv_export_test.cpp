@@ -247,4 +247,30 @@ TEST(ResamplerTest, WritesTheTableLabelsAndTableDigits) {
               QByteArray("\"f, Hz\",dB\r\n0.1,0.333333\r\n1234567,-2\r\n"));
 }
 
+// Every curve in the tidy long form, and every curve resampled at the same
+// X values side by side: names quoted as RFC 4180 says, a cell left empty
+// where a curve does not reach an X, and an X no curve reaches left out.
+TEST(CsvAllCurves, LongFormAndResampledSideBySide) {
+    const std::vector<CsvExport::CurveRows> curves{
+        {QStringLiteral("Lower"), {{QStringLiteral("1"), QStringLiteral("2")}}},
+        {QStringLiteral("Run \"B\", hot"),
+         {{QStringLiteral("3"), QStringLiteral("4")}, {QStringLiteral("5"), QStringLiteral("6")}}},
+    };
+    EXPECT_EQ(CsvExport::allCurves(curves),
+              QByteArray("Curve,X,Y\r\nLower,1,2\r\n\"Run \"\"B\"\", hot\",3,4\r\n"
+                         "\"Run \"\"B\"\", hot\",5,6\r\n"));
+
+    const std::vector<Resampler::Column> columns{
+        {QStringLiteral("a"), {{0, 0}, {10, 100}}},
+        {QStringLiteral("b"), {{5, 1}, {20, 4}}},
+    };
+    int rows = 0;
+    EXPECT_EQ(Resampler::csvAll(QStringLiteral("X"), columns, {2, 5, 15, 30}, false, false, &rows),
+              QByteArray("X,a,b\r\n2,20,\r\n5,50,1\r\n15,,3\r\n"));
+    EXPECT_EQ(rows, 3);
+    EXPECT_TRUE(Resampler::csvAll(QStringLiteral("X"), columns, {-1, 40}, false, false, &rows)
+                    .isEmpty());
+    EXPECT_EQ(rows, 0);
+}
+
 }  // namespace

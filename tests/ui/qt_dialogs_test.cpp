@@ -39,7 +39,7 @@ TEST(QtDialogsTest, ATextFormKeepsTextsOfAnyLength) {
         }
     });
     const auto texts = dialogs.textForm(
-        TextFormRequest{QStringLiteral("Resampled CSV"), {QStringLiteral("X values")}, {}, {}});
+        TextFormRequest{QStringLiteral("Resampled CSV"), {QStringLiteral("X values")}, {}, {}, {}});
     ASSERT_TRUE(texts);
     ASSERT_EQ(texts->size(), 1);
     EXPECT_EQ(texts->front().size(), values.size());
