@@ -11,8 +11,40 @@
 #include "platform/user_dialogs.h"
 #include "platform/work_progress.h"
 #include "project/project_set.h"
+#include "table/data_table.h"
 
 namespace {
+
+// The curves of the work as the curves file of an extended set holds them.
+CurveFile curvesFile(const CurveSet& curves) {
+    CurveFile file;
+    file.current = curves.current();
+    for (int c = 0; c < curves.count(); ++c) {
+        CurveFile::Curve curve{curves.info(c).name, curves.colorOf(c), {}};
+        curve.points.reserve(curves.points(c).size());
+        for (const PointEntry& p : curves.points(c)) {
+            curve.points.push_back(
+                CurveFile::Point{p.exact.x(), p.exact.y(), p.pixel, p.x, p.y});
+        }
+        file.curves.push_back(std::move(curve));
+    }
+    return file;
+}
+
+void loadCurves(CurveSet& curves, const CurveFile& file) {
+    std::vector<CurveInfo> infos;
+    std::vector<std::vector<PointEntry>> points;
+    for (const CurveFile::Curve& c : file.curves) {
+        infos.push_back(CurveInfo{c.name, c.color});
+        std::vector<PointEntry> entries;
+        entries.reserve(c.points.size());
+        for (const CurveFile::Point& p : c.points) {
+            entries.push_back(PointEntry{p.pixel, p.x, p.y, QPointF(p.exactX, p.exactY)});
+        }
+        points.push_back(std::move(entries));
+    }
+    curves.load(std::move(infos), std::move(points), file.current);
+}
 
 void show(const ProjectMessage& message) {
     showMessage(message.text, message.caption, message.icon);
@@ -74,13 +106,34 @@ bool ProjectCommands::save(const QString& path) {
     // Text typed into a calibration cell that is still open belongs to the set.
     document_.calibrationTable.commitPendingEdit();
     const WorkingState& state = document_.state;
-    // The files hold the picture with its markers drawn in, and the pixels
-    // under each marker in the strips.
-    const BurnedMarkers burned = document_.burnedMarkers();
+    const bool classic = document_.curves.classic();
+    // A classic set holds the picture with its markers drawn in and the
+    // pixels under each marker in the strips; an extended one the
+    // picture's own pixels, the table's labels, and the curves file.
+    BurnedMarkers burned;
+    StringGrid labels(DataTable::kColCount, DataTable::kRowCount);
+    if (classic) {
+        burned = document_.burnedMarkers();
+    } else {
+        DataTable::configure(labels);
+        DataTable::initialise(labels);
+        for (int c = 1; c <= 2; ++c) {
+            labels.SetCells(c, 0, document_.dataTable.Cells(c, 0));
+            labels.SetColWidths(c, document_.dataTable.ColWidths(c));
+        }
+    }
+    const Bitmap noStrip;
     const ProjectSnapshot snapshot{
-        burned.picture,          burned.pointStrip,          burned.calStrip,
-        document_.dataTable,     document_.calibrationTable, state.pointCount,
-        state.markerStripOffset, state.calclickNo,           ProjectSnapshot::pointsOf(state),
+        classic ? burned.picture : document_.picture,
+        classic ? burned.pointStrip : noStrip,
+        classic ? burned.calStrip : noStrip,
+        classic ? document_.dataTable : labels,
+        document_.calibrationTable,
+        classic ? state.pointCount : 0,
+        classic ? state.markerStripOffset : 0,
+        state.calclickNo,
+        classic ? ProjectSnapshot::pointsOf(state) : std::vector<TPoint>{},
+        classic ? QByteArray() : curvesFile(document_.curves).encode(),
     };
     std::optional<ProjectMessage> notice;
     std::optional<ProjectMessage> message;
@@ -177,7 +230,13 @@ void ProjectCommands::FileProjectOpenAccept(const QString& path) {
 
     WorkingState& state = document_.state;
     project.storeNumbers(state);
-    document_.series.adopt(project.file.points, project.file.markerStripOffset);
+    if (project.curves) {
+        // The picture is its own pixels; the points come from the curves file.
+        loadCurves(document_.curves, *project.curves);
+    } else {
+        document_.curves.reset();
+        document_.series.adopt(project.file.points, project.file.markerStripOffset);
+    }
     document_.showStatus(4, state.imageFileName);
     document_.usePointMarkerColor();
     document_.refreshZoom();
@@ -186,7 +245,7 @@ void ProjectCommands::FileProjectOpenAccept(const QString& path) {
     // again in today's colours, the calibration points first.
     const std::vector<CalMarkerEntry> calibrationMarkers =
         readableCalibrationMarkerEntries(document_.calibrationTable, state.calclickNo);
-    {
+    if (!project.curves) {
         MarkerRecord record;
         record.assumeDrawn(calibrationMarkers, state);
         WorkingState scratch = state;

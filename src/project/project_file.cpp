@@ -9,8 +9,8 @@
 
 CompanionNames CompanionNames::forBase(const QString& base) {
     return CompanionNames{base + QStringLiteral("_image.bmp"), base + QStringLiteral("_data.dat"),
-                          base + QStringLiteral("_cal.dat"), base + QStringLiteral("_copy.bmp"),
-                          base + QStringLiteral("_cal.bmp")};
+                          base + QStringLiteral("_cal.dat"),   base + QStringLiteral("_copy.bmp"),
+                          base + QStringLiteral("_cal.bmp"),   base + QStringLiteral("_curves.txt")};
 }
 
 QString projectBaseName(const QString& projectPath) {
@@ -26,7 +26,7 @@ QByteArray ProjectFile::text() const {
     const auto count = std::min<std::size_t>(std::size_t(std::max(pointCount, 0)), points.size());
     QByteArray out;
     out += names.image.toUtf8() + '\t' + names.data.toUtf8() + '\t' + names.calibration.toUtf8() +
-           '\t' + QByteArray::number(pointCount) + "\r\n";
+           '\t' + QByteArray::number(extended ? kExtendedMark : pointCount) + "\r\n";
     out += names.pointStrip.toUtf8() + '\t' + QByteArray::number(markerStripOffset) + "\r\n";
     out += names.calibrationStrip.toUtf8() + '\t' + QByteArray::number(calclickNo) + "\r\n";
     for (std::size_t i = 0; i < count; ++i) {
@@ -289,6 +289,11 @@ ProjectFileParse parseProjectFile(QByteArrayView text) {
             return refuse(tooLarge(i + 1));
         }
         *targets[i] = *value;
+    }
+    if (file.pointCount == ProjectFile::kExtendedMark) {
+        // The points are in the curves companion.
+        file.extended = true;
+        file.pointCount = 0;
     }
     // Checked before the coordinates are read, so that an absurd count never
     // drives the reading.

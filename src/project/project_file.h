@@ -28,6 +28,9 @@ struct CompanionNames {
     QString calibration;
     QString pointStrip;
     QString calibrationStrip;
+    // The curves file of a set that holds more than the classic one curve
+    // of up to 100 points (see ProjectFile::extended).
+    QString curves;
 
     static CompanionNames forBase(const QString& base);
 };
@@ -50,6 +53,11 @@ struct ProjectFile {
     std::int32_t calclickNo = 0;
     // The pixel of points 1..pointCount, point 1 first.
     std::vector<TPoint> points;
+    // A set with its curves and points in the curves companion: the point
+    // count field reads -1 (which older builds refuse, so that none misreads
+    // the set), no point is listed here, and the picture holds no markers.
+    bool extended = false;
+    static constexpr std::int32_t kExtendedMark = -1;
 
     // The file's bytes. Names are written as UTF-8, so pure ASCII names give
     // the same bytes as the 8-bit files of older sets.

@@ -1,5 +1,7 @@
 #include "project/project_set.h"
 
+#include "project/curve_file.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -61,7 +63,8 @@ public:
           prefix_(saveRecordPrefix(projectPath)) {
         const CompanionNames names = CompanionNames::forBase(projectBaseName(projectPath));
         ownNames_ = {projectName_,     names.image,      names.data,
-                     names.calibration, names.pointStrip, names.calibrationStrip};
+                     names.calibration, names.pointStrip, names.calibrationStrip,
+                     names.curves};
     }
 
     const QString& folder() const { return folder_; }
@@ -549,8 +552,16 @@ std::optional<ProjectMessage> saveProjectSet(const QString& projectPath, const P
     file.markerStripOffset = s.markerStripOffset;
     file.calclickNo = s.calclickNo;
     file.points = s.points;
+    file.extended = !s.curves.isEmpty();
+    if (file.extended) {
+        // The curves companion holds the points; the picture is its own
+        // pixels, with no markers and so no strips.
+        file.pointCount = 0;
+        file.markerStripOffset = 0;
+        file.points.clear();
+    }
     std::optional<QString> problem = file.problem();
-    if (!problem) {
+    if (!problem && !file.extended) {
         problem = pictureProblem(file, s.picture, &s.pointStrip, &s.calibrationStrip);
     }
     if (problem) {
@@ -564,10 +575,13 @@ std::optional<ProjectMessage> saveProjectSet(const QString& projectPath, const P
     }
     // The picture goes straight from its pixels into the file.
     files.stage(file.names.image, [&](DurableFile& out) { s.picture.writeBmp(out); });
-    if (!s.pointStrip.Empty()) {
+    if (file.extended) {
+        files.stage(file.names.curves, s.curves);
+    }
+    if (!s.pointStrip.Empty() && !file.extended) {
         files.stage(file.names.pointStrip, s.pointStrip.encodeBmp());
     }
-    if (!s.calibrationStrip.Empty()) {
+    if (!s.calibrationStrip.Empty() && !file.extended) {
         files.stage(file.names.calibrationStrip, s.calibrationStrip.encodeBmp());
     }
     files.stage(file.names.calibration, GridCellFile::encode(s.calibrationGrid));
@@ -646,6 +660,15 @@ ProjectOpenResult openProjectSet(const QString& projectPath) {
             .arg(rows);
     };
 
+    if (file.extended) {
+        // Named from the project's own base, as a save names it.
+        const QString name = CompanionNames::forBase(projectBaseName(projectPath)).curves;
+        const auto bytes = companion(name, CurveFile::kMaxFileSize);
+        if (!bytes) {
+            return stop(sorry(kNoCurves));
+        }
+        project.curves = CurveFile::parse(*bytes, name, PointLimits::kMaxPoints);
+    }
     if (file.pointCount != 0) {
         const auto bytes = companion(file.names.pointStrip, kMaxStripFileSize);
         if (!bytes) {
@@ -660,7 +683,7 @@ ProjectOpenResult openProjectSet(const QString& projectPath) {
         }
         project.pointStrip = Bitmap::decodeBmp(*bytes, path);
     }
-    if (file.calclickNo != 0) {
+    if (file.calclickNo != 0 && !file.extended) {
         const auto bytes = companion(file.names.calibrationStrip, kMaxStripFileSize);
         if (!bytes) {
             return stop(sorry(kNoCalibrationStrip));
@@ -706,9 +729,12 @@ ProjectOpenResult openProjectSet(const QString& projectPath) {
             return stop(sorry(*p));
         }
     }
-    if (auto p = pictureProblem(file, project.picture,
-                                project.pointStrip ? &*project.pointStrip : nullptr,
-                                project.calibrationStrip ? &*project.calibrationStrip : nullptr)) {
+    if (auto p = file.extended
+                     ? std::nullopt
+                     : pictureProblem(file, project.picture,
+                                      project.pointStrip ? &*project.pointStrip : nullptr,
+                                      project.calibrationStrip ? &*project.calibrationStrip
+                                                               : nullptr)) {
         return stop(sorry(*p));
     }
     return ProjectOpenResult{std::move(project), std::nullopt, notice};

@@ -7,6 +7,7 @@
 #include "platform/bitmap.h"
 #include "platform/point_limits.h"
 #include "platform/user_dialogs.h"
+#include "project/curve_file.h"
 #include "project/grid_cell_file.h"
 #include "project/project_file.h"
 
@@ -39,6 +40,8 @@ inline const QString kNoData =
     QStringLiteral("The project's data file could not be opened. Cannot load this project.");
 inline const QString kNoImageFile =
     QStringLiteral("The project's image file could not be opened. Cannot load this project.");
+inline const QString kNoCurves =
+    QStringLiteral("The project's curves file could not be opened. Cannot load this project.");
 inline const QString kNoCalibration =
     QStringLiteral("The project's calibration file could not be opened. Cannot load this project.");
 inline const QString kInvalidFileType = QStringLiteral("Invalid File Type");
@@ -69,6 +72,10 @@ struct ProjectSnapshot {
     std::int32_t markerStripOffset = 0;
     std::int32_t calclickNo = 0;
     std::vector<TPoint> points;  // points 1..pointCount
+    // The curves companion of an extended set (several curves, more than
+    // 100 points); empty for a classic set. With it, `picture` is the
+    // picture's own pixels and the strips are not written.
+    QByteArray curves;
 
     // The numbers of the main window's working state.
     static std::vector<TPoint> pointsOf(const WorkingState& state);
@@ -114,6 +121,8 @@ struct OpenedProject {
     GridCellFile::Contents dataGrid;
     Bitmap picture;
     GridCellFile::Contents calibrationGrid;
+    // The curves of an extended set (ProjectFile::extended).
+    std::optional<CurveFile> curves;
 
     // calclickNo and imageFileName (the image companion's name as
     // recorded); the points go to their series (file.points,

@@ -205,7 +205,10 @@ TEST(ProjectFile, RefusesFilesItCannotTrust) {
         {"no offset", "i\td\tc\t0\r\np\r\nq\t0\r\n", "line 2 lacks"},
         {"no line 3", "i\td\tc\t0\r\np\t0\r\n", "line 3 lacks"},
         {"too many points", "i\td\tc\t101\r\np\t2525\r\nq\t0\r\n", "gives 101 points"},
-        {"negative points", "i\td\tc\t-1\r\np\t-25\r\nq\t0\r\n", "gives -1 points"},
+        {"negative points", "i\td\tc\t-2\r\np\t-50\r\nq\t0\r\n", "gives -2 points"},
+        // -1 marks a set whose points are in its curves file: no offset then.
+        {"curves mark with an offset", "i\td\tc\t-1\r\np\t-25\r\nq\t0\r\n",
+         "marker strip offset -25"},
         {"calibration count", "i\td\tc\t0\r\np\t0\r\nq\t4\r\n", "gives 4 calibration points"},
         {"offset", "i\td\tc\t1\r\np\t26\r\nq\t0\r\n1 \r\n1 ", "marker strip offset 26"},
         {"few X", "i\td\tc\t2\r\np\t50\r\nq\t0\r\n1 \r\n1 2 ", "fewer than 2 X coordinates"},

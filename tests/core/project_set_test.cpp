@@ -89,7 +89,8 @@ struct Work {
                                .pointCount = pointCount,
                                .markerStripOffset = 25 * pointCount,
                                .calclickNo = calclickNo,
-                               .points = points};
+                               .points = points,
+                               .curves = {}};
     }
 
     void save(const QString& path) const {

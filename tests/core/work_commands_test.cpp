@@ -7,6 +7,8 @@
 #include "calibration/plot_type.h"
 #include "core/work_document_fixture.h"
 #include "document/capture_controller.h"
+#include "document/curve_set.h"
+#include "document/edit_controller.h"
 #include "document/export_commands.h"
 #include "document/image_commands.h"
 #include "document/project_commands.h"
@@ -150,6 +152,67 @@ TEST_F(WorkCommandsTest, ASavedProjectOpensIntoAnotherDocumentAsTheSameWork) {
     otherCapture.ViewPointMarkersClick();
     otherCapture.viewCalPointsActionExecute();
     EXPECT_EQ(other.picture.image(), Bitmap::fromImage(chart()).image());
+}
+
+// Work that a classic set cannot hold (a second curve, more than 100
+// points) is saved as the extended set: it opens into another document as
+// the same curves, points, exact positions and picture, exports the same
+// bytes, and an older build's reader refuses it rather than misread it.
+TEST_F(WorkCommandsTest, SeveralCurvesAndManyPointsSaveAndOpenAsTheSameWork) {
+    digitize();
+    EditController edits(document, session, capture);
+    for (int i = 0; i < 150; ++i) {
+        document.series.append(QPointF(100.25 + i * 2.5, 200.5), QString::number(i),
+                               QStringLiteral("y\t%1").arg(i));
+    }
+    edits.newCurve(CurveInfo{QStringLiteral("Run \"B\", 2"), CurveSet::defaultColor(2)});
+    capture.press(Qt::LeftButton, 420, 90);
+    ASSERT_FALSE(document.curves.classic());
+    const QString path = folder.file(QStringLiteral("many.ppr"));
+    projects.ProjectSaveAsAccept(path);
+    ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messageTexts().join(u'|').toStdString();
+    exports.FileSaveAsCsvAllAccept(folder.file(QStringLiteral("before.csv")));
+
+    const auto parsed = parseProjectFile(readFile(QStringLiteral("many.ppr")));
+    ASSERT_TRUE(parsed.file);
+    EXPECT_TRUE(parsed.file->extended);
+    EXPECT_TRUE(readFile(QStringLiteral("many.ppr")).startsWith(
+        "many_image.bmp\tmany_data.dat\tmany_cal.dat\t-1\r\n"));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("many_copy.bmp"))));
+    // The picture file holds the picture's own pixels.
+    Bitmap saved;
+    saved.LoadFromBmp(folder.file(QStringLiteral("many_image.bmp")));
+    EXPECT_EQ(saved.image(), document.picture.image());
+
+    WorkDocument other;
+    CalibrationSession otherSession(other);
+    CaptureController otherCapture(other, otherSession);
+    ProjectCommands otherProjects(other, otherSession, otherCapture);
+    ExportCommands otherExports(other);
+    otherProjects.FileProjectOpenAccept(path);
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messageTexts().join(u'|').toStdString();
+    ASSERT_EQ(other.curves.count(), 2);
+    EXPECT_EQ(other.curves.current(), 1);
+    EXPECT_EQ(other.curves.info(1), document.curves.info(1));
+    EXPECT_EQ(other.curves.points(0), document.curves.points(0));
+    EXPECT_EQ(other.curves.points(1), document.curves.points(1));
+    EXPECT_EQ(other.markedPicture().image(), document.markedPicture().image());
+    otherExports.FileSaveAsCsvAllAccept(folder.file(QStringLiteral("after.csv")));
+    EXPECT_EQ(readFile(QStringLiteral("after.csv")), readFile(QStringLiteral("before.csv")));
+    // Saved again from there, the set is byte for byte the same.
+    otherProjects.ProjectSaveAsAccept(folder.file(QStringLiteral("again.ppr")));
+    EXPECT_EQ(readFile(QStringLiteral("again_curves.txt")), readFile(QStringLiteral("many_curves.txt")));
+
+    // Without its curves file the set does not open, and nothing changes.
+    QFile::remove(folder.file(QStringLiteral("many_curves.txt")));
+    dialogs->clear();
+    WorkDocument third;
+    CalibrationSession thirdSession(third);
+    CaptureController thirdCapture(third, thirdSession);
+    ProjectCommands thirdProjects(third, thirdSession, thirdCapture);
+    thirdProjects.FileProjectOpenAccept(path);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{ProjectMessages::kNoCurves});
+    EXPECT_TRUE(third.picture.Empty());
 }
 
 TEST_F(WorkCommandsTest, AForeignSaveRecordIsSetAsideWithAWordAndTheWorkGoesOn) {

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         g.names.calibration != f.names.calibration || g.names.pointStrip != f.names.pointStrip ||
         g.names.calibrationStrip != f.names.calibrationStrip || g.pointCount != f.pointCount ||
         g.markerStripOffset != f.markerStripOffset || g.calclickNo != f.calclickNo ||
-        g.points != f.points) {
+        g.points != f.points || g.extended != f.extended) {
         std::abort();
     }
     return 0;

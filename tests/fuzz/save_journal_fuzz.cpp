@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     StringGrid calibration;
     CalibrationTable::configure(calibration);
     CalibrationTable::initialise(calibration);
-    const ProjectSnapshot snapshot{picture, none, none, data, calibration, 0, 0, 0, {}};
+    const ProjectSnapshot snapshot{picture, none, none, data, calibration, 0, 0, 0, {}, {}};
     QDir dir(folder.path());
     if (saveProjectSet(dir.filePath(QStringLiteral("run.ppr")), snapshot)) {
         std::abort();

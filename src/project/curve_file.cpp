@@ -1,0 +1,252 @@
+#include "project/curve_file.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <optional>
+
+#include "platform/errors.h"
+
+namespace {
+
+const QByteArray kSignature = "Grafelto curves 1";
+
+QByteArray escaped(const QString& text) {
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<QString> unescaped(QByteArrayView field) {
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i >= field.size()) {
+            return std::nullopt;
+        }
+        switch (field[i]) {
+        case '\\':
+            out += '\\';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+QByteArray shortest(double v) {
+    return QByteArray::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+QByteArray colorText(TColor c) {
+    return QByteArray("#") + QByteArray::number(colorRed(c) * 65536 + colorGreen(c) * 256 +
+                                                    colorBlue(c),
+                                                16)
+                                 .rightJustified(6, '0')
+                                 .toUpper();
+}
+
+// The lines of the file, each without its CR LF, read one at a time.
+class Lines {
+public:
+    explicit Lines(QByteArrayView bytes) : bytes_(bytes) {}
+    std::optional<QByteArrayView> next() {
+        if (at_ >= bytes_.size()) {
+            return std::nullopt;
+        }
+        const qsizetype end = bytes_.indexOf('\n', at_);
+        const qsizetype stop = end < 0 ? bytes_.size() : end;
+        QByteArrayView line = bytes_.sliced(at_, stop - at_);
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        at_ = end < 0 ? bytes_.size() : end + 1;
+        ++number_;
+        return line;
+    }
+    qsizetype left() const { return bytes_.size() - at_; }
+    int number() const { return number_; }
+
+private:
+    QByteArrayView bytes_;
+    qsizetype at_ = 0;
+    int number_ = 0;
+};
+
+std::vector<QByteArrayView> fields(QByteArrayView line) {
+    std::vector<QByteArrayView> out;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype tab = line.indexOf('\t', from);
+        if (tab < 0) {
+            out.push_back(line.sliced(from));
+            return out;
+        }
+        out.push_back(line.sliced(from, tab - from));
+        from = tab + 1;
+    }
+}
+
+std::optional<std::int64_t> whole(QByteArrayView text) {
+    if (text.isEmpty() || text.size() > 18) {
+        return std::nullopt;
+    }
+    std::int64_t v = 0;
+    bool negative = false;
+    qsizetype i = 0;
+    if (text[0] == '-') {
+        negative = true;
+        i = 1;
+        if (text.size() == 1) {
+            return std::nullopt;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return std::nullopt;
+        }
+        v = v * 10 + (text[i] - '0');
+    }
+    return negative ? -v : v;
+}
+
+}  // namespace
+
+QByteArray CurveFile::encode() const {
+    QByteArray out = kSignature + "\r\n";
+    out += "current\t" + QByteArray::number(current) + "\r\n";
+    for (const Curve& c : curves) {
+        out += "curve\t" + QByteArray::number(qsizetype(c.points.size())) + '\t' +
+               colorText(c.color) + '\t' + escaped(c.name) + "\r\n";
+        for (const Point& p : c.points) {
+            out += shortest(p.exactX) + '\t' + shortest(p.exactY) + '\t' +
+                   QByteArray::number(p.pixel.X) + '\t' + QByteArray::number(p.pixel.Y) + '\t' +
+                   escaped(p.x) + '\t' + escaped(p.y) + "\r\n";
+        }
+    }
+    // A file cut short lacks this line.
+    out += "end\r\n";
+    return out;
+}
+
+CurveFile CurveFile::parse(QByteArrayView bytes, const QString& fileName, std::int64_t maxPoints) {
+    Lines lines(bytes);
+    const auto bad = [&](const QString& what) {
+        return GrafeltoError(QStringLiteral("The curves file \"%1\" cannot be read: %2 (line %3).")
+                                 .arg(fileName, what)
+                                 .arg(lines.number()));
+    };
+    const auto first = lines.next();
+    if (!first || *first != kSignature) {
+        throw bad(QStringLiteral("it does not begin as a curves file does"));
+    }
+    CurveFile file;
+    const auto currentLine = lines.next();
+    const std::vector<QByteArrayView> head =
+        currentLine ? fields(*currentLine) : std::vector<QByteArrayView>{};
+    const auto current = head.size() == 2 && head[0] == "current" ? whole(head[1]) : std::nullopt;
+    if (!current) {
+        throw bad(QStringLiteral("the current curve is not given"));
+    }
+    std::int64_t total = 0;
+    bool ended = false;
+    while (const auto line = lines.next()) {
+        if (*line == "end") {
+            ended = lines.left() == 0;
+            if (!ended) {
+                throw bad(QStringLiteral("something follows its last line"));
+            }
+            break;
+        }
+        const std::vector<QByteArrayView> f = fields(*line);
+        const auto count = f.size() == 4 && f[0] == "curve" ? whole(f[1]) : std::nullopt;
+        const auto name = f.size() == 4 ? unescaped(f[3]) : std::nullopt;
+        const QByteArrayView colour = f.size() == 4 ? f[2] : QByteArrayView();
+        bool colourRead = false;
+        const unsigned rgb =
+            colour.size() == 7 && colour[0] == '#'
+                ? colour.sliced(1).toByteArray().toUInt(&colourRead, 16)
+                : 0;
+        if (!count || !name || !colourRead || *count < 0) {
+            throw bad(QStringLiteral("a curve's line is not whole"));
+        }
+        if (int(file.curves.size()) >= kMaxCurves) {
+            throw bad(QStringLiteral("it holds more than %1 curves").arg(kMaxCurves));
+        }
+        // Every point takes at least eleven bytes: checked before anything
+        // is set aside for them.
+        if (*count > lines.left() / 11 || total + *count > maxPoints) {
+            throw bad(QStringLiteral("it gives more points than it holds or than the work can"));
+        }
+        total += *count;
+        Curve curve;
+        curve.name = *name;
+        curve.color = makeColor(int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF);
+        curve.points.reserve(std::size_t(*count));
+        for (std::int64_t i = 0; i < *count; ++i) {
+            const auto pointLine = lines.next();
+            const std::vector<QByteArrayView> p =
+                pointLine ? fields(*pointLine) : std::vector<QByteArrayView>{};
+            if (p.size() != 6) {
+                throw bad(QStringLiteral("a point's line is not whole"));
+            }
+            bool okX = false;
+            bool okY = false;
+            const double ex = p[0].toByteArray().toDouble(&okX);
+            const double ey = p[1].toByteArray().toDouble(&okY);
+            const std::int64_t px = whole(p[2]).value_or(std::int64_t(INT32_MAX) + 1);
+            const std::int64_t py = whole(p[3]).value_or(std::int64_t(INT32_MAX) + 1);
+            const auto tx = unescaped(p[4]);
+            const auto ty = unescaped(p[5]);
+            if (!okX || !okY || !std::isfinite(ex) || !std::isfinite(ey) || !tx || !ty ||
+                px < INT32_MIN || px > INT32_MAX || py < INT32_MIN || py > INT32_MAX) {
+                throw bad(QStringLiteral("a point's line is not whole"));
+            }
+            curve.points.push_back(
+                Point{ex, ey, TPoint{std::int32_t(px), std::int32_t(py)}, *tx, *ty});
+        }
+        file.curves.push_back(std::move(curve));
+    }
+    if (!ended) {
+        throw bad(QStringLiteral("it ends before its last line"));
+    }
+    if (file.curves.empty()) {
+        throw bad(QStringLiteral("it holds no curve"));
+    }
+    if (*current < 0 || *current >= std::int64_t(file.curves.size())) {
+        throw bad(QStringLiteral("the current curve is not one of its curves"));
+    }
+    file.current = int(*current);
+    return file;
+}
