@@ -158,6 +158,16 @@ TEST_F(ExtractCommandsTest, ExtractedPointsJoinTheCapturedOnesWithMarkers) {
     ASSERT_FALSE(dialogs->longWorkRequests.empty());
     EXPECT_EQ(dialogs->longWorkRequests.back().title, QStringLiteral("Extract Curve"));
 
+    // Every sample lands a row: 2,000 of them beyond the first 100 rows.
+    request.points = QStringLiteral("2000");
+    EXPECT_EQ(extraction.extract(request), QStringLiteral("2000 points extracted, 0 skipped"));
+    EXPECT_EQ(document.state.pointCount, 2012);
+    EXPECT_EQ(document.dataTable.RowCount(), 2013);
+    EXPECT_FALSE(document.dataTable.Cells(2, 2012).isEmpty());
+    edits.Undo();
+    EXPECT_EQ(document.state.pointCount, 12);
+    EXPECT_EQ(document.dataTable.RowCount(), 101);
+
     // A field that is not a number is refused with its message.
     request.points = QStringLiteral("eleven");
     EXPECT_THROW(extraction.extract(request), GrafeltoError);
