@@ -39,7 +39,7 @@ void TForm1::wireTransferCommands() {
     FileSaveAsResampledCsv->setStatusTip(
         QStringLiteral("Export Data Interpolated At Chosen X Values To CSV File"));
     FileSaveAsCsvAll =
-        newCommand(this, "FileSaveAsCsvAll", QStringLiteral("CSV (&All Curves)..."));
+        newCommand(this, "FileSaveAsCsvAll", QStringLiteral("CSV (All C&urves)..."));
     FileSaveAsCsvAll->setStatusTip(QStringLiteral("Export Every Curve's Points To One CSV File"));
     ExportData1->addAction(FileSaveAsCsv);
     ExportData1->addAction(FileSaveAsCsvAll);

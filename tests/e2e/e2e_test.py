@@ -10,8 +10,10 @@ again, opens the project, zooms in, moves the pointer with the arrow keys
 and captures a point between pixel centres with Return, then quits,
 answering No when asked whether to save that change. Then, on a second
 chart with an antialiased curve, it extracts the curve with Tools > Extract
-Curve and exports the table. Every file and value is compared with what the
-chart's known data says.
+Curve and exports the table. On a chart with three curves it makes three
+named curves (by extraction and by clicks), exports them all, saves,
+reopens and exports them again. Every file and value is compared with what
+the chart's known data says.
 
 Usage: e2e_test.py PREFIX ARTEFACT_DIR
 PREFIX is where `cmake --install` put the program. Screenshots of every step
@@ -646,6 +648,194 @@ def run_extraction(prefix, artefacts):
         shutil.rmtree(work, ignore_errors=True)
 
 
+# The three curves of the three-curve chart, in data values under the same
+# calibration: they stay apart over X 0 to 10.
+THREE_CURVES = [
+    ("Rising", (0, 0, 200), extraction_curve),
+    ("Upper", (200, 0, 0), lambda x: 70 + 2 * x),
+    ("Lower", (0, 150, 0), lambda x: 3 + 0.4 * x),
+]
+
+
+def write_three_curves_chart(path):
+    """The extraction chart's axes and locator with three curves, each a
+    3-pixel band antialiased across it, in three colours."""
+    w, h = CHART_SIZE
+    px = [[(255, 255, 255)] * w for _ in range(h)]
+    for x in range(60, 600):
+        px[400][x] = (0, 0, 0)
+    for y in range(40, 421):
+        px[y][80] = (0, 0, 0)
+    for _, ink, f in THREE_CURVES:
+        for col in range(70, 571):
+            centre = 400 - 3.2 * f((col - 80) / 48)
+            for row in range(int(centre) - 3, int(centre) + 4):
+                cover = max(0.0, min(row + 0.5, centre + 1.5) - max(row - 0.5, centre - 1.5))
+                if cover > 0:
+                    px[row][col] = tuple(round(255 + (c - 255) * cover) for c in ink)
+    (lx, ly), size, colour = LOCATOR
+    for y in range(ly, ly + size):
+        for x in range(lx, lx + size):
+            px[y][x] = colour
+    pad = (4 - (w * 3) % 4) % 4
+    data = bytearray()
+    for y in range(h - 1, -1, -1):
+        for (r, g, b) in px[y]:
+            data += bytes((b, g, r))
+        data += b"\0" * pad
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
+
+
+def run_three_curves(prefix, artefacts):
+    """Three curves digitized into three named curves, by extraction and by
+    clicks, exported with CSV (All Curves) and Resampled CSV's All curves,
+    saved, reopened and exported again, byte for byte the same."""
+    work = tempfile.mkdtemp(prefix="grafelto-e2e-")
+    chart = os.path.join(work, "three.bmp")
+    write_three_curves_chart(chart)
+    s = Session(prefix, artefacts, work)
+
+    def extract_at(x, f):
+        s.focused(s.main)
+        s.key("ctrl+e")
+        dialog = s.window("^Extract Curve$")
+        s.xdo("windowmove", "--sync", dialog, str(SCREEN[0] - 420), str(SCREEN[1] - 420))
+        time.sleep(1)
+        s.click(ox + 80 + round(48 * x), oy + round(400 - 3.2 * f(x)))
+        s.xdo("windowactivate", "--sync", dialog)
+        time.sleep(0.5)
+        s.key("Return")
+        time.sleep(1)
+        s.key("Escape")
+        s.window_gone("^Extract Curve$")
+
+    def new_curve(name):
+        s.focused(s.main)
+        s.menu_key("alt+c")
+        s.key("n")
+        s.focused(s.window("^New Curve$"))
+        s.key("ctrl+a")
+        s.type(name)
+        s.key("Return")
+        s.window_gone("^New Curve$")
+
+    def export_all(path, resampled):
+        s.focused(s.main)
+        s.menu_key("alt+f")
+        s.key("e")
+        if resampled:
+            s.key("r")
+            s.focused(s.window("^Resampled CSV$"))
+            s.type("1")
+            s.key("Tab")
+            s.type("9")
+            s.key("Tab")
+            s.type("1")
+            s.key("Tab")
+            s.key("Tab")
+            s.key("space")  # All curves
+            s.key("Return")
+        else:
+            s.key("u")
+        s.focused(s.window("^Save As$"))
+        s.type(path)
+        s.key("Return")
+        s.wait_for(lambda: os.path.exists(path), f"the export {os.path.basename(path)}")
+        s.window_gone("^Save As$")
+        with open(path, "rb") as f:
+            return f.read()
+
+    try:
+        s.start_x()
+        s.start_program()
+        zoom = s.window("^Zoom 2X$")
+        s.xdo("windowmove", "--sync", zoom, str(SCREEN[0] - 260), "80")
+        s.focused(s.main)
+        s.key("ctrl+o")
+        s.focused(s.window("^Open Image File$"))
+        s.type(chart)
+        s.key("Return")
+        s.window_gone("^Open Image File$")
+        found = s.on_screen(LOCATOR[2], LOCATOR[1], "the three-curve chart on the screen")
+        ox, oy = found[0] - LOCATOR[0][0], found[1] - LOCATOR[0][1]
+        calibrate(s, ox, oy)
+
+        # The first curve, renamed, by extraction; the second by clicks; the
+        # third by extraction.
+        s.focused(s.main)
+        s.menu_key("alt+c")
+        s.key("r")
+        s.focused(s.window("^Rename Curve$"))
+        s.key("ctrl+a")
+        s.type(THREE_CURVES[0][0])
+        s.key("Return")
+        s.window_gone("^Rename Curve$")
+        extract_at(5, THREE_CURVES[0][2])
+        new_curve(THREE_CURVES[1][0])
+        s.focused(s.main)
+        for x in (2, 5, 8):
+            s.click(ox + 80 + 48 * x, oy + round(400 - 3.2 * THREE_CURVES[1][2](x)))
+        new_curve(THREE_CURVES[2][0])
+        extract_at(5, THREE_CURVES[2][2])
+        s.screenshot("three-curves")
+
+        long_form = export_all(os.path.join(work, "all.csv"), False)
+        rows = [line.split(",") for line in long_form.decode().splitlines()]
+        expect(rows[0], ["Curve", "X", "Y"], "the header of CSV (All Curves)")
+        for name, _, f in THREE_CURVES:
+            mine = [(float(r[1]), float(r[2])) for r in rows[1:] if r[0] == name]
+            # X 0 lies on the Y axis, which may make it ambiguous.
+            wanted = 3 if name == "Upper" else 95
+            if len(mine) < wanted:
+                raise Failure(f"{len(mine)} points of {name}, wanted at least {wanted}")
+            for x, y in mine:
+                if abs(y - f(x)) > 0.2:
+                    raise Failure(f"{name}: Y {y} at X {x}, wanted {f(x):.6g}")
+        side = export_all(os.path.join(work, "side.csv"), True)
+        lines = side.decode().splitlines()
+        expect(lines[0], "X,Rising,Upper,Lower", "the header of the resampled curves")
+        expect(len(lines), 10, "the resampled rows with their header")
+
+        project = os.path.join(work, "three.ppr")
+        s.focused(s.main)
+        s.key("ctrl+s")
+        s.focused(s.window("^Save Project As...$"))
+        s.type(project)
+        s.key("Return")
+        s.wait_for(lambda: os.path.exists(project), "the project file")
+        s.window_gone("^Save Project As...$")
+        s.focused(s.main)
+        s.menu_key("alt+f")
+        s.key("x")
+        s.wait_for(lambda: s.app.poll() is not None, "the program to end")
+
+        s.start_program()
+        s.focused(s.main)
+        s.key("ctrl+p")
+        s.focused(s.window("^Open Project File$"))
+        s.type(project)
+        s.key("Return")
+        s.window_gone("^Open Project File$")
+        s.on_screen(LOCATOR[2], LOCATOR[1], "the reopened three-curve chart on the screen")
+        expect(export_all(os.path.join(work, "all2.csv"), False), long_form,
+               "CSV (All Curves) after reopening")
+        expect(export_all(os.path.join(work, "side2.csv"), True), side,
+               "the resampled curves after reopening")
+        s.focused(s.main)
+        s.menu_key("alt+f")
+        s.key("x")
+        s.wait_for(lambda: s.app.poll() is not None, "the program to end")
+    except Exception:
+        s.screenshot("three-curves-failed")
+        raise
+    finally:
+        s.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 BIG_SIZE = (6000, 4000)
 # Squares in two opposite corners of the big chart, large enough to stay
 # blocks of a few screen pixels when the chart is fitted to the window.
@@ -712,14 +902,15 @@ def main():
         run(prefix, artefacts)
         run_extraction(prefix, artefacts)
         run_big_chart(prefix, artefacts)
+        run_three_curves(prefix, artefacts)
     except Failure as e:
         print(f"e2e: FAILED: {e}; screenshots in {artefacts}", file=sys.stderr)
         print("0 passed, 1 failed")
         return 1
     shutil.rmtree(artefacts, ignore_errors=True)
-    print("e2e: the installed program passed the whole piece of work, the extraction and the "
-          "big chart")
-    print("3 passed, 0 failed")
+    print("e2e: the installed program passed the whole piece of work, the extraction, the "
+          "big chart and the three curves")
+    print("4 passed, 0 failed")
     return 0
 
 

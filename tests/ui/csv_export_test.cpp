@@ -30,7 +30,7 @@ TEST_F(CsvCommandsTest, EntriesFollowTheOtherExportsInTheMenuOnly) {
     const QList<QAction*> entries = form().ExportData1->actions();
     ASSERT_EQ(entries.size(), 6);
     EXPECT_EQ(entries[3]->text(), QStringLiteral("&CSV"));
-    EXPECT_EQ(entries[4]->text(), QStringLiteral("CSV (&All Curves)..."));
+    EXPECT_EQ(entries[4]->text(), QStringLiteral("CSV (All C&urves)..."));
     EXPECT_EQ(entries[5]->text(), QStringLiteral("&Resampled CSV..."));
     EXPECT_TRUE(entries[3]->isEnabled());
     EXPECT_TRUE(entries[4]->isEnabled());
