@@ -18,6 +18,8 @@
 #include "platform/string_grid.h"
 #include "project/grid_cell_file.h"
 #include "project/project_file.h"
+#include "platform/point_limits.h"
+#include "project/curve_file.h"
 #include "project/project_set.h"
 #include "support/external_tool.h"
 #include "support/test_env.h"
@@ -88,6 +90,10 @@ qint64 readAs(const QString& kind, const QByteArray& bytes) {
             return pictureBytes(r.project->picture) +
                    (r.project->pointStrip ? pictureBytes(*r.project->pointStrip) : 0) +
                    (r.project->calibrationStrip ? pictureBytes(*r.project->calibrationStrip) : 0);
+        }
+        if (kind == QStringLiteral("curve_file")) {
+            CurveFile::parse(bytes, QStringLiteral("corpus_curves.txt"), PointLimits::kMaxPoints);
+            return 0;
         }
         if (kind == QStringLiteral("save_journal")) {
             // A leftover journal (the first piece of the fuzz input) met by
