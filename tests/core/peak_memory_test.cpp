@@ -15,10 +15,10 @@
 
 #include "platform/bitmap.h"
 #include "platform/errors.h"
+#include "platform/point_limits.h"
 #include "platform/string_grid.h"
 #include "project/grid_cell_file.h"
 #include "project/project_file.h"
-#include "platform/point_limits.h"
 #include "project/curve_file.h"
 #include "project/project_set.h"
 #include "support/external_tool.h"
