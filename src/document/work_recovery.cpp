@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "calibration/calibration_table.h"
+#include "document/curve_set.h"
 #include "document/work_session.h"
 #include "platform/durable_file.h"
 #include "platform/errors.h"
@@ -75,11 +76,26 @@ QByteArray encodeRecoveryCopy(const RecoveryCopy& copy) {
     labelObject[u"widthX"] = labels.widthX;
     labelObject[u"widthY"] = labels.widthY;
     root[u"labels"] = labelObject;
-    QJsonArray points;
-    for (const PointEntry& p : copy.edits.points) {
-        points.append(QJsonArray{p.pixel.X, p.pixel.Y, p.exact.x(), p.exact.y(), p.x, p.y});
+    const auto pointArray = [](const std::vector<PointEntry>& entries) {
+        QJsonArray points;
+        for (const PointEntry& p : entries) {
+            points.append(QJsonArray{p.pixel.X, p.pixel.Y, p.exact.x(), p.exact.y(), p.x, p.y});
+        }
+        return points;
+    };
+    root[u"points"] = pointArray(copy.edits.points);
+    if (!copy.curves.empty()) {
+        QJsonArray curves;
+        for (const RecoveryCopy::Curve& c : copy.curves) {
+            QJsonObject curve;
+            curve[u"name"] = c.info.name;
+            curve[u"color"] = qint64(c.info.color);
+            curve[u"points"] = pointArray(c.points);
+            curves.append(curve);
+        }
+        root[u"curves"] = curves;
+        root[u"currentCurve"] = copy.currentCurve;
     }
-    root[u"points"] = points;
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -151,10 +167,13 @@ RecoveryCopy decodeRecoveryCopy(const QByteArray& bytes, const QString& name) {
     };
     copy.edits.labels = TableLabels{labels[u"x"].toString(), labels[u"y"].toString(),
                                     width(labels[u"widthX"]), width(labels[u"widthY"])};
-    const QJsonArray points = root[u"points"].toArray();
-    if (points.size() > PointLimits::kMaxPoints) {
+    std::int64_t total = 0;
+    const auto readPoints = [&](const QJsonArray& points) {
+    total += points.size();
+    if (total > PointLimits::kMaxPoints) {
         throw bad(QStringLiteral("it holds more points than a curve can"));
     }
+    std::vector<PointEntry> entries;
     for (const auto& value : points) {
         const QJsonArray p = value.toArray();
         if (p.size() != 6 || !p[0].isDouble() || !p[1].isDouble() || !p[2].isDouble() ||
@@ -169,8 +188,27 @@ RecoveryCopy decodeRecoveryCopy(const QByteArray& bytes, const QString& name) {
             py != std::floor(py) || !std::isfinite(exact.x()) || !std::isfinite(exact.y())) {
             throw bad(QStringLiteral("a point's position is out of range"));
         }
-        copy.edits.points.push_back(PointEntry{TPoint{int(px), int(py)}, p[4].toString(),
-                                               p[5].toString(), exact});
+        entries.push_back(PointEntry{TPoint{int(px), int(py)}, p[4].toString(),
+                                     p[5].toString(), exact});
+    }
+    return entries;
+    };
+    copy.edits.points = readPoints(root[u"points"].toArray());
+    total = 0;
+    const QJsonArray curves = root[u"curves"].toArray();
+    for (const auto& value : curves) {
+        const QJsonObject c = value.toObject();
+        const double color = c[u"color"].toDouble(-1);
+        if (!c[u"name"].isString() || color < 0 || color > 0xFFFFFF || color != std::floor(color)) {
+            throw bad(QStringLiteral("a curve is not whole"));
+        }
+        copy.curves.push_back(RecoveryCopy::Curve{
+            CurveInfo{c[u"name"].toString(), TColor(color)}, readPoints(c[u"points"].toArray())});
+    }
+    copy.currentCurve = root[u"currentCurve"].toInt(0);
+    if (!copy.curves.empty() &&
+        (copy.currentCurve < 0 || copy.currentCurve >= int(copy.curves.size()))) {
+        throw bad(QStringLiteral("its current curve is not one of its curves"));
     }
     return copy;
 }
@@ -267,6 +305,14 @@ RecoveryCopy WorkRecovery::snapshot() {
         copy.calibrationRows.push_back(cells);
     }
     copy.edits = session_.edits.current();
+    const CurveSet& curves = session_.document.curves;
+    if (curves.count() > 1 || curves.info(0).name != CurveSet::defaultName(1)) {
+        for (int c = 0; c < curves.count(); ++c) {
+            copy.curves.push_back(RecoveryCopy::Curve{CurveInfo{curves.info(c).name, curves.colorOf(c)},
+                                                      curves.points(c)});
+        }
+        copy.currentCurve = curves.current();
+    }
     return copy;
 }
 
@@ -365,7 +411,24 @@ void WorkRecovery::recover(const QString& path) {
         session_.calibration.setBool(QStringLiteral("calibrated"), false);
         document.showNoCalibration();
     }
-    session_.edits.apply(copy.edits);
+    if (copy.curves.empty()) {
+        session_.edits.apply(copy.edits);
+    } else {
+        // Every curve back, their markers drawn again with the calibration's.
+        std::vector<CurveInfo> infos;
+        std::vector<std::vector<PointEntry>> points;
+        for (const RecoveryCopy::Curve& c : copy.curves) {
+            infos.push_back(c.info);
+            points.push_back(c.points);
+        }
+        document.curves.load(std::move(infos), std::move(points), copy.currentCurve);
+        if (document.pointMarkersShown()) {
+            session_.capture.showPointMarkers();
+        }
+        EditState labelsOnly = session_.edits.current();
+        labelsOnly.labels = copy.edits.labels;
+        session_.edits.apply(labelsOnly);
+    }
     document.refreshZoom();
     document.setWorkChanged(true);
     removeLeftover(path);

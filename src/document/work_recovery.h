@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calibration/plot_type.h"
+#include "document/curve_info.h"
 #include "document/edit_history.h"
 
 class QLockFile;
@@ -30,6 +31,16 @@ struct RecoveryCopy {
     int calclickNo = 0;
     std::vector<QStringList> calibrationRows;  // rows 1 to 3, four cells each
     EditState edits;
+    // Work of several curves: every curve with its points (the current
+    // one's as `edits` holds them too); empty for one curve of its default
+    // name.
+    struct Curve {
+        CurveInfo info;
+        std::vector<PointEntry> points;
+        friend bool operator==(const Curve&, const Curve&) = default;
+    };
+    std::vector<Curve> curves;
+    int currentCurve = 0;
 
     friend bool operator==(const RecoveryCopy&, const RecoveryCopy&) = default;
 };

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "core/work_document_fixture.h"
+#include "document/curve_set.h"
+#include "document/edit_controller.h"
 #include "document/work_recovery.h"
 #include "document/work_session.h"
 #include "platform/errors.h"
@@ -79,6 +81,12 @@ TEST_F(WorkRecoveryTest, ACopyReadsBackAsItWasWritten) {
                                     QPointF(3.25, 4.5)}};
     copy.edits.labels = TableLabels{QStringLiteral("Zeit"), QStringLiteral("Y"), 70, 81};
     EXPECT_EQ(decodeRecoveryCopy(encodeRecoveryCopy(copy), QStringLiteral("c")), copy);
+    RecoveryCopy curves = copy;
+    curves.curves = {{CurveInfo{QStringLiteral("a"), makeColor(1, 2, 3)}, {}},
+                     {CurveInfo{QStringLiteral("b \"2\""), makeColor(230, 159, 0)},
+                      copy.edits.points}};
+    curves.currentCurve = 1;
+    EXPECT_EQ(decodeRecoveryCopy(encodeRecoveryCopy(curves), QStringLiteral("c")), curves);
 
     // Anything but a whole copy is refused with a message naming it.
     const QByteArray good = encodeRecoveryCopy(copy);
@@ -174,6 +182,42 @@ TEST_F(WorkRecoveryTest, TheWorkComesBackFromEachKindOfSource) {
         again.discard();
         EXPECT_FALSE(QFile::exists(again.copyPath()));
     }
+}
+
+// Work of several curves comes back whole: every curve, its name, colour
+// and points, the current one current, and every marker shown.
+TEST_F(WorkRecoveryTest, EveryCurveComesBack) {
+    auto work = std::make_unique<Work>(chartPath);
+    auto recovery = std::make_unique<WorkRecovery>(work->session, state, 1002);
+    recovery->start();
+    work->capture(300, 200);
+    work->session.edits.newCurve(CurveInfo{QStringLiteral("Upper"), CurveSet::defaultColor(2)});
+    work->capture(420.25, 110.5);
+    work->capture(440, 100);
+    recovery->writeNow();
+    const WorkDocument& was = work->session.document;
+    const QImage shown = was.markedPicture().image();
+    const std::vector<PointEntry> first = was.curves.points(0);
+    const std::vector<PointEntry> second = was.curves.points(1);
+    recovery.reset();
+    work.reset();
+
+    WorkSession session;
+    FakeCalibrationDialog dialog;
+    session.calibration.attachDialog(&dialog);
+    WorkRecovery again(session, state);
+    again.start();
+    dialogs->clear();
+    dialogs->answer(MsgResult::Yes);
+    again.offerLeftovers();
+    const CurveSet& curves = session.document.curves;
+    ASSERT_EQ(curves.count(), 2);
+    EXPECT_EQ(curves.current(), 1);
+    EXPECT_EQ(curves.info(1).name, QStringLiteral("Upper"));
+    EXPECT_EQ(curves.points(0), first);
+    EXPECT_EQ(curves.points(1), second);
+    EXPECT_EQ(session.document.markedPicture().image(), shown);
+    again.discard();
 }
 
 TEST_F(WorkRecoveryTest, NoRemovesTheCopyAndADamagedOneIsSaidSo) {
