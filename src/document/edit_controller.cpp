@@ -110,7 +110,7 @@ void EditController::record(EditStep step) {
     document_.setWorkChanged(true);
 }
 
-void EditController::record(EditState before) {
+void EditController::record(const EditState& before) {
     record(EditStep::between(before, current()));
 }
 
@@ -250,7 +250,7 @@ void EditController::DeletePointClick() {
     EditState target = before;
     target.points.erase(target.points.begin() + (first - 1), target.points.begin() + last);
     apply(target);
-    record(std::move(before));
+    record(before);
 }
 
 void EditController::moveSelectedPoint(int dx, int dy) {
@@ -281,7 +281,7 @@ void EditController::moveSelectedPoint(int dx, int dy) {
 void EditController::recordChange(const std::function<void()>& change) {
     EditState before = current();
     change();
-    record(std::move(before));
+    record(before);
 }
 
 void EditController::newCurve(const CurveInfo& info) {

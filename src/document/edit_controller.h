@@ -85,7 +85,7 @@ private:
     // `row`'s point moved to (x, y) with its values mapped there; nullopt,
     // with a message when `tell`, when the values there cannot be recorded.
     std::optional<PointEntry> movedTo(int row, int x, int y, bool tell) const;
-    void record(EditState before);
+    void record(const EditState& before);
     void record(EditStep step);
     // Undoes (`back`) or redoes a step.
     void applyStep(const EditStep& step, bool back);

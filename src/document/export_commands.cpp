@@ -12,6 +12,7 @@
 #include "platform/user_dialogs.h"
 #include "table/ascii_export.h"
 #include "table/csv_export.h"
+#include "table/data_table.h"
 #include "table/export_file.h"
 #include "table/resampler.h"
 #include "table/rtf_writer.h"
@@ -95,6 +96,8 @@ void ExportCommands::FileSaveAsExcelExecute() {
 
 void ExportCommands::FileSaveAsExcelAccept(const QString& path) {
     document_.dataTable.commitPendingEdit();
+    // The whole table is written: exactly its rows in use, never fewer than 100.
+    DataTable::trimRows(document_.dataTable, document_.state.pointCount);
     XlsWriter::save(document_.dataTable, path);
     document_.showNotice(exportedTable(path));
 }
@@ -109,6 +112,7 @@ void ExportCommands::FileSaveAsWordExecute() {
 
 void ExportCommands::FileSaveAsWordAccept(const QString& path) {
     document_.dataTable.commitPendingEdit();
+    DataTable::trimRows(document_.dataTable, document_.state.pointCount);
     {
         BusyScope busy(document_);
         RtfWriter::save(document_.dataTable, path);

@@ -7,6 +7,22 @@
 #include "workspace/markers.h"
 #include "workspace/view_mapping.h"
 
+namespace {
+
+// Many rows rewritten at once tell the table's views once.
+class TableBatch final {
+public:
+    explicit TableBatch(StringGrid& grid) : grid_(grid) { grid_.beginBatch(); }
+    ~TableBatch() { grid_.endBatch(); }
+    TableBatch(const TableBatch&) = delete;
+    TableBatch& operator=(const TableBatch&) = delete;
+
+private:
+    StringGrid& grid_;
+};
+
+}  // namespace
+
 TPoint PointSeries::markerPixel(QPointF exact) {
     return TPoint{holdingPixel(exact.x()), holdingPixel(exact.y())};
 }
@@ -113,10 +129,13 @@ bool PointSeries::assign(const std::vector<PointEntry>& target) {
     }
     DataTable::fitRows(document_.dataTable, std::max(oldCount, newCount));
     holdPixels(newCount);
-    for (int n = 1; n <= std::max(oldCount, newCount); ++n) {
-        const bool held = n <= newCount;
-        writeRow(n, held ? target[std::size_t(n - 1)].x : QString(),
-                 held ? target[std::size_t(n - 1)].y : QString());
+    {
+        const TableBatch batch(document_.dataTable);
+        for (int n = 1; n <= std::max(oldCount, newCount); ++n) {
+            const bool held = n <= newCount;
+            writeRow(n, held ? target[std::size_t(n - 1)].x : QString(),
+                     held ? target[std::size_t(n - 1)].y : QString());
+        }
     }
     points_.assign(target.begin(), target.begin() + newCount);
     for (int n = 1; n <= newCount; ++n) {
@@ -136,10 +155,13 @@ void PointSeries::load(std::vector<PointEntry> points) {
     points.resize(std::size_t(newCount));
     DataTable::fitRows(document_.dataTable, std::max(oldCount, newCount));
     holdPixels(newCount);
-    for (int n = 1; n <= std::max(oldCount, newCount); ++n) {
-        const bool held = n <= newCount;
-        writeRow(n, held ? points[std::size_t(n - 1)].x : QString(),
-                 held ? points[std::size_t(n - 1)].y : QString());
+    {
+        const TableBatch batch(document_.dataTable);
+        for (int n = 1; n <= std::max(oldCount, newCount); ++n) {
+            const bool held = n <= newCount;
+            writeRow(n, held ? points[std::size_t(n - 1)].x : QString(),
+                     held ? points[std::size_t(n - 1)].y : QString());
+        }
     }
     points_ = std::move(points);
     for (int n = 1; n <= newCount; ++n) {

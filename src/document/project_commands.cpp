@@ -113,6 +113,8 @@ bool ProjectCommands::save(const QString& path) {
     BurnedMarkers burned;
     StringGrid labels(DataTable::kColCount, DataTable::kRowCount);
     if (classic) {
+        // The classic data file holds the table of 101 rows.
+        DataTable::trimRows(document_.dataTable, state.pointCount);
         burned = document_.burnedMarkers();
     } else {
         DataTable::configure(labels);

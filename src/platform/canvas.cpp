@@ -110,6 +110,9 @@ public:
         int pen = 0;  // in 1/64 pixels
         for (const QChar c : text) {
             const int index = indexOf(c);
+            if (index < 0) {
+                continue;  // covers() lets none through
+            }
             const int whole = pen >> 6;
             for (const QPoint& p : glyph(index, pen & 63)) {
                 ink(whole + p.x(), p.y());
@@ -330,10 +333,10 @@ bool Canvas::stampLabel(int x, int y, const QString& text) {
     const QRgb font = toQColor(FontColor).rgb();
     constexpr QRgb kUnchanged = 0;
     for (int v = 0; v < boxHeight; ++v) {
-        std::fill_n(now.begin() + std::ptrdiff_t((v - top) * w - left), boxWidth, brush);
+        std::fill_n(now.begin() + std::ptrdiff_t(v - top) * w - left, boxWidth, brush);
     }
     for (const Ink& i : ink) {
-        now[std::size_t((i.y - top) * w + (i.x - left))] = font;
+        now[std::size_t(i.y - top) * std::size_t(w) + std::size_t(i.x - left)] = font;
     }
     // As TextOut: only the pixels whose colour changes are written.
     const QImage before = image.copy(patch).convertToFormat(QImage::Format_RGB32);
@@ -342,7 +345,8 @@ bool Canvas::stampLabel(int x, int y, const QString& text) {
         const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(row));
         const int v = patch.top() + row - y - top;
         for (int column = 0; column < patch.width(); ++column) {
-            const QRgb c = now[std::size_t(v * w + (patch.left() + column - x - left))];
+            const QRgb c =
+                now[std::size_t(v) * std::size_t(w) + std::size_t(patch.left() + column - x - left)];
             if (c != kUnchanged && c != was[column]) {
                 pixels.put(patch.left() + column, patch.top() + row, pixels.encode(c));
             }

@@ -140,6 +140,10 @@ void StringGrid::SetCells(int col, int row, const QString& text) {
         return;
     }
     cell.text = text;
+    if (batch_ > 0) {
+        batchChanged_ = true;
+        return;
+    }
     emit cellChanged(col, row);
 }
 
@@ -157,6 +161,17 @@ void StringGrid::Clear() {
         cell.text.clear();
     }
     emit cellsChanged();
+}
+
+void StringGrid::beginBatch() {
+    ++batch_;
+}
+
+void StringGrid::endBatch() {
+    if (--batch_ == 0 && batchChanged_) {
+        batchChanged_ = false;
+        emit cellsChanged();
+    }
 }
 
 void StringGrid::ClearAll() {

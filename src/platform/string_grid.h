@@ -132,6 +132,11 @@ public:
     // writes.
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& text);
+    // Between these, texts set tell the views once, at the end, that many
+    // cells changed, rather than once a cell: for rewriting thousands of
+    // rows. They nest.
+    void beginBatch();
+    void endBatch();
     // Asks the views showing the grid to hand over text still being typed
     // in a cell editor (commitEditRequested). Call it before reading cells
     // the user may be editing.
@@ -278,6 +283,8 @@ private:
     std::vector<Cell> cells_;
     std::vector<int> colWidths_;
     std::vector<TAlignment> colAlignments_;
+    int batch_ = 0;
+    bool batchChanged_ = false;
     std::vector<int> rowHeights_;
     int defaultColWidth_ = 64;
     int defaultRowHeight_ = 24;

@@ -35,16 +35,28 @@ void initialise(StringGrid& grid) {
 }
 
 void fitRows(StringGrid& grid, int points) {
-    const int rows = std::max(kRowCount, points + 1);
+    const int needed = std::max(kRowCount, points + 1);
     const int old = grid.RowCount();
-    if (rows == old) {
+    // Grows by a quarter at a time and shrinks only when fewer than half
+    // the rows are in use, so that captures and undos one at a time seldom
+    // add or take a row of the view.
+    if (needed <= old && (old == kRowCount || 2 * needed > old)) {
         return;
     }
+    const int rows = needed > old ? std::min(std::max(needed, old + old / 4), StringGrid::kMaxRowCount)
+                                  : needed;
     grid.SetRowCount(rows);
     // Rows beyond the first 100 are numbered as they come; they are
     // centred by the column's own alignment rather than a cell's each.
     for (int r = old; r < rows; ++r) {
         grid.SetCells(0, r, intToText(r));
+    }
+}
+
+void trimRows(StringGrid& grid, int points) {
+    const int rows = std::max(kRowCount, points + 1);
+    if (grid.RowCount() != rows) {
+        grid.SetRowCount(rows);
     }
 }
 

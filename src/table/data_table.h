@@ -25,8 +25,13 @@ void configure(StringGrid& grid);
 // numbered 1 to 100 and centred, automatic sizing never below 70 pixels.
 void initialise(StringGrid& grid);
 
-// Gives the table the rows `points` points need (row n for point n, never
-// fewer than 101 rows), numbering the rows it adds.
+// Gives the table room for `points` points (row n for point n, never fewer
+// than 101 rows), numbering the rows it adds. It grows by a quarter at a
+// time and shrinks only when less than half of it is used, so the rows
+// beyond the last point are empty, as the first 100 are at start.
 void fitRows(StringGrid& grid, int points);
+// Exactly the rows `points` points need, never fewer than 101 (before the
+// table is written to a file).
+void trimRows(StringGrid& grid, int points);
 
 }  // namespace DataTable

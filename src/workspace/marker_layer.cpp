@@ -314,7 +314,7 @@ std::vector<LayerMarker> MarkerLayerEditor::calibrationListed() const {
     return out;
 }
 
-void MarkerLayerEditor::rebuild(std::vector<LayerMarker> calibration, bool points) {
+void MarkerLayerEditor::rebuild(const std::vector<LayerMarker>& calibration, bool points) {
     std::vector<LayerMarker> markers;
     if (calMarkersShown_) {
         for (const LayerMarker& m : calibration) {
@@ -393,7 +393,7 @@ void MarkerLayerEditor::showAllCalMarkers(std::span<const CalMarkerEntry> entrie
         calibration.push_back(LayerMarker{MarkerKind::Calibration, e.row, e.x, e.y,
                                           kPatchSize * (e.row - 1), state_.calMarkerColor});
     }
-    rebuild(std::move(calibration), true);
+    rebuild(calibration, true);
 }
 
 void MarkerLayerEditor::movePointMarker(int n) {

@@ -160,7 +160,7 @@ private:
     void noteRects(MarkerKind kind, int x, int y, int s);
     // The list becomes `calibration` (when its kind is shown), then, when
     // `points` and they are shown, points 1 to pointCount.
-    void rebuild(std::vector<LayerMarker> calibration, bool points);
+    void rebuild(const std::vector<LayerMarker>& calibration, bool points);
     LayerMarker pointMarker(int n) const;
     std::vector<LayerMarker> calibrationListed() const;
 

@@ -215,6 +215,37 @@ TEST_F(WorkCommandsTest, SeveralCurvesAndManyPointsSaveAndOpenAsTheSameWork) {
     EXPECT_TRUE(third.picture.Empty());
 }
 
+// Back at 100 points after more, the work is a classic set again, written
+// byte for byte as the same points captured in order would be.
+TEST_F(WorkCommandsTest, BackWithinAHundredPointsTheClassicSetIsWrittenAsEver) {
+    digitize();
+    for (int i = 0; i < 99; ++i) {
+        document.series.append(QPointF(110 + i * 4, 150), QString::number(i), QStringLiteral("1"));
+    }
+    document.series.removeLast();
+    ASSERT_EQ(document.series.count(), 100);
+    ASSERT_GT(document.dataTable.RowCount(), 101);
+    projects.ProjectSaveAsAccept(folder.file(QStringLiteral("grown.ppr")));
+
+    document.series.assign({});
+    images.FileOpen1Accept(writeChart(QStringLiteral("chart.bmp")));
+    session.calibrationClick(Qt::LeftButton, 100, 350);
+    session.calibrationClick(Qt::LeftButton, 500, 350);
+    session.calibrationClick(Qt::LeftButton, 100, 50);
+    calibrateLinear();
+    capture.press(Qt::LeftButton, 300, 200);
+    capture.press(Qt::LeftButton, 140, 320);
+    for (int i = 0; i < 98; ++i) {
+        document.series.append(QPointF(110 + i * 4, 150), QString::number(i), QStringLiteral("1"));
+    }
+    projects.ProjectSaveAsAccept(folder.file(QStringLiteral("fresh.ppr")));
+    for (const char* companion : {"_data.dat", "_image.bmp", "_cal.dat", "_copy.bmp", "_cal.bmp"}) {
+        SCOPED_TRACE(companion);
+        EXPECT_EQ(readFile(QStringLiteral("grown") + QLatin1String(companion)),
+                  readFile(QStringLiteral("fresh") + QLatin1String(companion)));
+    }
+}
+
 TEST_F(WorkCommandsTest, AForeignSaveRecordIsSetAsideWithAWordAndTheWorkGoesOn) {
     digitize();
     const QString path = folder.file(QStringLiteral("work.ppr"));
