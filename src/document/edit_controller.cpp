@@ -246,11 +246,16 @@ void EditController::DeletePointClick() {
     if (first > last) {
         return;
     }
-    EditState before = current();
-    EditState target = before;
-    target.points.erase(target.points.begin() + (first - 1), target.points.begin() + last);
-    apply(target);
-    record(before);
+    // The step is the points taken, found without copying the others.
+    const std::vector<PointEntry>& points = document_.series.points();
+    EditStep step;
+    step.at = std::size_t(first - 1);
+    step.removed.assign(points.begin() + (first - 1), points.begin() + last);
+    step.labelsBefore = labels();
+    step.labelsAfter = step.labelsBefore;
+    document_.series.erase(step.at, step.removed.size());
+    document_.refreshZoom();
+    record(std::move(step));
 }
 
 void EditController::moveSelectedPoint(int dx, int dy) {

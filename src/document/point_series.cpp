@@ -112,10 +112,35 @@ void PointSeries::splice(std::size_t at, std::size_t removeCount,
         replace(int(at) + 1, entries.front());
         return;
     }
+    if (entries.empty()) {
+        erase(at, removeCount);
+        return;
+    }
     std::vector<PointEntry> target(points_.begin(), points_.begin() + std::ptrdiff_t(at));
     target.insert(target.end(), entries.begin(), entries.end());
     target.insert(target.end(), points_.begin() + std::ptrdiff_t(at + removeCount), points_.end());
     assign(target);
+}
+
+void PointSeries::erase(std::size_t at, std::size_t removeCount) {
+    const int oldCount = count();
+    points_.erase(points_.begin() + std::ptrdiff_t(at),
+                  points_.begin() + std::ptrdiff_t(at + removeCount));
+    const int newCount = count();
+    std::vector<TPoint>& pixels = document_.state.pointPixels;
+    {
+        const TableBatch batch(document_.dataTable);
+        for (int n = int(at) + 1; n <= oldCount; ++n) {
+            const bool held = n <= newCount;
+            writeRow(n, held ? points_[std::size_t(n - 1)].x : QString(),
+                     held ? points_[std::size_t(n - 1)].y : QString());
+            if (held) {
+                pixels[std::size_t(n)] = points_[std::size_t(n - 1)].pixel;
+            }
+        }
+    }
+    storeCount();
+    document_.markers().redrawPointsFrom(int(at) + 1);
 }
 
 bool PointSeries::assign(const std::vector<PointEntry>& target) {

@@ -50,6 +50,9 @@ public:
     // `entries` in their place: at the end a capture's or an undo's cost,
     // one point for one a move's, anything else as assign() does.
     void splice(std::size_t at, std::size_t removeCount, const std::vector<PointEntry>& entries);
+    // Takes `removeCount` points from index `at`: the rows after them close
+    // up and their markers are renumbered.
+    void erase(std::size_t at, std::size_t removeCount);
     // Takes the last point, its row and its marker away. Only while count() > 0.
     void removeLast();
     // Makes the series hold `target`: rows rewritten where they differ, and
