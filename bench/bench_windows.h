@@ -57,10 +57,13 @@ inline QString bmpOfSize(int width, int height) {
 }
 
 // Opens a picture with the open command; a calibration in force is dropped.
+// The picture opens fitted to the window; it is then shown at 1:1, where a
+// control pixel is a picture pixel, as click() and move() take them.
 inline void openPicture(const QString& path) {
     scripted().answer(MsgResult::No);
     windows().Form1->FileOpen1Accept(path);
     scripted().clear();
+    windows().Form1->zoomAbout(1.0, QPointF(0, 0));
     settle();
 }
 

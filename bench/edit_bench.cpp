@@ -49,8 +49,9 @@ TForm1& calibratedForm() {
     return *made;
 }
 
+// A click on picture pixel (x, y) at the view's zoom.
 void press(ImageView* image, Qt::MouseButton button, int x, int y) {
-    const QPointF at(x + 0.5, y + 0.5);
+    const QPointF at = image->mapping().screenRectOf(QRect(x, y, 1, 1)).center();
     QMouseEvent event(QEvent::MouseButtonPress, at, at, button, button, Qt::NoModifier);
     QApplication::sendEvent(image, &event);
     QMouseEvent release(QEvent::MouseButtonRelease, at, at, button, Qt::NoButton, Qt::NoModifier);

@@ -12,6 +12,10 @@
 #include <stdexcept>
 
 #include "bench_windows.h"
+#include "document/curve_set.h"
+#include "document/edit_controller.h"
+#include "document/point_series.h"
+#include "document/work_document.h"
 #include "project/grid_cell_file.h"
 
 namespace {
@@ -201,5 +205,138 @@ BENCHMARK(BM_LoadGridFile)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(31);
+
+// 100,000 points over 5 curves on the 6000 x 4000 picture, saved as an
+// extended set and opened again through the main window's commands,
+// against a flushed write and a plain read of the same files; the memory
+// the points added, per point, and a switch of the current curve with its
+// paint.
+QString manyPath() {
+    return projectFolder() + QStringLiteral("/many/many.ppr");
+}
+
+QStringList manyFiles() {
+    QStringList out;
+    const QDir dir(QFileInfo(manyPath()).absolutePath());
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        if (!name.startsWith(QStringLiteral("plain-"))) {
+            out.push_back(dir.filePath(name));
+        }
+    }
+    return out;
+}
+
+double manyWork() {
+    static const double bytesPerPoint = [] {
+        if (!bigWork()) {
+            return -1.0;
+        }
+        QDir().mkpath(QFileInfo(manyPath()).absolutePath());
+        TForm1& form = *windows().Form1;
+        settle();
+        const double before = statusMiB("VmRSS");
+        for (int c = 0; c < 5; ++c) {
+            if (c > 0) {
+                form.edits.newCurve(CurveInfo{CurveSet::defaultName(c + 1), CurveSet::defaultColor(c + 1)});
+            }
+            for (int i = 0; i < 20000; ++i) {
+                const TPoint p{100 + (i * 37 + c * 11) % 5800, 100 + (i * 53 + c * 7) % 3800};
+                form.document.series.appendEntry(PointEntry{
+                    p, QString::number(i * 0.001), QString::number(c + i * 0.01), QPointF(p.X, p.Y)});
+            }
+        }
+        form.document.history.clear();
+        settle();
+        const double after = statusMiB("VmRSS");
+        form.ProjectSaveAsAccept(manyPath());
+        return (after - before) * 1048576.0 / 100000.0;
+    }();
+    return bytesPerPoint;
+}
+
+void BM_SaveManyCurves(benchmark::State& state) {
+    const double perPoint = manyWork();
+    if (perPoint < 0) {
+        state.SkipWithError("the work could not be made");
+        return;
+    }
+    TForm1& form = *windows().Form1;
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (const QString& f : manyFiles()) {
+        const QFileInfo info(f);
+        files.emplace_back(info.dir().filePath(QStringLiteral("plain-") + info.fileName()),
+                           contentsOf(f));
+    }
+    Samples ours;
+    Samples theirs;
+    for (auto _ : state) {
+        settle();
+        const Clock::time_point start = Clock::now();
+        form.ProjectSaveAsAccept(manyPath());
+        settle();
+        const double elapsed = millisecondsSince(start);
+        ours.add(elapsed);
+        state.SetIterationTime(elapsed / 1000.0);
+        double plain = 0;
+        for (const auto& [path, bytes] : files) {
+            plain += timeFlushedWrite(path, bytes, Writeback::EveryMegabyteThenFsync);
+        }
+        theirs.add(plain);
+    }
+    report(state, "ours_ms", ours);
+    report(state, "reference_ms", theirs);
+    state.counters["memory_bytes_per_point"] = perPoint;  // target: 64 plus the table's text
+}
+BENCHMARK(BM_SaveManyCurves)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_SwitchCurve(benchmark::State& state) {
+    if (manyWork() < 0) {
+        state.SkipWithError("the work could not be made");
+        return;
+    }
+    TForm1& form = *windows().Form1;
+    Samples ours;
+    int step = 0;
+    for (auto _ : state) {
+        settle();
+        const Clock::time_point start = Clock::now();
+        form.edits.selectCurve(step++ % 5);
+        settle();
+        const double elapsed = millisecondsSince(start);
+        ours.add(elapsed);
+        state.SetIterationTime(elapsed / 1000.0);
+    }
+    report(state, "ours_ms", ours);  // target: under 20 at 20,000 points a curve
+}
+BENCHMARK(BM_SwitchCurve)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_OpenManyCurves(benchmark::State& state) {
+    if (manyWork() < 0) {
+        state.SkipWithError("the work could not be made");
+        return;
+    }
+    TForm1& form = *windows().Form1;
+    const QStringList files = manyFiles();
+    Samples ours;
+    Samples theirs;
+    for (auto _ : state) {
+        settle();
+        const Clock::time_point start = Clock::now();
+        form.FileProjectOpenAccept(manyPath());
+        settle();
+        const double elapsed = millisecondsSince(start);
+        ours.add(elapsed);
+        state.SetIterationTime(elapsed / 1000.0);
+        theirs.add(timePlainRead(files));
+    }
+    scripted().clear();
+    if (form.document.curves.count() != 5 || form.document.curves.totalPoints() < 100000) {
+        state.SkipWithError("the project did not open whole");
+        return;
+    }
+    report(state, "ours_ms", ours);
+    report(state, "reference_ms", theirs);  // target: ours at most 1.3 x this + 50 ms
+}
+BENCHMARK(BM_OpenManyCurves)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

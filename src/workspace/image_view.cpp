@@ -35,11 +35,16 @@ ImageView::ImageView(Bitmap& picture, MarkedPicture& shown, QWidget* parent)
 ImageView::~ImageView() = default;
 
 void ImageView::showChanged(const QRect& r) {
-    if (mapping_.zoom() == 1.0) {
-        update(r);
+    // The changed pixels cover whole screen pixels around them.
+    const QRect screen = mapping_.zoom() == 1.0 ? r : mapping_.screenRectOf(r).toAlignedRect();
+    // Thousands of changes before the next paint (an extraction's markers)
+    // would make a region of thousands of rectangles, each added at a cost
+    // that grows with them: past a few dozen, one rectangle covers them all.
+    pendingUnion_ |= screen;
+    if (++pendingChanges_ <= kSeparateChanges) {
+        update(screen);
     } else {
-        // The changed pixels cover whole screen pixels around them.
-        update(mapping_.screenRectOf(r).toAlignedRect());
+        update(pendingUnion_);
     }
 }
 
@@ -61,6 +66,8 @@ double ImageView::setZoom(double zoom) {
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {
+    pendingChanges_ = 0;
+    pendingUnion_ = QRect();
     QPainter painter(this);
     const QImage& image = picture_.image();
     // Each changed rectangle on its own: markers changed far apart (a

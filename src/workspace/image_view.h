@@ -91,6 +91,10 @@ private:
 
     Bitmap& picture_;
     MarkedPicture& shown_;
+    // The changes told since the last paint, and the area they cover.
+    static constexpr int kSeparateChanges = 48;
+    int pendingChanges_ = 0;
+    QRect pendingUnion_;
     QImage highlight_;
     std::vector<QPoint> marks_;
     ViewMapping mapping_;
