@@ -185,7 +185,11 @@ void BM_EditsAmongManyPoints(benchmark::State& state) {
     std::vector<double> move;
     int step = 0;
     for (auto _ : state) {
-        const TPoint p = spot(count + step++);
+        // At 1:1 the capture lands in the part of the picture in view, so
+        // that its paint is timed too.
+        const TPoint p = zoom > 0 ? TPoint{60 + (step * 37) % 800, 60 + (step * 53) % 560}
+                                  : spot(count + step);
+        ++step;
         const double c = timedWithPaint([&] { press(form.Image1, Qt::LeftButton, p.X, p.Y); });
         const double u = timedWithPaint([&] { form.editUndo->trigger(); });
         form.DataGrid->grid().SelectRows(1, 1);
