@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 
 #include "calibration/plot_type.h"
 #include "document/curve_set.h"
@@ -98,7 +99,35 @@ void ExportCommands::FileSaveAsExcelAccept(const QString& path) {
     document_.dataTable.commitPendingEdit();
     // The whole table is written: exactly its rows in use, never fewer than 100.
     DataTable::trimRows(document_.dataTable, document_.state.pointCount);
-    XlsWriter::save(document_.dataTable, path);
+    const CurveSet& curves = document_.curves;
+    if (curves.count() == 1) {
+        XlsWriter::save(document_.dataTable, path);
+    } else {
+        // A sheet per curve, named after it, each the table that curve
+        // shows under the same column labels.
+        std::vector<std::unique_ptr<StringGrid>> tables;
+        std::vector<XlsWriter::Sheet> sheets;
+        std::vector<QString> names;
+        for (int c = 0; c < curves.count(); ++c) {
+            const std::vector<PointEntry>& points = curves.points(c);
+            auto table = std::make_unique<StringGrid>(DataTable::kColCount, DataTable::kRowCount);
+            DataTable::configure(*table);
+            DataTable::initialise(*table);
+            DataTable::fitRows(*table, int(points.size()));
+            DataTable::trimRows(*table, int(points.size()));
+            for (int col = 1; col <= 2; ++col) {
+                table->SetCells(col, 0, document_.dataTable.Cells(col, 0));
+            }
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                table->SetCells(DataTable::kXCol, int(i) + 1, points[i].x);
+                table->SetCells(DataTable::kYCol, int(i) + 1, points[i].y);
+            }
+            names.push_back(XlsWriter::sheetName(curves.info(c).name, names));
+            sheets.push_back(XlsWriter::Sheet{names.back(), table.get()});
+            tables.push_back(std::move(table));
+        }
+        XlsWriter::save(sheets, path);
+    }
     document_.showNotice(exportedTable(path));
 }
 

@@ -78,11 +78,14 @@ void putChars(QByteArray& out, const QString& text, qsizetype from, qsizetype co
     }
 }
 
-// A short string with a one-byte length (font and sheet names, ASCII here).
+// A short string with a one-byte length (font and sheet names): one byte a
+// character where every character fits one, else two.
 void putShortString(QByteArray& out, const QString& text) {
+    const bool compressed =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
     put<quint8>(out, std::uint8_t(text.size()));
-    put<quint8>(out, 0);  // one byte per character
-    putChars(out, text, 0, text.size(), true);
+    put<quint8>(out, compressed ? 0 : 1);
+    putChars(out, text, 0, text.size(), compressed);
 }
 
 QByteArray bof(std::uint16_t substreamType) {
@@ -145,11 +148,11 @@ QByteArray window1() {
     return b;
 }
 
-QByteArray window2() {
+QByteArray window2(bool first) {
     QByteArray b;
     // Grid lines, row and column headings, zeros, automatic grid colour,
-    // outline symbols; the sheet is selected and shown.
-    put<quint16>(b, 0x06B6);
+    // outline symbols; the first sheet is selected and shown.
+    put<quint16>(b, first ? 0x06B6 : 0x00B6);
     put<quint16>(b, 0);     // top row
     put<quint16>(b, 0);     // left column
     put<quint16>(b, 0x40);  // grid line colour: automatic
@@ -241,44 +244,56 @@ void putStringTable(QByteArray& out, const QStringList& strings, std::uint32_t t
 }  // namespace
 
 QByteArray workbookStream(const StringGrid& grid) {
-    // The cells to write, row by row, and the string table of their texts.
-    std::vector<Cell> cells;
+    const Sheet sheet{kSheetName, &grid};
+    return workbookStream(std::span(&sheet, 1));
+}
+
+QByteArray workbookStream(std::span<const Sheet> sheets) {
+    // The cells to write of each sheet, row by row, and the one string
+    // table of all their texts.
+    struct Cells {
+        std::vector<Cell> cells;
+        int firstRow = -1, lastRow = -1, firstCol = -1, lastCol = -1;
+    };
+    std::vector<Cells> perSheet(sheets.size());
     QStringList strings;
     QHash<QString, std::uint32_t> stringIndex;
-    int firstRow = -1, lastRow = -1, firstCol = -1, lastCol = -1;
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        for (int c = 0; c < grid.ColCount(); ++c) {
-            const QString text = grid.Cells(c, r);
-            if (text.isEmpty()) {
-                continue;
-            }
-            if (r >= kMaxRows || c >= kMaxCols) {
-                throw GrafeltoError(
-                    QStringLiteral("The table is too large for an Excel 97-2003 workbook."));
-            }
-            Cell cell{r, c, r < grid.FixedRows() ? kBoldXf : kPlainXf, numberIn(text), 0};
-            if (!cell.number) {
-                if (text.size() > kMaxTextLength) {
-                    throw GrafeltoError(QStringLiteral(
-                        "A cell holds more text than an Excel 97-2003 workbook allows."));
+    std::uint32_t textCells = 0;
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        const StringGrid& grid = *sheets[s].grid;
+        Cells& sheet = perSheet[s];
+        for (int r = 0; r < grid.RowCount(); ++r) {
+            for (int c = 0; c < grid.ColCount(); ++c) {
+                const QString text = grid.Cells(c, r);
+                if (text.isEmpty()) {
+                    continue;
                 }
-                auto found = stringIndex.constFind(text);
-                if (found == stringIndex.cend()) {
-                    found = stringIndex.insert(text, std::uint32_t(strings.size()));
-                    strings.append(text);
+                if (r >= kMaxRows || c >= kMaxCols) {
+                    throw GrafeltoError(
+                        QStringLiteral("The table is too large for an Excel 97-2003 workbook."));
                 }
-                cell.stringIndex = *found;
+                Cell cell{r, c, r < grid.FixedRows() ? kBoldXf : kPlainXf, numberIn(text), 0};
+                if (!cell.number) {
+                    if (text.size() > kMaxTextLength) {
+                        throw GrafeltoError(QStringLiteral(
+                            "A cell holds more text than an Excel 97-2003 workbook allows."));
+                    }
+                    auto found = stringIndex.constFind(text);
+                    if (found == stringIndex.cend()) {
+                        found = stringIndex.insert(text, std::uint32_t(strings.size()));
+                        strings.append(text);
+                    }
+                    cell.stringIndex = *found;
+                    ++textCells;
+                }
+                sheet.cells.push_back(cell);
+                sheet.firstRow = sheet.firstRow < 0 ? r : sheet.firstRow;
+                sheet.lastRow = r;
+                sheet.firstCol = sheet.firstCol < 0 ? c : std::min(sheet.firstCol, c);
+                sheet.lastCol = std::max(sheet.lastCol, c);
             }
-            cells.push_back(cell);
-            firstRow = firstRow < 0 ? r : firstRow;
-            lastRow = r;
-            firstCol = firstCol < 0 ? c : std::min(firstCol, c);
-            lastCol = std::max(lastCol, c);
         }
     }
-    const auto textCells = std::uint32_t(
-        std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return !c.number; }));
-
     QByteArray out;
     // Workbook globals.
     putRecord(out, kBof, bof(0x0005));
@@ -307,48 +322,90 @@ QByteArray workbookStream(const StringGrid& grid) {
         put<quint8>(b, 0xFF);     // no outline level
         putRecord(out, kStyle, b);
     }
-    qsizetype sheetOffsetAt = 0;
-    {
+    std::vector<qsizetype> sheetOffsetAt;
+    for (const Sheet& sheet : sheets) {
         QByteArray b;
         put<quint32>(b, 0);  // the sheet's stream position, filled in below
         put<quint8>(b, 0);   // visible
         put<quint8>(b, 0);   // a worksheet
-        putShortString(b, kSheetName);
-        sheetOffsetAt = out.size() + 4;
+        putShortString(b, sheet.name);
+        sheetOffsetAt.push_back(out.size() + 4);
         putRecord(out, kBoundSheet8, b);
     }
     putStringTable(out, strings, textCells);
     putRecord(out, kEof, QByteArray());
 
-    // The worksheet.
-    qToLittleEndian<quint32>(std::uint32_t(out.size()), out.data() + sheetOffsetAt);
-    putRecord(out, kBof, bof(0x0010));
-    {
-        QByteArray b;
-        const bool any = !cells.empty();
-        put<quint32>(b, any ? std::uint32_t(firstRow) : 0);
-        put<quint32>(b, any ? std::uint32_t(lastRow + 1) : 0);
-        put<quint16>(b, any ? std::uint16_t(firstCol) : 0);
-        put<quint16>(b, any ? std::uint16_t(lastCol + 1) : 0);
-        put<quint16>(b, 0);
-        putRecord(out, kDimensions, b);
-    }
-    for (const Cell& cell : cells) {
-        QByteArray b;
-        put<quint16>(b, std::uint16_t(cell.row));
-        put<quint16>(b, std::uint16_t(cell.col));
-        put<quint16>(b, cell.xf);
-        if (cell.number) {
-            put<double>(b, *cell.number);
-            putRecord(out, kNumber, b);
-        } else {
-            put<quint32>(b, cell.stringIndex);
-            putRecord(out, kLabelSst, b);
+    // The worksheets.
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        const Cells& sheet = perSheet[s];
+        qToLittleEndian<quint32>(std::uint32_t(out.size()), out.data() + sheetOffsetAt[s]);
+        putRecord(out, kBof, bof(0x0010));
+        {
+            QByteArray b;
+            const bool any = !sheet.cells.empty();
+            put<quint32>(b, any ? std::uint32_t(sheet.firstRow) : 0);
+            put<quint32>(b, any ? std::uint32_t(sheet.lastRow + 1) : 0);
+            put<quint16>(b, any ? std::uint16_t(sheet.firstCol) : 0);
+            put<quint16>(b, any ? std::uint16_t(sheet.lastCol + 1) : 0);
+            put<quint16>(b, 0);
+            putRecord(out, kDimensions, b);
         }
+        for (const Cell& cell : sheet.cells) {
+            QByteArray b;
+            put<quint16>(b, std::uint16_t(cell.row));
+            put<quint16>(b, std::uint16_t(cell.col));
+            put<quint16>(b, cell.xf);
+            if (cell.number) {
+                put<double>(b, *cell.number);
+                putRecord(out, kNumber, b);
+            } else {
+                put<quint32>(b, cell.stringIndex);
+                putRecord(out, kLabelSst, b);
+            }
+        }
+        putRecord(out, kWindow2, window2(s == 0));
+        putRecord(out, kEof, QByteArray());
     }
-    putRecord(out, kWindow2, window2());
-    putRecord(out, kEof, QByteArray());
     return out;
+}
+
+QString sheetName(const QString& wanted, const std::vector<QString>& taken) {
+    // Excel's rules: at most 31 characters, none of : \ / ? * [ ], no
+    // apostrophe at either end, not empty, and no two alike in any case.
+    QString name;
+    for (const QChar c : wanted) {
+        name += QStringLiteral(":\\/?*[]").contains(c) || c.unicode() < 0x20 ? u'_' : c;
+    }
+    name = name.trimmed();
+    while (name.startsWith(u'\'')) {
+        name.remove(0, 1);
+    }
+    name.truncate(kMaxSheetName);
+    while (name.endsWith(u'\'')) {
+        name.chop(1);
+    }
+    if (name.isEmpty()) {
+        name = QStringLiteral("Sheet");
+    }
+    const auto isTaken = [&](const QString& n) {
+        return std::any_of(taken.begin(), taken.end(), [&](const QString& t) {
+            return t.compare(n, Qt::CaseInsensitive) == 0;
+        });
+    };
+    QString unique = name;
+    for (int n = 2; isTaken(unique); ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        unique = name.left(kMaxSheetName - int(suffix.size())) + suffix;
+    }
+    return unique;
+}
+
+QByteArray workbookFile(std::span<const Sheet> sheets) {
+    return CompoundFile::build(QStringLiteral("Workbook"), workbookStream(sheets));
+}
+
+void save(std::span<const Sheet> sheets, const QString& path) {
+    writeExportFile(path, workbookFile(sheets));
 }
 
 QByteArray workbookFile(const StringGrid& grid) {

@@ -1,6 +1,8 @@
 // The picture, project and export commands on a document with no window.
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "document/project_commands.h"
 #include "platform/errors.h"
 #include "project/project_set.h"
+#include "support/external_tool.h"
 
 namespace {
 
@@ -172,6 +175,16 @@ TEST_F(WorkCommandsTest, SeveralCurvesAndManyPointsSaveAndOpenAsTheSameWork) {
     projects.ProjectSaveAsAccept(path);
     ASSERT_TRUE(dialogs->messages.empty()) << dialogs->messageTexts().join(u'|').toStdString();
     exports.FileSaveAsCsvAllAccept(folder.file(QStringLiteral("before.csv")));
+    // Excel gets a sheet per curve, named after it as Excel allows.
+    exports.FileSaveAsExcelAccept(folder.file(QStringLiteral("curves.xls")));
+    const QJsonArray sheets =
+        readXls(folder.file(QStringLiteral("curves.xls"))).value(QStringLiteral("sheets")).toArray();
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(sheets[0].toObject().value(QStringLiteral("name")).toString(),
+              QStringLiteral("Curve 1"));
+    EXPECT_EQ(sheets[1].toObject().value(QStringLiteral("name")).toString(),
+              QStringLiteral("Run \"B\", 2"));
+    EXPECT_EQ(sheets[0].toObject().value(QStringLiteral("nrows")).toInt(), 153);
 
     const auto parsed = parseProjectFile(readFile(QStringLiteral("many.ppr")));
     ASSERT_TRUE(parsed.file);

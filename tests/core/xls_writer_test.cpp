@@ -115,6 +115,42 @@ TEST_F(XlsWriterTest, WholeDataTableReadsBackCellForCell) {
     }
 }
 
+// Several curves make a workbook of a sheet each, named after the curve
+// as Excel allows, the first one shown; the one string table serves all.
+TEST_F(XlsWriterTest, EachCurveGetsASheetOfItsOwn) {
+    StringGrid first(3, 101);
+    fillTable(first, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("x"),
+                      QStringLiteral("4")});
+    StringGrid second(3, 101);
+    fillTable(second, {QStringLiteral("5"), QStringLiteral("x")});
+    std::vector<QString> taken;
+    const QString a = XlsWriter::sheetName(QStringLiteral("Run: 1/2 [hot]?"), taken);
+    taken.push_back(a);
+    const QString b = XlsWriter::sheetName(QStringLiteral("run_ 1_2 _HOT__"), taken);
+    EXPECT_EQ(a, QStringLiteral("Run_ 1_2 _hot__"));
+    EXPECT_EQ(b, QStringLiteral("run_ 1_2 _HOT__ (2)"));
+    EXPECT_EQ(XlsWriter::sheetName(QStringLiteral("'quoted'"), {}), QStringLiteral("quoted"));
+    EXPECT_EQ(XlsWriter::sheetName(QString(40, u'\u0394'), {}).size(), 31);
+    EXPECT_EQ(XlsWriter::sheetName(QStringLiteral("  "), {}), QStringLiteral("Sheet"));
+
+    const QString path = dir_.filePath(QStringLiteral("curves.xls"));
+    const XlsWriter::Sheet sheets[] = {{a, &first}, {QStringLiteral("\u0394 curve"), &second}};
+    XlsWriter::save(sheets, path);
+    const QJsonObject book = readXls(path);
+    EXPECT_EQ(book.value(QStringLiteral("log")).toString(), QString());
+    const QJsonArray read = book.value(QStringLiteral("sheets")).toArray();
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0].toObject().value(QStringLiteral("name")).toString(), a);
+    EXPECT_EQ(read[1].toObject().value(QStringLiteral("name")).toString(),
+              QStringLiteral("\u0394 curve"));
+    const QJsonArray cells = read[1].toObject().value(QStringLiteral("cells")).toArray();
+    EXPECT_EQ(cells[1].toArray()[1].toArray()[1].toDouble(), 5.0);
+    EXPECT_EQ(cells[1].toArray()[2].toArray()[1].toString(), QStringLiteral("x"));
+    // One sheet is written as ever.
+    const XlsWriter::Sheet data{XlsWriter::kSheetName, &first};
+    EXPECT_EQ(XlsWriter::workbookStream(std::span(&data, 1)), XlsWriter::workbookStream(first));
+}
+
 // A text is a number only when all of it reads as one in the user's format.
 TEST_F(XlsWriterTest, OnlyWholeNumbersInTheUsersFormatBecomeNumberCells) {
     struct Case {
