@@ -32,16 +32,20 @@ QString projectPath() {
     return projectFolder() + QStringLiteral("/big.ppr");
 }
 
-// The files of the saved set.
-QStringList setFiles() {
+// The files of a saved set in `folder`, leaving out the references' copies.
+QStringList filesIn(const QString& folder) {
     QStringList out;
-    const QDir dir(projectFolder());
+    const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files)) {
         if (!name.startsWith(QStringLiteral("plain-"))) {
             out.push_back(dir.filePath(name));
         }
     }
     return out;
+}
+
+QStringList setFiles() {
+    return filesIn(projectFolder());
 }
 
 // A calibrated 6000 x 4000 picture with a full table, saved once.
@@ -69,14 +73,12 @@ QByteArray contentsOf(const QString& file) {
     return in.readAll();
 }
 
-void BM_SaveProject(benchmark::State& state) {
-    if (!bigWork()) {
-        state.SkipWithError("the work could not be made");
-        return;
-    }
+// Save Project As of `project` until painted, each against the set's files
+// written and flushed as the save writes them.
+void timeSaves(benchmark::State& state, const QString& project, const QStringList& setFiles) {
     TForm1& form = *windows().Form1;
     std::vector<std::pair<QString, QByteArray>> files;
-    for (const QString& f : setFiles()) {
+    for (const QString& f : setFiles) {
         const QFileInfo info(f);
         files.emplace_back(info.dir().filePath(QStringLiteral("plain-") + info.fileName()),
                            contentsOf(f));
@@ -86,7 +88,7 @@ void BM_SaveProject(benchmark::State& state) {
     for (auto _ : state) {
         settle();
         const Clock::time_point start = Clock::now();
-        form.ProjectSaveAsAccept(projectPath());
+        form.ProjectSaveAsAccept(project);
         settle();
         const double elapsed = millisecondsSince(start);
         ours.add(elapsed);
@@ -100,6 +102,35 @@ void BM_SaveProject(benchmark::State& state) {
     report(state, "ours_ms", ours);
     report(state, "reference_ms", theirs);
 }
+
+// Open Project File of `project` until painted, each against a plain read
+// of the set's files; the two samples.
+std::pair<Samples, Samples> timeOpens(benchmark::State& state, const QString& project,
+                                      const QStringList& files) {
+    TForm1& form = *windows().Form1;
+    Samples ours;
+    Samples theirs;
+    for (auto _ : state) {
+        settle();
+        const Clock::time_point start = Clock::now();
+        form.FileProjectOpenAccept(project);
+        settle();
+        const double elapsed = millisecondsSince(start);
+        ours.add(elapsed);
+        state.SetIterationTime(elapsed / 1000.0);
+        theirs.add(timePlainRead(files));
+    }
+    scripted().clear();
+    return {ours, theirs};
+}
+
+void BM_SaveProject(benchmark::State& state) {
+    if (!bigWork()) {
+        state.SkipWithError("the work could not be made");
+        return;
+    }
+    timeSaves(state, projectPath(), setFiles());
+}
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 void BM_OpenProject(benchmark::State& state) {
@@ -108,22 +139,9 @@ void BM_OpenProject(benchmark::State& state) {
         return;
     }
     TForm1& form = *windows().Form1;
-    const QStringList files = setFiles();
     PaintCounter paints;
     paints.watch(form.Image1);
-    Samples ours;
-    Samples theirs;
-    for (auto _ : state) {
-        settle();
-        const Clock::time_point start = Clock::now();
-        form.FileProjectOpenAccept(projectPath());
-        settle();
-        const double elapsed = millisecondsSince(start);
-        ours.add(elapsed);
-        state.SetIterationTime(elapsed / 1000.0);
-        theirs.add(timePlainRead(files));
-    }
-    scripted().clear();
+    const auto [ours, theirs] = timeOpens(state, projectPath(), setFiles());
     if (form.Image1->Picture().Width() != kWidth ||
         paints.count(form.Image1) < state.iterations()) {
         state.SkipWithError("the project did not open or was not painted");
@@ -216,14 +234,7 @@ QString manyPath() {
 }
 
 QStringList manyFiles() {
-    QStringList out;
-    const QDir dir(QFileInfo(manyPath()).absolutePath());
-    for (const QString& name : dir.entryList(QDir::Files)) {
-        if (!name.startsWith(QStringLiteral("plain-"))) {
-            out.push_back(dir.filePath(name));
-        }
-    }
-    return out;
+    return filesIn(QFileInfo(manyPath()).absolutePath());
 }
 
 double manyWork() {
@@ -260,31 +271,7 @@ void BM_SaveManyCurves(benchmark::State& state) {
         state.SkipWithError("the work could not be made");
         return;
     }
-    TForm1& form = *windows().Form1;
-    std::vector<std::pair<QString, QByteArray>> files;
-    for (const QString& f : manyFiles()) {
-        const QFileInfo info(f);
-        files.emplace_back(info.dir().filePath(QStringLiteral("plain-") + info.fileName()),
-                           contentsOf(f));
-    }
-    Samples ours;
-    Samples theirs;
-    for (auto _ : state) {
-        settle();
-        const Clock::time_point start = Clock::now();
-        form.ProjectSaveAsAccept(manyPath());
-        settle();
-        const double elapsed = millisecondsSince(start);
-        ours.add(elapsed);
-        state.SetIterationTime(elapsed / 1000.0);
-        double plain = 0;
-        for (const auto& [path, bytes] : files) {
-            plain += timeFlushedWrite(path, bytes, Writeback::EveryMegabyteThenFsync);
-        }
-        theirs.add(plain);
-    }
-    report(state, "ours_ms", ours);
-    report(state, "reference_ms", theirs);
+    timeSaves(state, manyPath(), manyFiles());
     state.counters["memory_bytes_per_point"] = perPoint;  // target: 64 plus the table's text
 }
 BENCHMARK(BM_SaveManyCurves)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -316,20 +303,7 @@ void BM_OpenManyCurves(benchmark::State& state) {
         return;
     }
     TForm1& form = *windows().Form1;
-    const QStringList files = manyFiles();
-    Samples ours;
-    Samples theirs;
-    for (auto _ : state) {
-        settle();
-        const Clock::time_point start = Clock::now();
-        form.FileProjectOpenAccept(manyPath());
-        settle();
-        const double elapsed = millisecondsSince(start);
-        ours.add(elapsed);
-        state.SetIterationTime(elapsed / 1000.0);
-        theirs.add(timePlainRead(files));
-    }
-    scripted().clear();
+    const auto [ours, theirs] = timeOpens(state, manyPath(), manyFiles());
     if (form.document.curves.count() != 5 || form.document.curves.totalPoints() < 100000) {
         state.SkipWithError("the project did not open whole");
         return;

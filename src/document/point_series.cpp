@@ -143,41 +143,8 @@ void PointSeries::erase(std::size_t at, std::size_t removeCount) {
     document_.markers().redrawPointsFrom(int(at) + 1);
 }
 
-bool PointSeries::assign(const std::vector<PointEntry>& target) {
-    WorkingState& state = document_.state;
-    const int oldCount = count();
-    const int newCount = std::min(int(target.size()), capacity());
-    int first = 1;
-    while (first <= std::min(oldCount, newCount) &&
-           points_[std::size_t(first - 1)].pixel == target[std::size_t(first - 1)].pixel) {
-        ++first;
-    }
-    DataTable::fitRows(document_.dataTable, std::max(oldCount, newCount));
-    holdPixels(newCount);
-    {
-        const TableBatch batch(document_.dataTable);
-        for (int n = 1; n <= std::max(oldCount, newCount); ++n) {
-            const bool held = n <= newCount;
-            writeRow(n, held ? target[std::size_t(n - 1)].x : QString(),
-                     held ? target[std::size_t(n - 1)].y : QString());
-        }
-    }
-    points_.assign(target.begin(), target.begin() + newCount);
-    for (int n = 1; n <= newCount; ++n) {
-        state.pointPixels[std::size_t(n)] = points_[std::size_t(n - 1)].pixel;
-    }
-    storeCount();
-    if (first > std::max(oldCount, newCount)) {
-        return false;
-    }
-    document_.markers().redrawPointsFrom(first);
-    return true;
-}
-
-void PointSeries::load(std::vector<PointEntry> points) {
-    const int oldCount = count();
-    const int newCount = std::min(int(points.size()), capacity());
-    points.resize(std::size_t(newCount));
+void PointSeries::holdRows(std::vector<PointEntry> points, int oldCount) {
+    const int newCount = int(points.size());
     DataTable::fitRows(document_.dataTable, std::max(oldCount, newCount));
     holdPixels(newCount);
     {
@@ -192,6 +159,30 @@ void PointSeries::load(std::vector<PointEntry> points) {
     for (int n = 1; n <= newCount; ++n) {
         document_.state.pointPixels[std::size_t(n)] = points_[std::size_t(n - 1)].pixel;
     }
+}
+
+bool PointSeries::assign(const std::vector<PointEntry>& target) {
+    const int oldCount = count();
+    const int newCount = std::min(int(target.size()), capacity());
+    int first = 1;
+    while (first <= std::min(oldCount, newCount) &&
+           points_[std::size_t(first - 1)].pixel == target[std::size_t(first - 1)].pixel) {
+        ++first;
+    }
+    holdRows(std::vector<PointEntry>(target.begin(), target.begin() + newCount), oldCount);
+    storeCount();
+    if (first > std::max(oldCount, newCount)) {
+        return false;
+    }
+    document_.markers().redrawPointsFrom(first);
+    return true;
+}
+
+void PointSeries::load(std::vector<PointEntry> points) {
+    const int oldCount = count();
+    const int newCount = std::min(int(points.size()), capacity());
+    points.resize(std::size_t(newCount));
+    holdRows(std::move(points), oldCount);
     storeCount();
 }
 

@@ -77,6 +77,10 @@ private:
     void storeCount();
     // Room in the working state's pointPixels for point n.
     void holdPixels(int n);
+    // The series becomes `points`: their rows, the rows of the `oldCount`
+    // points before emptied beyond them, and their pixels; not the count,
+    // nor the markers.
+    void holdRows(std::vector<PointEntry> points, int oldCount);
 
     WorkDocument& document_;
     std::vector<PointEntry> points_;

@@ -241,13 +241,7 @@ TEST_F(WorkCommandsTest, BackWithinAHundredPointsTheClassicSetIsWrittenAsEver) {
     projects.ProjectSaveAsAccept(folder.file(QStringLiteral("grown.ppr")));
 
     document.series.assign({});
-    images.FileOpen1Accept(writeChart(QStringLiteral("chart.bmp")));
-    session.calibrationClick(Qt::LeftButton, 100, 350);
-    session.calibrationClick(Qt::LeftButton, 500, 350);
-    session.calibrationClick(Qt::LeftButton, 100, 50);
-    calibrateLinear();
-    capture.press(Qt::LeftButton, 300, 200);
-    capture.press(Qt::LeftButton, 140, 320);
+    digitize();
     for (int i = 0; i < 98; ++i) {
         document.series.append(QPointF(110 + i * 4, 150), QString::number(i), QStringLiteral("1"));
     }

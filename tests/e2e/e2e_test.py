@@ -56,28 +56,38 @@ def extraction_curve(x):
     return 10 + 8 * x - 0.3 * x * x
 
 
-def write_extraction_chart(path):
-    """A white 24-bit BMP with a 3-pixel blue curve, antialiased across it,
-    the axes and the locator."""
+def axes_and_locator():
+    """A white picture of CHART_SIZE with the axes and the locator."""
     w, h = CHART_SIZE
     px = [[(255, 255, 255)] * w for _ in range(h)]
     for x in range(60, 600):
         px[400][x] = (0, 0, 0)
     for y in range(40, 421):
         px[y][80] = (0, 0, 0)
-    ink = (0, 0, 200)
+    (lx, ly), size, colour = LOCATOR
+    for y in range(ly, ly + size):
+        for x in range(lx, lx + size):
+            px[y][x] = colour
+    return px
+
+
+def draw_band(px, f, ink):
+    """The curve of data values f over the chart's columns 70 to 570, a
+    3-pixel band antialiased across it."""
     for col in range(70, 571):
-        centre = 400 - 3.2 * extraction_curve((col - 80) / 48)
+        centre = 400 - 3.2 * f((col - 80) / 48)
         for row in range(int(centre) - 3, int(centre) + 4):
             # The share of the pixel (centred on its index) that the band
             # from centre - 1.5 to centre + 1.5 covers.
             cover = max(0.0, min(row + 0.5, centre + 1.5) - max(row - 0.5, centre - 1.5))
             if cover > 0:
                 px[row][col] = tuple(round(255 + (c - 255) * cover) for c in ink)
-    (lx, ly), size, colour = LOCATOR
-    for y in range(ly, ly + size):
-        for x in range(lx, lx + size):
-            px[y][x] = colour
+
+
+def write_bmp(path, px):
+    """Rows of (r, g, b) as a 24-bit BMP, written here, independently of the
+    program's own code."""
+    h, w = len(px), len(px[0])
     pad = (4 - (w * 3) % 4) % 4
     data = bytearray()
     for y in range(h - 1, -1, -1):
@@ -88,6 +98,14 @@ def write_extraction_chart(path):
     info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
     with open(path, "wb") as f:
         f.write(header + info + data)
+
+
+def write_extraction_chart(path):
+    """A white 24-bit BMP with a 3-pixel blue curve, antialiased across it,
+    the axes and the locator."""
+    px = axes_and_locator()
+    draw_band(px, extraction_curve, (0, 0, 200))
+    write_bmp(path, px)
 
 
 class Failure(Exception):
@@ -115,16 +133,7 @@ def write_chart(path):
         for y in range(ly, ly + size):
             for x in range(lx, lx + size):
                 put(x, y, colour)
-    pad = (4 - (w * 3) % 4) % 4
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        for (r, g, b) in px[y]:
-            data += bytes((b, g, r))
-        data += b"\0" * pad
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
+    write_bmp(path, px)
 
 
 class Session:
@@ -660,33 +669,10 @@ THREE_CURVES = [
 def write_three_curves_chart(path):
     """The extraction chart's axes and locator with three curves, each a
     3-pixel band antialiased across it, in three colours."""
-    w, h = CHART_SIZE
-    px = [[(255, 255, 255)] * w for _ in range(h)]
-    for x in range(60, 600):
-        px[400][x] = (0, 0, 0)
-    for y in range(40, 421):
-        px[y][80] = (0, 0, 0)
+    px = axes_and_locator()
     for _, ink, f in THREE_CURVES:
-        for col in range(70, 571):
-            centre = 400 - 3.2 * f((col - 80) / 48)
-            for row in range(int(centre) - 3, int(centre) + 4):
-                cover = max(0.0, min(row + 0.5, centre + 1.5) - max(row - 0.5, centre - 1.5))
-                if cover > 0:
-                    px[row][col] = tuple(round(255 + (c - 255) * cover) for c in ink)
-    (lx, ly), size, colour = LOCATOR
-    for y in range(ly, ly + size):
-        for x in range(lx, lx + size):
-            px[y][x] = colour
-    pad = (4 - (w * 3) % 4) % 4
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        for (r, g, b) in px[y]:
-            data += bytes((b, g, r))
-        data += b"\0" * pad
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
+        draw_band(px, f, ink)
+    write_bmp(path, px)
 
 
 def run_three_curves(prefix, artefacts):
