@@ -14,12 +14,25 @@ WorkDocument::WorkDocument()
     DataTable::initialise(dataTable);
     calibration.calibrated = false;
     CalibrationTable::initialise(calibrationTable);
-    const auto changed = [this](const QRect& area) {
+    picture.onChanged = [this](const QRect& area) {
         shownPicture.invalidate(area);
         emit pictureAreaChanged(area);
     };
-    picture.onChanged = changed;
-    markerLayer.onChanged = changed;
+    // A marker's own area is mended at once; a wider change is composed
+    // again when it is next shown.
+    markerLayer.onChanged = [this](const QRect& area) {
+        constexpr int kSmall = 64 * 64;
+        if (area.width() * area.height() <= kSmall) {
+            shownPicture.refresh(area);
+        } else {
+            shownPicture.invalidate(area);
+        }
+        emit pictureAreaChanged(area);
+    };
+    markerLayer.onAdded = [this](const LayerMarker& marker) {
+        shownPicture.addOnTop(marker);
+        emit pictureAreaChanged(MarkerLayer::patchArea(marker.x, marker.y));
+    };
 }
 
 WorkDocument::~WorkDocument() = default;

@@ -46,6 +46,93 @@ void MarkedPicture::invalidate(const QRect& area) {
     }
 }
 
+Bitmap& MarkedPicture::tileCopy(int index) {
+    auto [it, added] = marked_.try_emplace(index);
+    if (added) {
+        const QRect tile = tileRect(index);
+        it->second = Bitmap::blankLike(picture_, tile.width(), tile.height());
+        it->second.canvas().CopyRect(TRect{0, 0, tile.width(), tile.height()}, picture_,
+                                     TRect::fromQRect(tile));
+    }
+    return it->second;
+}
+
+namespace {
+
+void drawInto(Bitmap& tile, QPoint origin, const QRect& clip, const LayerMarker& m) {
+    Canvas& canvas = tile.canvas();
+    canvas.PenColor = m.color;
+    canvas.FontColor = m.color;
+    paintMarker(canvas, TRect::fromQRect(clip.translated(-origin)), m.x - origin.x(),
+                m.y - origin.y(), markerLabel(m.kind, m.n));
+}
+
+}  // namespace
+
+void MarkedPicture::addOnTop(const LayerMarker& m) {
+    fit();
+    const QRect patch = MarkerLayer::patchArea(m.x, m.y) & QRect(QPoint(0, 0), size_);
+    if (patch.isEmpty()) {
+        return;
+    }
+    for (int row = patch.top() / kTileSize; row <= patch.bottom() / kTileSize; ++row) {
+        for (int column = patch.left() / kTileSize; column <= patch.right() / kTileSize;
+             ++column) {
+            const int index = row * columns_ + column;
+            Tile& state = tiles_[std::size_t(index)];
+            if (state == Tile::Stale) {
+                continue;  // composed at the next paint, the marker with it
+            }
+            // Drawn last, the marker lies over everything in the tile.
+            const QRect tile = tileRect(index);
+            drawInto(tileCopy(index), tile.topLeft(), patch & tile, m);
+            state = Tile::Marked;
+        }
+    }
+}
+
+void MarkedPicture::refresh(const QRect& area) {
+    fit();
+    const QRect inside = area & QRect(QPoint(0, 0), size_);
+    if (inside.isEmpty()) {
+        return;
+    }
+    std::vector<std::pair<int, QRect>> mended;
+    for (int row = inside.top() / kTileSize; row <= inside.bottom() / kTileSize; ++row) {
+        for (int column = inside.left() / kTileSize; column <= inside.right() / kTileSize;
+             ++column) {
+            const int index = row * columns_ + column;
+            Tile& state = tiles_[std::size_t(index)];
+            if (state == Tile::Marked) {
+                const QRect tile = tileRect(index);
+                const QRect part = inside & tile;
+                Bitmap& copy = marked_.at(index);
+                copy.canvas().CopyRect(TRect::fromQRect(part.translated(-tile.topLeft())),
+                                       picture_, TRect::fromQRect(part));
+                mended.emplace_back(index, part);
+            } else {
+                state = Tile::Stale;
+            }
+        }
+    }
+    if (mended.empty()) {
+        return;
+    }
+    // The markers over the area, in their order, each clipped to it.
+    for (const LayerMarker& m : layer_.drawn()) {
+        const QRect patch = MarkerLayer::patchArea(m.x, m.y);
+        if (!patch.intersects(inside)) {
+            continue;
+        }
+        for (const auto& [index, part] : mended) {
+            const QRect clip = patch & part;
+            if (!clip.isEmpty()) {
+                drawInto(marked_.at(index), tileRect(index).topLeft(), clip, m);
+            }
+        }
+    }
+}
+
 void MarkedPicture::compose(const QRect& area) {
     fit();
     const QRect inside = area & QRect(QPoint(0, 0), size_);
@@ -90,17 +177,7 @@ void MarkedPicture::compose(const QRect& area) {
                     continue;
                 }
                 const QRect tile = tileRect(index);
-                auto [it, added] = marked_.try_emplace(index);
-                if (added) {
-                    it->second = Bitmap::blankLike(picture_, tile.width(), tile.height());
-                    it->second.canvas().CopyRect(TRect{0, 0, tile.width(), tile.height()},
-                                                 picture_, TRect::fromQRect(tile));
-                }
-                Canvas& canvas = it->second.canvas();
-                canvas.PenColor = m.color;
-                canvas.FontColor = m.color;
-                paintMarker(canvas, TRect::fromQRect((patch & tile).translated(-tile.topLeft())),
-                            m.x - tile.left(), m.y - tile.top(), markerLabel(m.kind, m.n));
+                drawInto(tileCopy(index), tile.topLeft(), patch & tile, m);
             }
         }
     }

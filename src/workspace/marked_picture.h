@@ -12,6 +12,7 @@
 #include "platform/bitmap.h"
 
 class MarkerLayer;
+struct LayerMarker;
 
 // The picture as the user sees it: its own pixels with the marker layer
 // drawn over them. Composed in square tiles, only where markers lie and only
@@ -27,6 +28,13 @@ public:
 
     // The look changed in `area` (picture coordinates).
     void invalidate(const QRect& area);
+    // The same for a small area: composed tiles are mended there at once,
+    // the picture's pixels and the markers over them drawn again in that
+    // area alone, rather than composed whole at the next paint.
+    void refresh(const QRect& area);
+    // `marker` was drawn over all the others: composed tiles take it at
+    // once.
+    void addOnTop(const LayerMarker& marker);
     // The picture was replaced or its size changed.
     void reset();
 
@@ -45,6 +53,9 @@ private:
 
     void fit();
     QRect tileRect(int index) const;
+    // The composed copy of tile `index`, made from the picture's pixels
+    // when it has none.
+    Bitmap& tileCopy(int index);
     // Composes the stale tiles that meet `area`.
     void compose(const QRect& area);
 

@@ -259,7 +259,8 @@ void MarkerLayerEditor::place(const LayerMarker& m, bool visible) {
                : std::find_if(drawn.rbegin(), drawn.rend(), [&](const LayerMarker& d) {
                      return d.kind == m.kind && d.slot == m.slot && d.curve == m.curve;
                  });
-    if (held != drawn.rend()) {
+    const bool replaces = held != drawn.rend();
+    if (replaces) {
         const auto at = std::next(held).base();
         const LayerMarker old = *at;
         if (shown && (old.x != m.x || old.y != m.y) && !fullSlot(m)) {
@@ -271,7 +272,11 @@ void MarkerLayerEditor::place(const LayerMarker& m, bool visible) {
     noteRects(m.kind, m.x, m.y, m.slot);
     if (shown) {
         drawn.push_back(m);
-        layer_.changed(m);
+        if (!replaces && layer_.onAdded) {
+            layer_.onAdded(m);
+        } else {
+            layer_.changed(m);
+        }
     }
 }
 

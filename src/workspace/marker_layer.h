@@ -53,6 +53,9 @@ public:
 
     // Called with each area of the picture whose look changed.
     std::function<void(const QRect&)> onChanged;
+    // Called instead when the change is only a marker drawn over all the
+    // others (a capture): what is shown needs only that marker drawn on it.
+    std::function<void(const LayerMarker&)> onAdded;
 
     // Draws the markers that touch `area` (picture coordinates, inside a
     // picture of `pictureSize`) onto `target`, whose pixel (0, 0) shows

@@ -63,8 +63,17 @@ struct Painted {
 };
 
 struct Layered {
+    // Wired as the work document wires them: a marker's own area mended at
+    // once, a marker drawn over the others added to the composed tiles.
     explicit Layered(const Bitmap& base) : picture(base) {
-        layer.onChanged = [this](const QRect& r) { shown.invalidate(r); };
+        layer.onChanged = [this](const QRect& r) {
+            if (r.width() * r.height() <= 64 * 64) {
+                shown.refresh(r);
+            } else {
+                shown.invalidate(r);
+            }
+        };
+        layer.onAdded = [this](const LayerMarker& m) { shown.addOnTop(m); };
     }
     Bitmap picture;
     Bitmap pointStrip;
