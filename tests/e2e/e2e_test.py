@@ -230,6 +230,32 @@ class Session:
         self.wait_for(lambda: self.region(x - 12, y - 12, 25, 25) != before,
                       f"the picture to change at ({x}, {y})")
 
+    def save_project(self, project):
+        """Ctrl+S, the project's name typed into Save Project As, Return."""
+        self.focused(self.main)
+        self.key("ctrl+s")
+        self.focused(self.window("^Save Project As...$"))
+        self.type(project)
+        self.key("Return")
+        self.wait_for(lambda: os.path.exists(project), "the project file")
+        self.window_gone("^Save Project As...$")
+
+    def open_project(self, project):
+        """Ctrl+P, the project's name typed into Open Project File, Return."""
+        self.focused(self.main)
+        self.key("ctrl+p")
+        self.focused(self.window("^Open Project File$"))
+        self.type(project)
+        self.key("Return")
+        self.window_gone("^Open Project File$")
+
+    def quit(self):
+        """File > Exit, with nothing left to ask about."""
+        self.focused(self.main)
+        self.menu_key("alt+f")
+        self.key("x")
+        self.wait_for(lambda: self.app.poll() is not None, "the program to end")
+
     def menu_key(self, key):
         """A key in the menus, once the menu or window it opens or closes has done so."""
         before = self.visible_windows()
@@ -434,28 +460,14 @@ def run(prefix, artefacts):
 
         # Save the project.
         project = os.path.join(work, "run.ppr")
-        s.focused(s.main)
-        s.key("ctrl+s")
-        s.focused(s.window("^Save Project As...$"))
-        s.type(project)
-        s.key("Return")
-        s.wait_for(lambda: os.path.exists(project), "the project file")
-        s.window_gone("^Save Project As...$")
+        s.save_project(project)
 
         # Quit, start again, open the project.
-        s.focused(s.main)
-        s.menu_key("alt+f")
-        s.key("x")
-        s.wait_for(lambda: s.app.poll() is not None, "the program to end")
+        s.quit()
         s.start_program()
         zoom = s.window("^Zoom 2X$")
         s.xdo("windowmove", "--sync", zoom, str(SCREEN[0] - 260), "80")
-        s.focused(s.main)
-        s.key("ctrl+p")
-        s.focused(s.window("^Open Project File$"))
-        s.type(project)
-        s.key("Return")
-        s.window_gone("^Open Project File$")
+        s.open_project(project)
         found = s.on_screen(LOCATOR[2], LOCATOR[1], "the reopened chart on the screen")
         s.screenshot("reopened")
 
@@ -786,34 +798,17 @@ def run_three_curves(prefix, artefacts):
         expect(len(lines), 10, "the resampled rows with their header")
 
         project = os.path.join(work, "three.ppr")
-        s.focused(s.main)
-        s.key("ctrl+s")
-        s.focused(s.window("^Save Project As...$"))
-        s.type(project)
-        s.key("Return")
-        s.wait_for(lambda: os.path.exists(project), "the project file")
-        s.window_gone("^Save Project As...$")
-        s.focused(s.main)
-        s.menu_key("alt+f")
-        s.key("x")
-        s.wait_for(lambda: s.app.poll() is not None, "the program to end")
+        s.save_project(project)
+        s.quit()
 
         s.start_program()
-        s.focused(s.main)
-        s.key("ctrl+p")
-        s.focused(s.window("^Open Project File$"))
-        s.type(project)
-        s.key("Return")
-        s.window_gone("^Open Project File$")
+        s.open_project(project)
         s.on_screen(LOCATOR[2], LOCATOR[1], "the reopened three-curve chart on the screen")
         expect(export_all(os.path.join(work, "all2.csv"), False), long_form,
                "CSV (All Curves) after reopening")
         expect(export_all(os.path.join(work, "side2.csv"), True), side,
                "the resampled curves after reopening")
-        s.focused(s.main)
-        s.menu_key("alt+f")
-        s.key("x")
-        s.wait_for(lambda: s.app.poll() is not None, "the program to end")
+        s.quit()
     except Exception:
         s.screenshot("three-curves-failed")
         raise
@@ -865,10 +860,7 @@ def run_big_chart(prefix, artefacts):
         for _, _, colour in BIG_CORNERS:
             s.on_screen(colour, 6, f"the big chart's corner {colour} on the screen")
         s.screenshot("big-fitted")
-        s.focused(s.main)
-        s.menu_key("alt+f")
-        s.key("x")
-        s.wait_for(lambda: s.app.poll() is not None, "the program to end")
+        s.quit()
     except Exception:
         s.screenshot("failed")
         raise
