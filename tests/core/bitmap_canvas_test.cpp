@@ -1,7 +1,6 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
-#include <QList>
 
 #include <gtest/gtest.h>
 
@@ -256,22 +255,6 @@ TEST(CanvasText, StaysInsideTheClipAndThePalette) {
     EXPECT_EQ(b.image(), drawn) << "no text, no box";
 }
 
-// An 8-bit picture whose colour table repeats colours and holds no pure red.
-Bitmap palettePicture(int width, int height) {
-    QImage image(width, height, QImage::Format_Indexed8);
-    QList<QRgb> colours;
-    for (int i = 0; i < 256; ++i) {
-        colours << qRgb(i & 0x7F, (i * 3) & 0xFF, 255 - (i & 0x7F));
-    }
-    image.setColorTable(colours);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.setPixel(x, y, uint((x * 7 + y * 3) & 0xFF));
-        }
-    }
-    return Bitmap::fromImage(image);
-}
-
 // Marker labels are drawn from glyphs laid out once; they must give the
 // pixels the font drawn as any other text gives, in every format, at every
 // position, clipped or not. A font equal in every way that matters but not
@@ -295,7 +278,8 @@ TEST(CanvasText, LabelsDrawnFromGlyphsMatchTheFontDrawnAsText) {
     for (const bool indexed : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.label) + (indexed ? " on a palette picture" : ""));
-            const Bitmap start = indexed ? palettePicture(80, 60) : patternPicture(80, 60);
+            const Bitmap start =
+                indexed ? Bitmap::fromImage(repeatingPaletteImage(80, 60)) : patternPicture(80, 60);
             Bitmap stamped = start;
             Bitmap drawn = start;
             for (Bitmap* b : {&stamped, &drawn}) {

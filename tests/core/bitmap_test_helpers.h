@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QtEndian>
 
@@ -84,6 +85,24 @@ inline Bitmap patternPicture(int width, int height) {
         }
     }
     return Bitmap::fromImage(image);
+}
+
+// An 8-bit picture whose colour table repeats colours (so that a patch put
+// back through its colours rather than its indices would show) and holds
+// no pure red; neighbouring pixels differ.
+inline QImage repeatingPaletteImage(int width, int height) {
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (int i = 0; i < 256; ++i) {
+        colours << qRgb(i & 0x7F, (i * 3) & 0xFF, 255 - (i & 0x7F));
+    }
+    image.setColorTable(colours);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, uint((x * 7 + y * 3) & 0xFF));
+        }
+    }
+    return image;
 }
 
 }  // namespace bitmap_test

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/bitmap_test_helpers.h"
 #include "core/work_document_fixture.h"
 #include "document/capture_controller.h"
 #include "document/edit_controller.h"
@@ -20,18 +21,7 @@ QByteArray bytesOf(const Bitmap& b) {
 // The fixture's chart as a picture with a colour table that repeats a
 // colour, so that a patch put back through its colours would show.
 QImage indexedChart() {
-    QImage image(600, 400, QImage::Format_Indexed8);
-    QList<QRgb> colours;
-    for (int i = 0; i < 256; ++i) {
-        colours << qRgb(i & 0x7F, (i * 3) & 0xFF, 255 - (i & 0x7F));
-    }
-    image.setColorTable(colours);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            image.setPixel(x, y, uint((x * 7 + y * 3) & 0xFF));
-        }
-    }
-    return image;
+    return bitmap_test::repeatingPaletteImage(600, 400);
 }
 
 struct Case {

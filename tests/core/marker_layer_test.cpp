@@ -1,6 +1,5 @@
 #include <QByteArray>
 #include <QImage>
-#include <QList>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/bitmap_test_helpers.h"
 #include "workspace/marked_picture.h"
 #include "workspace/marker_layer.h"
 #include "workspace/markers.h"
@@ -25,21 +25,13 @@ QByteArray bytesOf(const Bitmap& b) {
 // table that repeats colours (where a patch put back through its colours
 // would show).
 Bitmap picture(bool indexed) {
-    QImage image(600, 400, indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (indexed) {
-        QList<QRgb> colours;
-        for (int i = 0; i < 256; ++i) {
-            colours << qRgb(i & 0x7F, (i * 3) & 0xFF, 255 - (i & 0x7F));
-        }
-        image.setColorTable(colours);
+        return Bitmap::fromImage(bitmap_test::repeatingPaletteImage(600, 400));
     }
+    QImage image(600, 400, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (indexed) {
-                image.setPixel(x, y, uint((x * 7 + y * 3) & 0xFF));
-            } else {
-                image.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 5) & 0xFF, (x + y) & 0xFF));
-            }
+            image.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 5) & 0xFF, (x + y) & 0xFF));
         }
     }
     return Bitmap::fromImage(image);

@@ -52,6 +52,18 @@ struct Work {
     FakeCalibrationDialog dialog;
 };
 
+// The next start of the program: a session with nothing in it yet, its
+// recovery started on the state folder.
+struct NextStart {
+    explicit NextStart(const QString& state) : recovery(session, state) {
+        session.calibration.attachDialog(&dialog);
+        recovery.start();
+    }
+    WorkSession session;
+    FakeCalibrationDialog dialog;
+    WorkRecovery recovery;
+};
+
 class WorkRecoveryTest : public ::testing::Test {
 protected:
     WorkRecoveryTest() {
@@ -154,11 +166,9 @@ TEST_F(WorkRecoveryTest, TheWorkComesBackFromEachKindOfSource) {
         work.reset();
 
         // The next start: a session with nothing in it yet.
-        WorkSession session;
-        FakeCalibrationDialog dialog;
-        session.calibration.attachDialog(&dialog);
-        WorkRecovery again(session, state);
-        again.start();
+        NextStart next(state);
+        WorkSession& session = next.session;
+        WorkRecovery& again = next.recovery;
         ASSERT_EQ(again.leftovers(), std::vector<QString>{copy});
         dialogs->clear();
         dialogs->answer(MsgResult::Yes);
@@ -202,11 +212,9 @@ TEST_F(WorkRecoveryTest, EveryCurveComesBack) {
     recovery.reset();
     work.reset();
 
-    WorkSession session;
-    FakeCalibrationDialog dialog;
-    session.calibration.attachDialog(&dialog);
-    WorkRecovery again(session, state);
-    again.start();
+    NextStart next(state);
+    WorkSession& session = next.session;
+    WorkRecovery& again = next.recovery;
     dialogs->clear();
     dialogs->answer(MsgResult::Yes);
     again.offerLeftovers();
