@@ -79,6 +79,12 @@ void WorkDocument::magnify(const TRect& dest, const TRect& source) {
     if (inside.isEmpty()) {
         return;
     }
+    // Where no marker lies, the pointer's move copies straight from the
+    // picture, as it did before there were markers over it.
+    if (shownPicture.plain(inside)) {
+        Magnifier::copyStretched(magnifier_->surface(), dest, picture, source);
+        return;
+    }
     const Bitmap part = shownPicture.region(inside);
     const TRect shifted{source.Left - inside.left(), source.Top - inside.top(),
                         source.Right - inside.left(), source.Bottom - inside.top()};

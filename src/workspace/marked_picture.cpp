@@ -219,6 +219,25 @@ void MarkedPicture::forEachPiece(const QRect& area, const PieceFn& show) {
     }
 }
 
+bool MarkedPicture::plain(const QRect& area) {
+    fit();
+    const QRect inside = area & QRect(QPoint(0, 0), size_);
+    if (inside.isEmpty()) {
+        return true;
+    }
+    compose(inside);
+    for (int row = inside.top() / kTileSize; row <= inside.bottom() / kTileSize; ++row) {
+        for (int column = inside.left() / kTileSize; column <= inside.right() / kTileSize;
+             ++column) {
+            if (tiles_[std::size_t(row) * std::size_t(columns_) + std::size_t(column)] ==
+                Tile::Marked) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 Bitmap MarkedPicture::region(const QRect& area) {
     fit();
     const QRect inside = area & QRect(QPoint(0, 0), size_);

@@ -47,6 +47,9 @@ public:
     // A copy of `area` (kept inside the picture) as it is shown, in the
     // picture's own pixel format: the magnifier's source.
     Bitmap region(const QRect& area);
+    // Whether no marker lies over `area`, so that the picture itself shows
+    // it (its tiles composed first).
+    bool plain(const QRect& area);
 
 private:
     enum class Tile : std::uint8_t { Stale, Plain, Marked };
