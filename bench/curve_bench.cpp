@@ -68,7 +68,7 @@ void BM_ExtractHundredSamples(benchmark::State& state) {
     Chart& c = chart();
     CurveExtractor extractor(c.picture.image(), c.k, PlotType::Linear);
     extractor.colour = makeColor(31, 119, 180);
-    extractor.tolerance = defaultCurveTolerance(extractor.colour, clWhite);
+    extractor.tolerance = kDefaultCurveTolerance;
     extractor.start =
         QPointF(std::round(c.k[0] * 5 + c.k[2]), std::round(c.k[4] * Chart::y(5) + c.k[5]));
     const std::vector<double> xs = curveXValuesByCount(0, 10, 100, PlotType::Linear);
@@ -87,13 +87,13 @@ BENCHMARK(BM_ExtractHundredSamples)->Unit(benchmark::kMillisecond);
 
 void BM_MatchHighlight(benchmark::State& state) {
     Chart& c = chart();
-    double tolerance = 100;
+    double tolerance = 10;
     for ([[maybe_unused]] auto _ : state) {
         // Each run another tolerance, as the user drags its value.
-        const QImage mask = curveMatchMask(c.picture.image(), makeColor(31, 119, 180), tolerance,
-                                           qRgba(255, 0, 255, 128));
+        const QImage mask = curveMatchMask(c.picture.image(), makeColor(31, 119, 180), clWhite,
+                                           tolerance, qRgba(255, 0, 255, 128));
         benchmark::DoNotOptimize(mask.constBits());
-        tolerance = tolerance >= 200 ? 100 : tolerance + 10;
+        tolerance = tolerance >= 60 ? 10 : tolerance + 5;
     }
 }
 BENCHMARK(BM_MatchHighlight)->Unit(benchmark::kMillisecond);

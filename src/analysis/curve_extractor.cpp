@@ -6,31 +6,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "analysis/curve_colour.h"
 #include "calibration/plot_type.h"
 #include "platform/errors.h"
 
 namespace {
-
-// A colour as three channels, so that blends and projections can be formed.
-struct Rgb {
-    float r = 0;
-    float g = 0;
-    float b = 0;
-};
-
-Rgb operator-(Rgb p, Rgb q) {
-    return {p.r - q.r, p.g - q.g, p.b - q.b};
-}
-float dot(Rgb p, Rgb q) {
-    return p.r * q.r + p.g * q.g + p.b * q.b;
-}
-
-Rgb fromTColor(TColor c) {
-    return {float(colorRed(c)), float(colorGreen(c)), float(colorBlue(c))};
-}
-Rgb fromQRgb(QRgb c) {
-    return {float(qRed(c)), float(qGreen(c)), float(qBlue(c))};
-}
 
 // Reads pixels straight from the picture's memory in the layouts pictures
 // are held in (24-bit, 32-bit, 8-bit indexed), and through QImage::pixel for
@@ -72,43 +52,198 @@ private:
     QList<QRgb> table_;
 };
 
-// The picture, read at fractional positions with pixel centres on whole
-// coordinates.
-class Sampler {
+// Where the picture has long straight lines along its rows or columns (grid
+// lines, the frame), found line by line as they are asked for, with their
+// colour. A row counts when ink (pixels that stand out from the paper) lies
+// spread along all of it, at least a tenth of the pixels of each third of
+// the row, and at least twice as densely as two rows away: a dotted grid
+// line counts, a curve lying flat over part of the plot or a band of dense
+// data does not.
+class InkLines {
 public:
-    explicit Sampler(const QImage& image) : reader_(image), w_(image.width()), h_(image.height()) {}
+    InkLines(const PixelReader& reader, int width, int height, TColor paper)
+        : reader_(reader), width_(width), height_(height), paper_(paper),
+          rows_(std::size_t(height)), columns_(std::size_t(width)) {}
+
+    // The line's colour (the median of its ink) on row y, or column x.
+    std::optional<QRgb> line(bool horizontal, int at) const {
+        Density& here = density(horizontal, at);
+        if (!here.decided) {
+            here.decided = true;
+            here.line = isLine(horizontal, at, here);
+        }
+        return here.line ? std::optional<QRgb>(here.colour) : std::nullopt;
+    }
+
+private:
+    // Ink: this far from the paper in colour.
+    static constexpr double kInk = kMinCurveContrast / 2;
+
+    struct Density {
+        bool measured = false;
+        bool decided = false;
+        bool line = false;
+        std::array<float, 3> thirds{};  // share of ink in each third
+        QRgb colour = 0;                // the median colour of the ink
+    };
+
+    bool isLine(bool horizontal, int at, const Density& here) const {
+        const int count = horizontal ? height_ : width_;
+        for (std::size_t third = 0; third < 3; ++third) {
+            if (here.thirds[third] < 0.1f) {
+                return false;
+            }
+            for (const int beside : {at - 2, at + 2}) {
+                if (beside >= 0 && beside < count &&
+                    density(horizontal, beside).thirds[third] * 2.0f > here.thirds[third]) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    Density& density(bool horizontal, int at) const {
+        Density& d = (horizontal ? rows_ : columns_)[std::size_t(at)];
+        if (!d.measured) {
+            d.measured = true;
+            measure(horizontal, at, d);
+        }
+        return d;
+    }
+
+    void measure(bool horizontal, int at, Density& out) const {
+        const int length = horizontal ? width_ : height_;
+        // About 500 pixels of the line, at a step that is odd and no multiple
+        // of three, so that dots of a short period are met in every phase.
+        int step = std::max(1, length / 512) | 1;
+        if (step > 1 && step % 3 == 0) {
+            step += 2;
+        }
+        std::array<int, 3> seen{};
+        std::array<int, 3> inked{};
+        std::array<std::vector<int>, 3> channels;
+        for (int k = 0; k < length; k += step) {
+            const QRgb p = horizontal ? reader_.at(k, at) : reader_.at(at, k);
+            const auto third = std::size_t(std::min(2, 3 * k / length));
+            ++seen[third];
+            const int dr = qRed(p) - colorRed(paper_);
+            const int dg = qGreen(p) - colorGreen(paper_);
+            const int db = qBlue(p) - colorBlue(paper_);
+            if (double(dr * dr + dg * dg + db * db) >= kInk * kInk) {
+                ++inked[third];
+                channels[0].push_back(qRed(p));
+                channels[1].push_back(qGreen(p));
+                channels[2].push_back(qBlue(p));
+            }
+        }
+        for (std::size_t third = 0; third < 3; ++third) {
+            out.thirds[third] = seen[third] > 0 ? float(inked[third]) / float(seen[third]) : 0.0f;
+        }
+        if (channels[0].empty()) {
+            return;
+        }
+        std::array<int, 3> median{};
+        for (std::size_t ch = 0; ch < 3; ++ch) {
+            std::vector<int>& v = channels[ch];
+            std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+            median[ch] = v[v.size() / 2];
+        }
+        out.colour = qRgb(median[0], median[1], median[2]);
+    }
+
+    const PixelReader& reader_;
+    int width_;
+    int height_;
+    TColor paper_;
+    mutable std::vector<Density> rows_;
+    mutable std::vector<Density> columns_;
+};
+
+// The lines the tracking of one curve sets aside: those of InkLines, but
+// never a line of the curve's own colour, nor the rows and columns through
+// the clicked point and next to it: the curve itself may be such a line.
+class LineStructures {
+public:
+    LineStructures(const PixelReader& reader, int width, int height, const CurveColour& colour,
+                   QPoint start)
+        : lines_(reader, width, height, colour.paper()), colour_(colour), start_(start) {}
+
+    // The structure's colour on row y (column x), when there is one.
+    std::optional<QRgb> row(int y) const { return look(true, y); }
+    std::optional<QRgb> column(int x) const { return look(false, x); }
+
+private:
+    // Rows and columns this near the click belong to the curve the user
+    // clicked, however straight and long it runs.
+    static constexpr int kNearStart = 3;
+
+    std::optional<QRgb> look(bool horizontal, int at) const {
+        const int near = horizontal ? start_.y() : start_.x();
+        if (std::abs(at - near) <= kNearStart) {
+            return std::nullopt;
+        }
+        const std::optional<QRgb> line = lines_.line(horizontal, at);
+        if (line && colour_.coverage(*line) >= 0.75f) {
+            return std::nullopt;
+        }
+        return line;
+    }
+
+    InkLines lines_;
+    const CurveColour& colour_;
+    QPoint start_;
+};
+
+// How much of each pixel the curve covers, and at fractional positions (pixel
+// centres on whole coordinates) the coverage interpolated between the four
+// nearest pixels. On a grid line or the frame the line's colour is the
+// background the curve is judged against, so the line's own pixels count for
+// nothing and the curve's pixels across it still count.
+class CoverageField {
+public:
+    CoverageField(const QImage& image, const CurveColour& colour, QPoint start)
+        : reader_(image), w_(image.width()), h_(image.height()), colour_(colour),
+          structures_(reader_, w_, h_, colour, start) {}
+
+    float at(int i, int j) const {
+        const QRgb p = reader_.at(i, j);
+        const std::optional<QRgb> row = structures_.row(j);
+        const std::optional<QRgb> column = structures_.column(i);
+        if (!row && !column) {
+            return colour_.coverage(p);
+        }
+        float c = 1.0f;
+        if (row) {
+            c = std::min(c, colour_.coverageOnLine(p, *row));
+        }
+        if (column && c > 0.0f) {
+            c = std::min(c, colour_.coverageOnLine(p, *column));
+        }
+        return c;
+    }
 
     // The pixel nearest to (x, y), which must lie within half a pixel of the
     // picture.
-    QRgb nearest(double x, double y) const {
-        const int i = std::clamp(int(std::floor(x + 0.5)), 0, w_ - 1);
-        const int j = std::clamp(int(std::floor(y + 0.5)), 0, h_ - 1);
-        return reader_.at(i, j);
+    float nearest(double x, double y) const {
+        return at(std::clamp(int(std::floor(x + 0.5)), 0, w_ - 1),
+                  std::clamp(int(std::floor(y + 0.5)), 0, h_ - 1));
     }
 
-    // The colour at (x, y), bilinear between the four nearest pixel centres;
-    // at the picture's edge the edge pixels stand for their missing
-    // neighbours.
-    Rgb bilinear(double x, double y) const {
+    // Bilinear between the four nearest pixel centres; at the picture's edge
+    // the edge pixels stand for their missing neighbours.
+    float bilinear(double x, double y) const {
         const double fx = std::floor(x);
         const double fy = std::floor(y);
-        const float tx = float(x - fx);
-        const float ty = float(y - fy);
+        const auto tx = float(x - fx);
+        const auto ty = float(y - fy);
         const int i0 = std::clamp(int(fx), 0, w_ - 1);
         const int j0 = std::clamp(int(fy), 0, h_ - 1);
         const int i1 = std::clamp(int(fx) + 1, 0, w_ - 1);
         const int j1 = std::clamp(int(fy) + 1, 0, h_ - 1);
-        const Rgb p00 = fromQRgb(reader_.at(i0, j0));
-        const Rgb p10 = fromQRgb(reader_.at(i1, j0));
-        const Rgb p01 = fromQRgb(reader_.at(i0, j1));
-        const Rgb p11 = fromQRgb(reader_.at(i1, j1));
-        const auto mix = [&](float q00, float q10, float q01, float q11) {
-            const float top = q00 + (q10 - q00) * tx;
-            const float bottom = q01 + (q11 - q01) * tx;
-            return top + (bottom - top) * ty;
-        };
-        return {mix(p00.r, p10.r, p01.r, p11.r), mix(p00.g, p10.g, p01.g, p11.g),
-                mix(p00.b, p10.b, p01.b, p11.b)};
+        const float top = at(i0, j0) + (at(i1, j0) - at(i0, j0)) * tx;
+        const float bottom = at(i0, j1) + (at(i1, j1) - at(i0, j1)) * tx;
+        return top + (bottom - top) * ty;
     }
 
     int width() const { return w_; }
@@ -118,24 +253,9 @@ private:
     PixelReader reader_;
     int w_;
     int h_;
+    const CurveColour& colour_;
+    LineStructures structures_;
 };
-
-int squaredDistance(QRgb p, TColor c) {
-    const int dr = qRed(p) - colorRed(c);
-    const int dg = qGreen(p) - colorGreen(c);
-    const int db = qBlue(p) - colorBlue(c);
-    return dr * dr + dg * dg + db * db;
-}
-
-// The tolerance as a bound on the squared distance, so that matching needs
-// no square root. A negative or NaN tolerance matches nothing.
-int squaredTolerance(double tolerance) {
-    if (!(tolerance >= 0.0)) {
-        return -1;
-    }
-    const double t = std::min(tolerance, 1000.0);
-    return int(std::floor(t * t));
-}
 
 // A run of matching samples along one line, in pixels along the line.
 struct Run {
@@ -184,16 +304,23 @@ struct Track {
         const Point& b = points.back();
         return (b.t - a.t) / double(b.index - a.index);
     }
-    // The curve's thickness as known so far. A curve keeps its thickness,
-    // so it follows the points slowly, and only points not much thicker
-    // than it: those beside another curve must not widen it.
+    // The curve's thickness as known so far: the median of the last few
+    // thicknesses taken, so that neither a thin first reading nor the few
+    // thick ones beside another curve can hold it, and never below the
+    // thinnest line a chart draws.
     double thickness = 0.0;
+    std::vector<double> recent;
     void learnThickness(double value) {
-        if (thickness <= 0.0) {
-            thickness = value;
-        } else if (value < 1.2 * thickness) {
-            thickness += 0.2 * (value - thickness);
+        constexpr std::size_t kRecent = 9;
+        constexpr double kThinnest = 0.9;
+        recent.push_back(value);
+        if (recent.size() > kRecent) {
+            recent.erase(recent.begin());
         }
+        std::vector<double> sorted = recent;
+        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2),
+                         sorted.end());
+        thickness = std::max(kThinnest, sorted[sorted.size() / 2]);
     }
 };
 
@@ -219,13 +346,16 @@ constexpr double kMaxSteepness = 4.0;
 // for the unevenness of thin lines). Where two curves run together it is
 // nearly twice as thick.
 constexpr double kMaxThicknessGrowth = 1.35;
+
+// The cut across the curve reaches this far beyond its thickness, and may
+// move the point along the line by at most this much.
+constexpr double kSectionReach = 3.0;
+constexpr double kMaxSectionShift = 1.5;
 constexpr double kThicknessSlack = 0.3;
 
 class LineTracer {
 public:
-    LineTracer(const Sampler& sampler, TColor colour, double tolerance)
-        : sampler_(sampler), colour_(colour), tolerance2_(squaredTolerance(tolerance)),
-          curve_(fromTColor(colour)) {}
+    explicit LineTracer(const CoverageField& field) : field_(field) {}
 
     // The line origin + t·dir (dir a unit vector), clipped to the picture
     // (pixel centres on whole numbers, so the picture spans −0.5 to size −
@@ -270,8 +400,8 @@ public:
         std::int64_t misses = kMaxHole + 1;
         for (std::int64_t i = 0; i < count; ++i) {
             const double t = first + double(i) * step;
-            const QRgb p = sampler_.nearest(origin.x() + t * dir.x(), origin.y() + t * dir.y());
-            if (squaredDistance(p, colour_) <= tolerance2_) {
+            if (field_.nearest(origin.x() + t * dir.x(), origin.y() + t * dir.y()) >=
+                CurveColour::kMemberCoverage) {
                 if (misses > kMaxHole || out.empty()) {
                     out.push_back({t, t});
                 } else {
@@ -290,47 +420,20 @@ public:
         double mass = 0.0;  // the sum of the weights, in pixels along the line
     };
 
-    // The weighted centre of `run` along the line, or nothing when its
-    // background cannot be told from the curve. `lo` and `hi` bound the
-    // window (halfway to the neighbouring runs, and the picture).
+    // The weighted centre of `run` along the line, or nothing when nothing
+    // there is of the curve. `lo` and `hi` bound the window (halfway to the
+    // neighbouring runs, and the picture).
     std::optional<Centre> centre(QPointF origin, QPointF dir, const Run& run, double lo,
                                  double hi) const {
         const double from = std::max(lo, run.from - kEdgeMargin);
         const double to = std::min(hi, run.to + kEdgeMargin);
-        const auto at = [&](double t) {
-            return sampler_.bilinear(origin.x() + t * dir.x(), origin.y() + t * dir.y());
-        };
-        // The paper: the line's colour just beyond the window on each side,
-        // where it is not another run or off the picture.
-        Rgb paper{};
-        int paperSamples = 0;
-        for (double t : {run.from - kEdgeMargin - 1.0, run.from - kEdgeMargin - 2.0,
-                         run.to + kEdgeMargin + 1.0, run.to + kEdgeMargin + 2.0}) {
-            if (t >= lo && t <= hi) {
-                const Rgb p = at(t);
-                paper = {paper.r + p.r, paper.g + p.g, paper.b + p.b};
-                ++paperSamples;
-            }
-        }
-        if (paperSamples == 0) {
-            paper = {255, 255, 255};
-        } else {
-            const auto n = float(paperSamples);
-            paper = {paper.r / n, paper.g / n, paper.b / n};
-        }
-        const Rgb span = curve_ - paper;
-        const float span2 = dot(span, span);
-        if (span2 < 1.0f) {
-            return std::nullopt;
-        }
-        // Each position weighs as much as the curve covers it: the share of
-        // the curve colour in its blend with the paper.
+        // Each position weighs as much as the curve covers it.
         double sumWeight = 0.0;
         double sumT = 0.0;
         const auto steps = std::int64_t(std::floor((to - from) / kFineStep));
         for (std::int64_t i = 0; i <= steps; ++i) {
             const double t = from + double(i) * kFineStep;
-            const float weight = std::clamp(dot(at(t) - paper, span) / span2, 0.0f, 1.0f);
+            const double weight = field_.bilinear(origin.x() + t * dir.x(), origin.y() + t * dir.y());
             sumWeight += weight;
             sumT += weight * t;
         }
@@ -340,11 +443,99 @@ public:
         return Centre{sumT / sumWeight, sumWeight * kFineStep};
     }
 
+    // The curve's cross-section near position t of the line: its local
+    // direction from the spread of its coverage within `radius` pixels, the
+    // centre of a cut across it at right angles, and where the centre line
+    // through that centre, in that direction, meets the line. A cut along
+    // the line through a steep curve is long and its centre strays where
+    // the curve bends; a cut across it is as short as the curve is thick.
+    // Nothing when no direction stands out (a blob, a crossing) or the curve
+    // runs nearly along the line.
+    struct Section {
+        double t = 0.0;          // where the centre line meets the line
+        double thickness = 0.0;  // across the curve, in pixels
+    };
+    std::optional<Section> crossSection(QPointF origin, QPointF dir, double t,
+                                        double radius) const {
+        const QPointF p = origin + t * dir;
+        const int i0 = std::max(0, int(std::floor(p.x() - radius)));
+        const int i1 = std::min(field_.width() - 1, int(std::ceil(p.x() + radius)));
+        const int j0 = std::max(0, int(std::floor(p.y() - radius)));
+        const int j1 = std::min(field_.height() - 1, int(std::ceil(p.y() + radius)));
+        double sw = 0.0;
+        double sx = 0.0;
+        double sy = 0.0;
+        double sxx = 0.0;
+        double sxy = 0.0;
+        double syy = 0.0;
+        const double r2 = radius * radius;
+        for (int j = j0; j <= j1; ++j) {
+            for (int i = i0; i <= i1; ++i) {
+                const double dx = i - p.x();
+                const double dy = j - p.y();
+                if (dx * dx + dy * dy > r2) {
+                    continue;
+                }
+                const double w = field_.at(i, j);
+                sw += w;
+                sx += w * dx;
+                sy += w * dy;
+                sxx += w * dx * dx;
+                sxy += w * dx * dy;
+                syy += w * dy * dy;
+            }
+        }
+        if (sw <= 0.0) {
+            return std::nullopt;
+        }
+        const double mx = sx / sw;
+        const double my = sy / sw;
+        const double cxx = sxx / sw - mx * mx;
+        const double cxy = sxy / sw - mx * my;
+        const double cyy = syy / sw - my * my;
+        const double half = 0.5 * (cxx + cyy);
+        const double root = std::sqrt(std::max(0.0, 0.25 * (cxx - cyy) * (cxx - cyy) + cxy * cxy));
+        const double major = half + root;
+        const double minor = half - root;
+        if (!(major > kMinElongation * std::max(minor, 0.01))) {
+            return std::nullopt;
+        }
+        const double angle = 0.5 * std::atan2(2.0 * cxy, cxx - cyy);
+        const QPointF along(std::cos(angle), std::sin(angle));
+        const QPointF across(-along.y(), along.x());
+        // Where the curve runs nearly along the line, the meeting point is
+        // ill defined.
+        const double sine = dir.x() * along.y() - dir.y() * along.x();
+        if (std::abs(sine) < kMinCrossingSine) {
+            return std::nullopt;
+        }
+        double sumWeight = 0.0;
+        double sumOffset = 0.0;
+        const auto steps = std::int64_t(std::floor(2.0 * radius / kFineStep));
+        for (std::int64_t k = 0; k <= steps; ++k) {
+            const double offset = -radius + double(k) * kFineStep;
+            const QPointF q = p + offset * across;
+            const double w = field_.bilinear(q.x(), q.y());
+            sumWeight += w;
+            sumOffset += w * offset;
+        }
+        if (sumWeight <= 0.0) {
+            return std::nullopt;
+        }
+        const QPointF centre = p + (sumOffset / sumWeight) * across;
+        const QPointF rel = centre - origin;
+        const double meet = (rel.x() * along.y() - rel.y() * along.x()) / sine;
+        return Section{meet, sumWeight * kFineStep};
+    }
+
 private:
-    const Sampler& sampler_;
-    TColor colour_;
-    int tolerance2_;
-    Rgb curve_;
+    // A curve's coverage near a point spreads along it at least this many
+    // times more than across it.
+    static constexpr double kMinElongation = 3.0;
+    // The curve crosses the line at 15 degrees or more.
+    static constexpr double kMinCrossingSine = 0.26;
+
+    const CoverageField& field_;
 };
 
 double toAxis(double value, bool logarithmic) {
@@ -363,33 +554,6 @@ void checkRange(double fromX, double toX, PlotType plotType) {
     }
     if (fromX == toX) {
         throw GrafeltoError(QStringLiteral("From X and To X must differ."));
-    }
-}
-
-// The squared difference of each channel value from the curve's, per
-// channel, so that matching a pixel takes three look-ups and no products.
-struct SquaredDifferences {
-    std::array<std::array<int, 256>, 3> byChannel{};  // red, green, blue
-
-    SquaredDifferences(int red, int green, int blue) {
-        const std::array<int, 3> curve{red, green, blue};
-        for (std::size_t ch = 0; ch < 3; ++ch) {
-            for (int v = 0; v < 256; ++v) {
-                const int d = v - curve[ch];
-                byChannel[ch][std::size_t(v)] = d * d;
-            }
-        }
-    }
-};
-
-// One row of a 24-bit picture (bytes blue, green, red) into the mask.
-void maskRow24(const uchar* in, uchar* out, int width, const SquaredDifferences& sq, int limit) {
-    const std::array<int, 256>& red = sq.byChannel[0];
-    const std::array<int, 256>& green = sq.byChannel[1];
-    const std::array<int, 256>& blue = sq.byChannel[2];
-    for (int x = 0; x < width; ++x) {
-        const uchar* p = in + 3 * x;
-        out[x] = uchar(blue[p[0]] + green[p[1]] + red[p[2]] <= limit);
     }
 }
 
@@ -494,8 +658,9 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
                                       line.t0, line.t1);
     }
 
-    const Sampler sampler(picture_);
-    const LineTracer tracer(sampler, colour, tolerance);
+    const CurveColour model(colour, paper, tolerance);
+    const CoverageField field(picture_, model, start.toPoint());
+    const LineTracer tracer(field);
     std::vector<std::optional<double>> found(n);  // position along each line
     std::vector<double> thicknesses(n);
 
@@ -612,25 +777,35 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
         if (!centre) {
             return;
         }
-        // Much more of the colour than a moment ago: the curve runs into
-        // another one, and the centre would lie between the two.
-        // The weight along the line is the curve's thickness stretched by
-        // the angle at which the curve crosses the line.
+        // The point and the curve's thickness from a cut across the curve
+        // where it shows its direction; else from the cut along the line,
+        // whose length is the thickness stretched by the angle at which the
+        // curve crosses the line.
+        double t = centre->t;
         double thickness = centre->mass;
-        if (!track.empty() && spacing > 0.0) {
+        const double radius = kSectionReach + (track.thickness > 0.0 ? track.thickness : 1.0);
+        const std::optional<LineTracer::Section> section =
+            tracer.crossSection(line.origin, dir, centre->t, radius);
+        if (section && std::abs(section->t - centre->t) <= kMaxSectionShift) {
+            t = section->t;
+            thickness = section->thickness;
+        } else if (!track.empty() && spacing > 0.0) {
             // The slope the curve came with: a centre pulled aside by another
             // curve must not make its own run look thin.
             const double perIndex = track.lastSlope().value_or((centre->t - track.last().t) /
                                                                double(int(i) - track.last().index));
             const double rise = perIndex / spacing;
             thickness /= std::sqrt(1.0 + rise * rise);
-            if (thickness > kMaxThicknessGrowth * track.thickness + kThicknessSlack) {
-                return;
-            }
         }
-        found[i] = centre->t;
+        // Much more of the colour than a moment ago: the curve runs into
+        // another one, and the centre would lie between the two.
+        if (!track.empty() &&
+            thickness > kMaxThicknessGrowth * track.thickness + kThicknessSlack) {
+            return;
+        }
+        found[i] = t;
         thicknesses[i] = thickness;
-        track.add({int(i), centre->t, thickness});
+        track.add({int(i), t, thickness});
         track.learnThickness(thickness);
     };
 
@@ -682,24 +857,17 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
     return result;
 }
 
-double defaultCurveTolerance(TColor curve, TColor paper) {
-    return 2.0 / 3.0 * colourDistance(curve, paper);
-}
+namespace {
 
-CurvePick pickCurve(const QImage& picture, int x, int y, int reach) {
-    reach = std::clamp(reach, 0, 64);
-    if (picture.isNull() || x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) {
-        return {};
-    }
-    const PixelReader reader(picture);
-    const auto inside = [&](int i, int j) {
-        return i >= 0 && j >= 0 && i < picture.width() && j < picture.height();
-    };
+// The per-channel median of the pixels at Chebyshev distance `radius` from
+// (x, y) inside the picture: the paper around a click. White when the ring
+// lies wholly off the picture.
+TColor ringMedian(const PixelReader& reader, QSize size, int x, int y, int radius) {
     std::array<std::vector<int>, 3> ring;
-    const int kRing = std::max(4, reach + 2);
-    for (int j = y - kRing; j <= y + kRing; ++j) {
-        for (int i = x - kRing; i <= x + kRing; ++i) {
-            if (std::max(std::abs(i - x), std::abs(j - y)) == kRing && inside(i, j)) {
+    for (int j = y - radius; j <= y + radius; ++j) {
+        for (int i = x - radius; i <= x + radius; ++i) {
+            if (std::max(std::abs(i - x), std::abs(j - y)) == radius && i >= 0 && j >= 0 &&
+                i < size.width() && j < size.height()) {
                 const QRgb p = reader.at(i, j);
                 ring[0].push_back(qRed(p));
                 ring[1].push_back(qGreen(p));
@@ -715,25 +883,138 @@ CurvePick pickCurve(const QImage& picture, int x, int y, int reach) {
             paper[ch] = v[v.size() / 2];
         }
     }
-    const TColor background = makeColor(paper[0], paper[1], paper[2]);
-    TColor best = 0;
-    int bestDistance = -1;
-    for (int j = y - reach; j <= y + reach; ++j) {
-        for (int i = x - reach; i <= x + reach; ++i) {
-            if (inside(i, j)) {
-                const QRgb p = reader.at(i, j);
-                const int dist = squaredDistance(p, background);
-                if (dist > bestDistance) {
-                    bestDistance = dist;
-                    best = makeColor(qRed(p), qGreen(p), qBlue(p));
-                }
+    return makeColor(paper[0], paper[1], paper[2]);
+}
+
+TColor toTColor(QRgb p) {
+    return makeColor(qRed(p), qGreen(p), qBlue(p));
+}
+
+// A pixel of a grid line or the frame: on a row or column that InkLines
+// takes for a line, and of about that line's colour (a curve crossing the
+// line is not part of it).
+constexpr double kLineSimilar = 48.0;
+bool onStraightLine(const PixelReader& reader, const InkLines& lines, int x, int y) {
+    const TColor p = toTColor(reader.at(x, y));
+    for (const bool horizontal : {true, false}) {
+        if (const std::optional<QRgb> line = lines.line(horizontal, horizontal ? y : x)) {
+            if (colourDistance(p, toTColor(*line)) <= kLineSimilar) {
+                return true;
             }
         }
     }
-    return {best, background, colourDistance(best, background) >= kMinCurveContrast};
+    return false;
 }
 
-QImage curveMatchMask(const QImage& picture, TColor colour, double tolerance, QRgb highlight) {
+// The luminance of a colour, 0 to 255.
+double luminance(TColor c) {
+    return 0.299 * colorRed(c) + 0.587 * colorGreen(c) + 0.114 * colorBlue(c);
+}
+
+}  // namespace
+
+CurvePick pickCurve(const QImage& picture, int x, int y, int reach) {
+    reach = std::clamp(reach, 0, 64);
+    if (picture.isNull() || x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) {
+        return {};
+    }
+    const PixelReader reader(picture);
+    const QSize size = picture.size();
+    const auto inside = [&](int i, int j) {
+        return i >= 0 && j >= 0 && i < size.width() && j < size.height();
+    };
+    const int snap = reach + 3;
+    const TColor paper = ringMedian(reader, size, x, y, std::max(4, snap + 2));
+    const InkLines lines(reader, size.width(), size.height(), paper);
+
+    // The pixels that stand out from the paper, nearest to the click first.
+    struct Candidate {
+        int i;
+        int j;
+        int distance2;
+    };
+    std::vector<Candidate> candidates;
+    for (int j = y - snap; j <= y + snap; ++j) {
+        for (int i = x - snap; i <= x + snap; ++i) {
+            if (inside(i, j) &&
+                colourDistance(toTColor(reader.at(i, j)), paper) >= kMinCurveContrast) {
+                candidates.push_back({i, j, (i - x) * (i - x) + (j - y) * (j - y)});
+            }
+        }
+    }
+    CurvePick pick;
+    pick.paper = paper;
+    if (candidates.empty()) {
+        pick.kind = CurvePick::Kind::Paper;
+        pick.colour = toTColor(reader.at(x, y));
+        pick.at = QPoint(x, y);
+        return pick;
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.distance2 < b.distance2; });
+    const Candidate* snapped = nullptr;
+    for (const Candidate& c : candidates) {
+        if (!onStraightLine(reader, lines, c.i, c.j)) {
+            snapped = &c;
+            break;
+        }
+    }
+    if (snapped == nullptr) {
+        // Only a straight line is near: the frame when it is dark, else a
+        // grid line.
+        snapped = &candidates.front();
+        const TColor line = toTColor(reader.at(snapped->i, snapped->j));
+        pick.kind = luminance(line) < 96.0 ? CurvePick::Kind::Frame : CurvePick::Kind::GridLine;
+    }
+    pick.at = QPoint(snapped->i, snapped->j);
+
+    // The core colour: of the snapped pixel and those within two of it (not
+    // those of a straight line beside a curve), the one farthest from the
+    // paper.
+    double farthest = -1.0;
+    for (int j = pick.at.y() - 2; j <= pick.at.y() + 2; ++j) {
+        for (int i = pick.at.x() - 2; i <= pick.at.x() + 2; ++i) {
+            if (!inside(i, j)) {
+                continue;
+            }
+            const TColor p = toTColor(reader.at(i, j));
+            const double d = colourDistance(p, paper);
+            if (d > farthest && (pick.kind != CurvePick::Kind::Curve || (i == pick.at.x() && j == pick.at.y()) ||
+                                 !onStraightLine(reader, lines, i, j))) {
+                farthest = d;
+                pick.colour = p;
+            }
+        }
+    }
+
+    // The curve's own spread: how far the colours of the pixels it covers by
+    // half or more near the click lie off its blends with the paper.
+    const CurveColour model(pick.colour, paper, 1e9);
+    std::vector<float> offLine;
+    constexpr int kSpreadRadius = 4;
+    for (int j = pick.at.y() - kSpreadRadius; j <= pick.at.y() + kSpreadRadius; ++j) {
+        for (int i = pick.at.x() - kSpreadRadius; i <= pick.at.x() + kSpreadRadius; ++i) {
+            if (!inside(i, j)) {
+                continue;
+            }
+            const CurveColour::Judgement judged = model.judge(reader.at(i, j));
+            if (judged.keepsHue && judged.coverage >= 0.5f &&
+                (pick.kind != CurvePick::Kind::Curve || !onStraightLine(reader, lines, i, j))) {
+                offLine.push_back(judged.offLine);
+            }
+        }
+    }
+    if (!offLine.empty()) {
+        const auto at90 = offLine.begin() + std::ptrdiff_t(offLine.size() * 9 / 10);
+        std::nth_element(offLine.begin(), at90, offLine.end());
+        pick.tolerance = std::clamp(2.5 * double(*at90) + 8.0, kMinMeasuredTolerance,
+                                    kMaxMeasuredTolerance);
+    }
+    return pick;
+}
+
+QImage curveMatchMask(const QImage& picture, TColor colour, TColor paper, double tolerance,
+                      QRgb highlight) {
     QImage mask(picture.size(), QImage::Format_Indexed8);
     if (mask.isNull()) {
         if (!picture.isNull()) {
@@ -743,27 +1024,15 @@ QImage curveMatchMask(const QImage& picture, TColor colour, double tolerance, QR
         return mask;
     }
     mask.setColorTable({qRgba(0, 0, 0, 0), highlight});
-    const int limit = squaredTolerance(tolerance);
-    const int r = colorRed(colour);
-    const int g = colorGreen(colour);
-    const int bl = colorBlue(colour);
+    const CurveColour model(colour, paper, tolerance);
     const int w = picture.width();
-    // By value: the mask is written through uchar pointers, which may alias
-    // anything, so captured references would be read again for every pixel.
-    const auto near = [r, g, bl, limit](int pr, int pg, int pb) {
-        const int dr = pr - r;
-        const int dg = pg - g;
-        const int db = pb - bl;
-        return uchar(dr * dr + dg * dg + db * db <= limit);
-    };
     const QImage::Format format = picture.format();
-    const SquaredDifferences squares(r, g, bl);
     if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono) {
         // Decide once per palette entry.
         const QList<QRgb> table = picture.colorTable();
         std::array<uchar, 256> byIndex{};
         for (qsizetype i = 0; i < table.size() && i < 256; ++i) {
-            byIndex[std::size_t(i)] = near(qRed(table[i]), qGreen(table[i]), qBlue(table[i]));
+            byIndex[std::size_t(i)] = uchar(model.matches(table[i]));
         }
         const QImage indexed = format == QImage::Format_Mono
                                    ? picture.convertToFormat(QImage::Format_Indexed8, table)
@@ -777,25 +1046,24 @@ QImage curveMatchMask(const QImage& picture, TColor colour, double tolerance, QR
         }
         return mask;
     }
+    // A chart is mostly runs of one colour (the paper above all): a pixel
+    // like the one before it takes its answer.
+    const PixelReader reader(picture);
+    const bool bgr = format == QImage::Format_BGR888;
     for (int y = 0; y < picture.height(); ++y) {
-        const uchar* in = picture.constScanLine(y);
         uchar* out = mask.scanLine(y);
-        if (format == QImage::Format_BGR888) {
-            maskRow24(in, out, w, squares, limit);
-        } else if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32) {
-            const auto* px = reinterpret_cast<const QRgb*>(in);
-            const std::array<int, 256>& red = squares.byChannel[0];
-            const std::array<int, 256>& green = squares.byChannel[1];
-            const std::array<int, 256>& blue = squares.byChannel[2];
-            for (int x = 0; x < w; ++x) {
-                const QRgb p = px[x];
-                out[x] = uchar(red[qRed(p)] + green[qGreen(p)] + blue[qBlue(p)] <= limit);
+        const uchar* in = picture.constScanLine(y);
+        QRgb last = 0;
+        uchar answer = 0;
+        bool known = false;
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = bgr ? qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]) : reader.at(x, y);
+            if (!known || p != last) {
+                last = p;
+                answer = uchar(model.matches(p));
+                known = true;
             }
-        } else {
-            for (int x = 0; x < w; ++x) {
-                const QRgb p = picture.pixel(x, y);
-                out[x] = near(qRed(p), qGreen(p), qBlue(p));
-            }
+            out[x] = answer;
         }
     }
     return mask;

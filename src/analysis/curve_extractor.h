@@ -15,12 +15,16 @@ enum class PlotType;
 // two colours in RGB, 0 (the same colour) to about 441 (black to white).
 double colourDistance(TColor first, TColor second);
 
-// The tolerance a curve starts with: two thirds of the distance from the
-// curve's colour to the paper's, so that a pixel matches when the curve
-// covers about a third of it or more. A one-pixel antialiased line shares
-// its darkness between two rows wherever it falls between them, so a
-// narrower bound would lose it there.
-double defaultCurveTolerance(TColor curve, TColor paper);
+// The tolerance a curve starts with when nothing is known of its spread: a
+// distance off the line of blends of its colour with the paper (see
+// CurveColour), enough for the noise of a clean picture.
+constexpr double kDefaultCurveTolerance = 24.0;
+// The tolerances a pick measures lie between these: below the least, the
+// rounding of a clean picture's blends would break thin lines where they
+// cross a grid line; beyond the largest the colours of the grid and of
+// other curves would pass.
+constexpr double kMinMeasuredTolerance = 20.0;
+constexpr double kMaxMeasuredTolerance = 60.0;
 
 // The X values of an extraction, from `fromX` to `toX` inclusive (data
 // values), evenly spaced in the plot's axis space: on a log X axis evenly in
@@ -68,7 +72,8 @@ public:
     CurveExtractor(const QImage& picture, const MapCoefficients& coefficients, PlotType plotType);
 
     TColor colour = clBlack;
-    double tolerance = defaultCurveTolerance(clBlack, clWhite);
+    TColor paper = clWhite;
+    double tolerance = kDefaultCurveTolerance;
     QPointF start;  // a pixel on the curve, as clicked
 
     // `progress`, when given, hears how many X values are done and may stop
@@ -82,26 +87,36 @@ private:
     PlotType plotType_;
 };
 
-// What a click at pixel (x, y) of a curve picks. The colour is, of the
-// pixels within `reach` pixels of the click, the one farthest from the paper,
-// that is the most strongly coloured: a click on an antialiased edge, or
-// beside a line in a view zoomed out (where one screen pixel spans several
-// picture pixels and the reach grows with it), picks the line's own core
-// colour rather than a blend with the paper. The paper is the per-channel
-// median of the ring of pixels two beyond the reach (four at least).
-// `onCurve` is false when nothing there stands out from the paper: a click
-// on the paper picks no curve. Outside the picture: black on white.
+// What a click at pixel (x, y) of a curve picks. The click snaps to the
+// nearest pixel within a few pixels (`reach` and three more: a view zoomed
+// out spans several picture pixels with one screen pixel, and the reach grows
+// with it) that stands out from the paper and is no part of a long straight
+// line along a row or a column (a grid line, the frame): only when nothing
+// else is near does a click pick such a line, and the pick says so. The
+// colour is, of the snapped pixel and its neighbours, the one farthest from
+// the paper, that is the line's own core colour rather than a blend with the
+// paper; the paper is the per-channel median of the ring of pixels around
+// them. The tolerance is measured from the curve's own pixels near the
+// click: how far their colours lie off the blends of its colour with the
+// paper (a clean picture's curve stays close to them, a JPEG's strays).
+// Outside the picture: black on white.
 struct CurvePick {
+    enum class Kind { Curve, Paper, Frame, GridLine };
     TColor colour = clBlack;
     TColor paper = clWhite;
-    bool onCurve = true;
+    Kind kind = Kind::Curve;
+    double tolerance = kDefaultCurveTolerance;
+    QPoint at;  // the pixel snapped to
+    bool onCurve() const { return kind != Kind::Paper; }
 };
 // Less than this colour distance from the paper is no curve.
 constexpr double kMinCurveContrast = 40.0;
 CurvePick pickCurve(const QImage& picture, int x, int y, int reach = 2);
 
-// The pixels of the picture whose colour lies within `tolerance` of
-// `colour`: an 8-bit indexed image of the picture's size, index 1 where a
-// pixel matches and 0 elsewhere, with a colour table of two entries (fully
-// transparent, then `highlight`) so that it can be painted over the picture.
-QImage curveMatchMask(const QImage& picture, TColor colour, double tolerance, QRgb highlight);
+// The pixels of the picture that the curve of colour `colour` on `paper`
+// covers by a third or more within `tolerance` (see CurveColour): an 8-bit
+// indexed image of the picture's size, index 1 where a pixel matches and 0
+// elsewhere, with a colour table of two entries (fully transparent, then
+// `highlight`) so that it can be painted over the picture.
+QImage curveMatchMask(const QImage& picture, TColor colour, TColor paper, double tolerance,
+                      QRgb highlight);

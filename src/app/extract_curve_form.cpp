@@ -152,13 +152,19 @@ void TExtractCurveForm::pictureClicked(Qt::MouseButton button, int x, int y, int
     case ExtractCommands::Pick::OffPicture:
         return;
     case ExtractCommands::Pick::Paper:
-        ResultLabel->setText(QStringLiteral("No curve there: click on the curve's line."));
+        ResultLabel->setText(QStringLiteral("That looks like the paper; click on the curve."));
         return;
+    case ExtractCommands::Pick::Frame:
+        ResultLabel->setText(QStringLiteral("That looks like the frame; click on the curve."));
+        break;
+    case ExtractCommands::Pick::GridLine:
+        ResultLabel->setText(QStringLiteral("That looks like a grid line; click on the curve."));
+        break;
     case ExtractCommands::Pick::Picked:
+        // A new pick starts a new extraction: the last report no longer holds.
+        ResultLabel->clear();
         break;
     }
-    // A new pick starts a new extraction: the last report no longer holds.
-    ResultLabel->clear();
     ToleranceEdit->setEnabled(true);
     ToleranceEdit->setMinimum(0);
     QPalette swatch = ColourSwatch->palette();

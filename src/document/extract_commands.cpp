@@ -73,24 +73,31 @@ ExtractCommands::Pick ExtractCommands::pickAt(int x, int y, int reach) {
         return Pick::OffPicture;
     }
     const CurvePick picked = pickCurve(picture, x, y, reach);
-    if (!picked.onCurve) {
+    if (!picked.onCurve()) {
         return Pick::Paper;
     }
     pick_ = picked;
-    start_ = QPointF(x, y);
-    return Pick::Picked;
+    start_ = QPointF(picked.at);
+    switch (picked.kind) {
+    case CurvePick::Kind::Frame:
+        return Pick::Frame;
+    case CurvePick::Kind::GridLine:
+        return Pick::GridLine;
+    default:
+        return Pick::Picked;
+    }
 }
 
 int ExtractCommands::defaultTolerance() const {
-    return pick_ ? int(std::lround(defaultCurveTolerance(pick_->colour, pick_->paper)))
-                 : int(std::lround(defaultCurveTolerance(clBlack, clWhite)));
+    return int(std::lround(pick_ ? pick_->tolerance : kDefaultCurveTolerance));
 }
 
 QImage ExtractCommands::highlight(int tolerance, QRgb colour) const {
     if (!pick_ || document_.picture.Empty()) {
         return QImage();
     }
-    return curveMatchMask(document_.picture.image(), pick_->colour, tolerance, colour);
+    return curveMatchMask(document_.picture.image(), pick_->colour, pick_->paper, tolerance,
+                          colour);
 }
 
 std::optional<QString> ExtractCommands::extract(const ExtractRequest& request) {
@@ -113,6 +120,7 @@ std::optional<QString> ExtractCommands::extract(const ExtractRequest& request) {
     CurveExtractor extractor(document_.picture.image(), document_.calibration.coefficients(),
                              plotType);
     extractor.colour = pick_->colour;
+    extractor.paper = pick_->paper;
     extractor.tolerance = request.tolerance;
     extractor.start = start_;
     // Thousands of X values on a large picture take a while: the extraction

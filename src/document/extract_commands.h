@@ -70,8 +70,9 @@ public:
     // Picks the curve under picture pixel (x, y), within `reach` pixels
     // (more when the view is zoomed out), where the extraction will start. A
     // pixel off the picture, or a click on the paper, picks nothing and
-    // keeps the last pick.
-    enum class Pick { Picked, OffPicture, Paper };
+    // keeps the last pick. A click that finds nothing near but the frame or
+    // a grid line picks it and says so.
+    enum class Pick { Picked, OffPicture, Paper, Frame, GridLine };
     Pick pickAt(int x, int y, int reach = 2);
     // How far a pick looks at zoom `zoom`: two screen pixels, in picture
     // pixels (two at least).

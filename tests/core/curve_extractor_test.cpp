@@ -15,6 +15,7 @@
 #include "calibration/plot_type.h"
 #include "platform/bitmap.h"
 #include "platform/errors.h"
+#include "analysis/curve_colour.h"
 #include "analysis/curve_extractor.h"
 
 namespace {
@@ -189,13 +190,19 @@ TEST(CurveExtractorTest, FindsAntialiasedCurvesToAFractionOfAPixel) {
         } else {
             picture = Bitmap::fromImage(picture).image();
         }
-        CurveExtractor extractor(picture, chart.k, chart.plotType);
-        extractor.colour = fromQColor(c.colour);
-        extractor.tolerance = defaultCurveTolerance(extractor.colour, clWhite);
+        // As the user starts it: a click on the curve, its colour, paper and
+        // tolerance as the pick finds them.
         const double midX = logX(chart.plotType) ? std::sqrt(chart.fromX * chart.toX)
                                                  : 0.5 * (chart.fromX + chart.toX);
         const QPointF click = chart.pixelOf(midX, chart.function(midX));
-        extractor.start = QPointF(std::round(click.x()), std::round(click.y()));
+        const CurvePick pick =
+            pickCurve(picture, int(std::lround(click.x())), int(std::lround(click.y())));
+        ASSERT_TRUE(pick.onCurve());
+        CurveExtractor extractor(picture, chart.k, chart.plotType);
+        extractor.colour = pick.colour;
+        extractor.paper = pick.paper;
+        extractor.tolerance = pick.tolerance;
+        extractor.start = QPointF(pick.at);
         const std::vector<double> xs =
             curveXValuesByCount(chart.fromX, chart.toX, 100, chart.plotType);
         const CurveExtraction got = extractor.extract(xs);
@@ -402,8 +409,9 @@ TEST(CurveExtractorTest, MasksThePixelsWithinTheTolerance) {
           QImage::Format_Indexed8, QImage::Format_RGB16}) {
         SCOPED_TRACE(int(format));
         const QImage picture = source.convertToFormat(format);
-        for (double tolerance : {-1.0, 0.0, 60.0, 150.0, 500.0}) {
-            const QImage mask = curveMatchMask(picture, colour, tolerance, highlight);
+        for (double tolerance : {-1.0, 0.0, 10.0, 30.0, 500.0}) {
+            const QImage mask = curveMatchMask(picture, colour, clWhite, tolerance, highlight);
+            const CurveColour model(colour, clWhite, tolerance);
             ASSERT_EQ(mask.size(), picture.size());
             ASSERT_EQ(mask.format(), QImage::Format_Indexed8);
             EXPECT_EQ(mask.color(1), highlight);
@@ -411,8 +419,7 @@ TEST(CurveExtractorTest, MasksThePixelsWithinTheTolerance) {
             for (int y = 0; y < picture.height(); ++y) {
                 for (int x = 0; x < picture.width(); ++x) {
                     const QRgb p = picture.pixel(x, y);
-                    const bool near = colourDistance(makeColor(qRed(p), qGreen(p), qBlue(p)),
-                                                     colour) <= tolerance;
+                    const bool near = model.matches(p);
                     ASSERT_EQ(mask.pixelIndex(x, y), near ? 1 : 0)
                         << x << "," << y << " at " << tolerance;
                 }

@@ -108,6 +108,49 @@ def write_extraction_chart(path):
     write_bmp(path, px)
 
 
+# The JPEG chart's locator: a 32 x 32 square of one colour on the JPEG's
+# 16-pixel blocks, which the JPEG leaves uniform inside (its colour is read
+# back from the file, and the first 5 x 5 block of it found there is what
+# the screen is searched for).
+JPEG_SQUARE = ((16, 0), 32, (255, 0, 255))
+
+
+def write_jpeg_extraction_chart(path, work):
+    """The extraction chart under a dotted grey grid, as a quality-75 JPEG
+    made by cjpeg; returns the locator's colour as the JPEG gives it back
+    and where its first 5 x 5 block lies."""
+    px = axes_and_locator()
+    grey = (160, 160, 160)
+    for k in range(1, 10):
+        for y in range(40, 400, 2):
+            px[y][80 + 48 * k] = grey
+    for value in (20, 40, 60, 80):
+        for x in range(81, 601, 2):
+            px[round(400 - 3.2 * value)][x] = grey
+    (sx, sy), size, colour = JPEG_SQUARE
+    for y in range(sy, sy + size):
+        for x in range(sx, sx + size):
+            px[y][x] = colour
+    draw_band(px, extraction_curve, (0, 0, 200))
+    bmp = os.path.join(work, "curve-source.bmp")
+    write_bmp(bmp, px)
+    subprocess.run(["cjpeg", "-quality", "75", "-outfile", path, bmp], check=True)
+    ppm = subprocess.run(["djpeg", "-pnm", path], check=True, capture_output=True).stdout
+    # A binary PPM: "P6", width, height, 255, then the pixels.
+    fields = ppm.split(maxsplit=4)
+    w, h, pixels = int(fields[1]), int(fields[2]), fields[4]
+
+    def at(x, y):
+        return tuple(pixels[(y * w + x) * 3:(y * w + x) * 3 + 3])
+
+    colour = at(sx + size // 2, sy + size // 2)
+    for y in range(h - 4):
+        for x in range(w - 4):
+            if all(at(x + i, y + j) == colour for j in range(5) for i in range(5)):
+                return colour, (x, y)
+    raise RuntimeError("the JPEG chart has no locator")
+
+
 class Failure(Exception):
     pass
 
@@ -584,10 +627,18 @@ def calibrate(s, ox, oy):
     s.window_gone("^Calibrate Plot$")
 
 
-def run_extraction(prefix, artefacts):
+def run_extraction(prefix, artefacts, jpeg=False):
+    """Extract Curve from a clean BMP, or (jpeg) from a quality-75 JPEG of the
+    same chart under a dotted grey grid."""
     work = tempfile.mkdtemp(prefix="grafelto-e2e-")
-    chart = os.path.join(work, "curve.bmp")
-    write_extraction_chart(chart)
+    if jpeg:
+        chart = os.path.join(work, "curve.jpg")
+        locator_colour, locator_at = write_jpeg_extraction_chart(chart, work)
+        locator_size = 5
+    else:
+        chart = os.path.join(work, "curve.bmp")
+        write_extraction_chart(chart)
+        (locator_at, locator_size, locator_colour) = LOCATOR
     s = Session(prefix, artefacts, work)
     try:
         s.start_x()
@@ -601,10 +652,10 @@ def run_extraction(prefix, artefacts):
         s.key("Return")
         s.window_gone("^Open Image File$")
         time.sleep(0.5)
-        found = s.find_colour_block(LOCATOR[2], LOCATOR[1])
+        found = s.find_colour_block(locator_colour, locator_size)
         if found is None:
             raise Failure("the extraction chart is not on the screen")
-        ox, oy = found[0] - LOCATOR[0][0], found[1] - LOCATOR[0][1]
+        ox, oy = found[0] - locator_at[0], found[1] - locator_at[1]
         calibrate(s, ox, oy)
         s.screenshot("extraction-calibrated")
 
@@ -640,10 +691,12 @@ def run_extraction(prefix, artefacts):
         with open(ascii_path, "rb") as f:
             rows = [line.split() for line in f.read().decode().splitlines()[1:] if line.strip()]
         # X 0 lies on the Y axis, whose black is near the curve's blue: that
-        # X may be skipped as ambiguous, but no other.
-        if len(rows) < 99:
-            raise Failure(f"{len(rows)} points extracted, wanted at least 99")
+        # X may be skipped as ambiguous, and through the JPEG one more.
+        wanted = 98 if jpeg else 99
+        if len(rows) < wanted:
+            raise Failure(f"{len(rows)} points extracted, wanted at least {wanted}")
         last = -1
+        errors = []
         for i, row in enumerate(rows):
             n, x, y = int(row[0]), float(row[1]), float(row[2])
             expect(n, i + 1, "a row number")
@@ -651,9 +704,16 @@ def run_extraction(prefix, artefacts):
             if k <= last or abs(x - 10 * k / 99) > 1e-4:
                 raise Failure(f"row {n}: X {x} is not the next of the 100 X values")
             last = k
-            # A quarter pixel is 0.078 Y units on this chart.
-            if abs(y - extraction_curve(x)) > 0.078:
+            errors.append(abs(y - extraction_curve(x)))
+            # A pixel is 0.3125 Y units on this chart; on the clean chart
+            # each point lies within a quarter of one, through the JPEG and
+            # the grid within a pixel (and within a quarter in the median).
+            bound = 0.3125 if jpeg else 0.078
+            if errors[-1] > bound:
                 raise Failure(f"row {n}: Y {y}, wanted {extraction_curve(x):.6g}")
+        errors.sort()
+        if errors[len(errors) // 2] > 0.078:
+            raise Failure(f"the median error is {errors[len(errors) // 2]:.3g} Y units")
         # The extracted points were never saved, so Exit asks first; No lets
         # them go.
         s.key("alt+f")
@@ -879,6 +939,7 @@ def main():
     try:
         run(prefix, artefacts)
         run_extraction(prefix, artefacts)
+        run_extraction(prefix, artefacts, jpeg=True)
         run_big_chart(prefix, artefacts)
         run_three_curves(prefix, artefacts)
     except Failure as e:
@@ -886,9 +947,9 @@ def main():
         print("0 passed, 1 failed")
         return 1
     shutil.rmtree(artefacts, ignore_errors=True)
-    print("e2e: the installed program passed the whole piece of work, the extraction, the "
-          "big chart and the three curves")
-    print("4 passed, 0 failed")
+    print("e2e: the installed program passed the whole piece of work, the extraction from a "
+          "clean chart and from a JPEG under a grid, the big chart and the three curves")
+    print("5 passed, 0 failed")
     return 0
 
 

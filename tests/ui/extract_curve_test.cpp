@@ -72,8 +72,9 @@ TEST_F(ExtractCurveTest, ExtractsTheClickedCurveIntoTheTable) {
     EXPECT_EQ(picture().image(), bytesBefore);
     EXPECT_EQ(picture().image().format(), bytesBefore.format());
     EXPECT_EQ(form().document.copyImage.image(), stripBefore);
-    // A new tolerance gives a new highlight.
-    extract.ToleranceEdit->setValue(5);
+    // A new tolerance gives a new highlight: none at all leaves only the
+    // pixels whose colour is an exact blend of the curve's and the paper's.
+    extract.ToleranceEdit->setValue(0);
     EXPECT_NE(form().Image1->highlight(), highlight);
 
     extract.ToleranceEdit->setValue(150);

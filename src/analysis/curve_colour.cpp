@@ -1,0 +1,155 @@
+#include "analysis/curve_colour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// Luminance and the two chroma differences, as JPEG defines them.
+struct Ycc {
+    float y = 0;
+    float cb = 0;
+    float cr = 0;
+};
+
+Ycc toYcc(int r, int g, int b) {
+    return {0.299f * float(r) + 0.587f * float(g) + 0.114f * float(b),
+            -0.168736f * float(r) - 0.331264f * float(g) + 0.5f * float(b),
+            0.5f * float(r) - 0.418688f * float(g) - 0.081312f * float(b)};
+}
+Ycc toYcc(QRgb p) {
+    return toYcc(qRed(p), qGreen(p), qBlue(p));
+}
+Ycc colourYcc(TColor c) {
+    return toYcc(colorRed(c), colorGreen(c), colorBlue(c));
+}
+
+// How much chroma weighs beside luminance when the coverage is read: little,
+// since a thin line's chroma is what a JPEG loses first.
+constexpr float kChromaWeight = 0.25f;
+// A curve counts as coloured, rather than grey, when its chroma is at least
+// this (in the space's chroma units) and this share of its luminance
+// contrast: a 1 px blue line through a JPEG keeps little chroma, a black
+// one should gain none from the noise.
+constexpr float kColourfulChroma = 5.0f;
+constexpr float kColourfulShare = 0.08f;
+// A colour curve's pixel keeps at least this share of the chroma its
+// coverage calls for. A 1 px line through a JPEG keeps about half of it.
+constexpr float kMinChromaShare = 0.25f;
+// How far past the picked colour, along the line from the paper, a pixel may
+// lie and still be the curve's.
+constexpr float kMaxOvershoot = 1.5f;
+// Below this coverage a pixel's chroma is too faint to judge by.
+constexpr float kJudgedCoverage = 0.15f;
+
+}  // namespace
+
+// The curve's colour against one background, prepared for judging pixels.
+struct CurveColour::Basis {
+    Ycc background;
+    Ycc span;             // curve minus background
+    float denominator;    // weighted squared length of the span
+    float chroma2;        // squared chroma of the span
+    bool colourful;
+
+    Basis(Ycc curve, Ycc back)
+        : background(back), span{curve.y - back.y, curve.cb - back.cb, curve.cr - back.cr},
+          denominator(span.y * span.y +
+                      kChromaWeight * (span.cb * span.cb + span.cr * span.cr)),
+          chroma2(span.cb * span.cb + span.cr * span.cr),
+          colourful(std::sqrt(chroma2) >= std::max(kColourfulChroma, kColourfulShare * std::abs(span.y))) {}
+};
+
+void CurveColour::FreeDeleter::operator()(std::uint8_t* p) const {
+    std::free(p);
+}
+
+CurveColour::CurveColour(TColor curve, TColor paper, double tolerance)
+    : curve_(curve), paper_(paper), tolerance_(tolerance),
+      overPaper_(std::make_unique<Basis>(colourYcc(curve), colourYcc(paper))) {}
+
+CurveColour::~CurveColour() = default;
+CurveColour::CurveColour(CurveColour&&) noexcept = default;
+CurveColour& CurveColour::operator=(CurveColour&&) noexcept = default;
+
+CurveColour::Judgement CurveColour::judgeOver(const Basis& basis, QRgb p) {
+    const Ycc c = toYcc(p);
+    const Ycc q{c.y - basis.background.y, c.cb - basis.background.cb,
+                c.cr - basis.background.cr};
+    const Ycc& d = basis.span;
+    Judgement out;
+    if (basis.denominator < 1.0f) {
+        // The curve cannot be told from its background.
+        out.offLine = 1e9f;
+        return out;
+    }
+    float alpha = (q.y * d.y + kChromaWeight * (q.cb * d.cb + q.cr * d.cr)) / basis.denominator;
+    if (!(alpha > 0.0f)) {
+        out.offLine = std::sqrt(q.y * q.y + q.cb * q.cb + q.cr * q.cr);
+        return out;
+    }
+    float hueY = 0.0f;
+    float hueB = 0.0f;
+    float hueR = 0.0f;
+    if (basis.colourful) {
+        // The chroma along the curve's, and what turns away from it.
+        const float along = (q.cb * d.cb + q.cr * d.cr) / basis.chroma2;
+        hueB = q.cb - along * d.cb;
+        hueR = q.cr - along * d.cr;
+        out.keepsHue = alpha < kJudgedCoverage || along >= kMinChromaShare * alpha;
+    } else {
+        hueB = q.cb - alpha * d.cb;
+        hueR = q.cr - alpha * d.cr;
+    }
+    // A little past the colour picked is still the curve (the pick may have
+    // found its core only in part); far past it (black text beside a grey
+    // curve) is no blend, and the excess counts as distance.
+    float excess = 0.0f;
+    if (alpha > 1.0f) {
+        excess = std::max(0.0f, alpha - kMaxOvershoot) * std::sqrt(basis.denominator);
+        alpha = 1.0f;
+    }
+    hueY = q.y - alpha * d.y;
+    out.coverage = alpha;
+    out.offLine = std::sqrt(hueY * hueY + hueB * hueB + hueR * hueR + excess * excess);
+    return out;
+}
+
+float CurveColour::accept(const Judgement& j) const {
+    if (!j.keepsHue || !(double(j.offLine) <= tolerance_)) {
+        return 0.0f;
+    }
+    return j.coverage;
+}
+
+CurveColour::Judgement CurveColour::judge(QRgb p) const {
+    return judgeOver(*overPaper_, p);
+}
+
+float CurveColour::coverage(QRgb p) const {
+    if (!known_) {
+        auto* table = static_cast<std::uint8_t*>(std::calloc(std::size_t(1) << 24, 1));
+        if (table == nullptr) {
+            return accept(judge(p));
+        }
+        known_.reset(table);
+    }
+    std::uint8_t& slot = known_[p & 0xFFFFFFu];
+    if (slot == 0) {
+        slot = std::uint8_t(1 + std::lround(250.0f * std::clamp(accept(judge(p)), 0.0f, 1.0f)));
+    }
+    return float(slot - 1) / 250.0f;
+}
+
+float CurveColour::coverageOnLine(QRgb p, QRgb line) const {
+    // Judged as equally good within this much.
+    constexpr float kTie = 2.0f;
+    const Basis overLine(colourYcc(curve_), toYcc(line));
+    const Judgement onLine = judgeOver(overLine, p);
+    const Judgement onPaper = judge(p);
+    const float linePenalty = onLine.keepsHue ? onLine.offLine : 1e9f;
+    const float paperPenalty = onPaper.keepsHue ? onPaper.offLine : 1e9f;
+    return accept(linePenalty <= paperPenalty + kTie ? onLine : onPaper);
+}

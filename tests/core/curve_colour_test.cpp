@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "analysis/curve_colour.h"
+#include "platform/types.h"
+
+namespace {
+
+QRgb blend(TColor curve, TColor paper, double coverage) {
+    const auto mix = [&](int c, int p) { return int(std::lround(coverage * c + (1 - coverage) * p)); };
+    return qRgb(mix(colorRed(curve), colorRed(paper)), mix(colorGreen(curve), colorGreen(paper)),
+                mix(colorBlue(curve), colorBlue(paper)));
+}
+
+// Which colours pass for a curve's: its blends with the paper at the share
+// they cover; not greys of the same darkness beside a colour curve, nor
+// other hues, nor colours past the curve's own.
+TEST(CurveColourTest, TakesTheCurvesBlendsAndNoOtherColours) {
+    const TColor blue = makeColor(0, 128, 255);
+    const TColor black = makeColor(0, 0, 0);
+    const TColor grey = makeColor(128, 128, 128);
+    struct Case {
+        const char* name;
+        TColor curve;
+        QRgb pixel;
+        float coverage;  // expected, within 0.02; 0 for no match
+    };
+    const std::vector<Case> cases = {
+        {"the curve's own colour", blue, qRgb(0, 128, 255), 1.0f},
+        {"half over the paper", blue, blend(blue, clWhite, 0.5), 0.5f},
+        {"a fifth over the paper", blue, blend(blue, clWhite, 0.2), 0.2f},
+        {"a grid grey as dark as the blue's blends", blue, qRgb(160, 160, 160), 0.0f},
+        {"a light grid grey", blue, qRgb(215, 215, 215), 0.0f},
+        {"black text", blue, qRgb(0, 0, 0), 0.0f},
+        {"an orange curve", blue, qRgb(255, 127, 14), 0.0f},
+        {"a green curve", blue, qRgb(44, 160, 44), 0.0f},
+        {"half a black line", black, qRgb(128, 128, 128), 0.5f},
+        {"a blue pixel for a black curve", black, qRgb(0, 128, 255), 0.0f},
+        {"darker than a grey curve", grey, qRgb(0, 0, 0), 0.0f},
+        {"the paper", blue, qRgb(255, 255, 255), 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CurveColour model(c.curve, clWhite, 24.0);
+        EXPECT_NEAR(model.coverage(c.pixel), c.coverage, 0.02f);
+        // Looked up the second time: the same.
+        EXPECT_EQ(model.coverage(c.pixel), model.coverage(c.pixel));
+        EXPECT_EQ(model.matches(c.pixel), c.coverage >= CurveColour::kMemberCoverage);
+    }
+    // The tolerance bounds how far a colour may lie off the blends.
+    const QRgb offBlend = qRgb(40, 128, 235);
+    EXPECT_GT(CurveColour(blue, clWhite, 40.0).coverage(offBlend), 0.8f);
+    EXPECT_EQ(CurveColour(blue, clWhite, 5.0).coverage(offBlend), 0.0f);
+    EXPECT_EQ(CurveColour(blue, clWhite, -1.0).coverage(qRgb(0, 128, 255)), 0.0f);
+}
+
+// On a grid line the line's colour is the background: its own pixels count
+// for nothing, the curve drawn over it counts, and the curve's blends with
+// the paper in the gaps of a dotted line still count. A colour curve's
+// pixel keeps its hue over the line.
+TEST(CurveColourTest, JudgesPixelsOnAGridLineAgainstTheLine) {
+    const TColor black = makeColor(0, 0, 0);
+    const TColor gridGrey = makeColor(160, 160, 160);
+    const QRgb grid = qRgb(160, 160, 160);
+    const CurveColour model(black, clWhite, 24.0);
+    EXPECT_GT(model.coverage(grid), 0.3f);  // by colour alone it would pass
+    EXPECT_EQ(model.coverageOnLine(grid, grid), 0.0f);
+    EXPECT_NEAR(model.coverageOnLine(blend(black, gridGrey, 0.6), grid), 0.6f, 0.03f);
+    // Grey over white and grey over grey look alike; either way it counts.
+    EXPECT_GE(model.coverageOnLine(blend(black, clWhite, 0.7), grid), CurveColour::kMemberCoverage);
+    EXPECT_EQ(model.coverageOnLine(qRgb(255, 255, 255), grid), 0.0f);
+
+    const TColor blue = makeColor(0, 128, 255);
+    const CurveColour blueModel(blue, clWhite, 24.0);
+    EXPECT_EQ(blueModel.coverageOnLine(grid, grid), 0.0f);
+    EXPECT_GE(blueModel.coverageOnLine(blend(blue, gridGrey, 0.7), grid), 0.6f);
+    EXPECT_NEAR(blueModel.coverageOnLine(blend(blue, clWhite, 0.66), grid), 0.66f, 0.03f);
+}
+
+}  // namespace
