@@ -204,10 +204,19 @@ class CoverageField {
 public:
     CoverageField(const QImage& image, const CurveColour& colour, QPoint start)
         : reader_(image), w_(image.width()), h_(image.height()), colour_(colour),
-          structures_(reader_, w_, h_, colour, start) {}
+          structures_(reader_, w_, h_, colour, start), paperRed_(colorRed(colour.paper())),
+          paperGreen_(colorGreen(colour.paper())), paperBlue_(colorBlue(colour.paper())) {}
 
     float at(int i, int j) const {
         const QRgb p = reader_.at(i, j);
+        // Near the paper's colour a pixel is the paper or a faint edge of the
+        // curve, whatever line its row holds: no need to look for one.
+        const int dr = qRed(p) - paperRed_;
+        const int dg = qGreen(p) - paperGreen_;
+        const int db = qBlue(p) - paperBlue_;
+        if (dr * dr + dg * dg + db * db < kFaint * kFaint) {
+            return colour_.coverage(p);
+        }
         const std::optional<QRgb> row = structures_.row(j);
         const std::optional<QRgb> column = structures_.column(i);
         if (!row && !column) {
@@ -253,8 +262,14 @@ private:
     PixelReader reader_;
     int w_;
     int h_;
+    // Closer to the paper than this (in RGB) is faint.
+    static constexpr int kFaint = 20;
+
     const CurveColour& colour_;
     LineStructures structures_;
+    int paperRed_;
+    int paperGreen_;
+    int paperBlue_;
 };
 
 // A run of matching samples along one line, in pixels along the line.
