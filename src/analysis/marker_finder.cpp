@@ -1,0 +1,306 @@
+#include "analysis/marker_finder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "analysis/curve_colour.h"
+#include "analysis/pixel_reader.h"
+
+namespace {
+
+// A patch of connected pixels of the marker's colour.
+struct Patch {
+    std::vector<QPoint> pixels;  // up to the limit it was grown with
+    std::size_t count = 0;       // all of them
+    QRect box;
+    double sumWeight = 0.0;
+    QPointF centre;  // of its coverage, its antialiased edge included
+};
+
+// The largest marker looked for, in pixels across: beyond it a patch is a
+// curve or a line.
+constexpr int kLargestMarker = 96;
+// Patches up to this many times the picked marker are taken for markers
+// that overlap.
+constexpr int kMostOverlapping = 12;
+// Another patch is a marker like the picked one when their coverages, laid
+// over one another at their centres, are this alike (the cosine of the angle
+// between them): a marker of the same shape reaches 0.96 and more, also
+// through a JPEG; a circle beside a triangle of its size about 0.91.
+constexpr double kMinLikeness = 0.93;
+
+class Finder {
+public:
+    Finder(const QImage& picture, const CurveColour& colour, const QRect& within)
+        : reader_(picture), colour_(colour), area_(within),
+          seen_(std::size_t(within.width()) * std::size_t(within.height()), 0) {}
+
+    bool member(int x, int y) const {
+        return area_.contains(x, y) && colour_.matches(reader_.at(x, y));
+    }
+
+    // The patch of member pixels connected to (x, y) (8-connected), which
+    // must be a member not yet met; stops growing past `limit` pixels.
+    Patch grow(int x, int y, std::size_t limit) {
+        Patch patch;
+        std::vector<QPoint> todo{QPoint(x, y)};
+        mark(x, y);
+        int left = x, right = x, top = y, bottom = y;
+        while (!todo.empty()) {
+            const QPoint p = todo.back();
+            todo.pop_back();
+            // Beyond the limit the pixels are only counted, but the rest of
+            // the patch is still taken off the picture, so that its pixels
+            // are not met again one by one.
+            ++patch.count;
+            if (patch.pixels.size() <= limit) {
+                patch.pixels.push_back(p);
+            }
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int i = p.x() + dx;
+                    const int j = p.y() + dy;
+                    if ((dx != 0 || dy != 0) && area_.contains(i, j) && !marked(i, j) &&
+                        colour_.matches(reader_.at(i, j))) {
+                        mark(i, j);
+                        todo.push_back(QPoint(i, j));
+                    }
+                }
+            }
+        }
+        patch.box = QRect(QPoint(left, top), QPoint(right, bottom));
+        if (patch.count <= limit) {
+            weigh(patch);
+        }
+        return patch;
+    }
+
+    bool marked(int x, int y) const { return seen_[index(x, y)] != 0; }
+
+    // The marker's coverage on a (2·radius + 1)² grid of whole-pixel steps
+    // about its centre, read between pixels, for laying markers over one
+    // another where they truly lie rather than where their pixels are.
+    std::vector<float> sample(const Patch& patch, int radius) const {
+        const int side = 2 * radius + 1;
+        std::vector<float> out(std::size_t(side * side), 0.0f);
+        const auto at = [&](int x, int y) -> float {
+            if (!area_.contains(x, y)) {
+                return 0.0f;
+            }
+            const float w = colour_.coverage(reader_.at(x, y));
+            return patch.box.adjusted(-1, -1, 1, 1).contains(x, y) ? w : 0.0f;
+        };
+        for (int j = 0; j < side; ++j) {
+            for (int i = 0; i < side; ++i) {
+                const double x = patch.centre.x() + (i - radius);
+                const double y = patch.centre.y() + (j - radius);
+                const int x0 = int(std::floor(x));
+                const int y0 = int(std::floor(y));
+                const auto tx = float(x - x0);
+                const auto ty = float(y - y0);
+                const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+                const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+                out[std::size_t(j * side + i)] = top + (bottom - top) * ty;
+            }
+        }
+        return out;
+    }
+
+    const QRect& area() const { return area_; }
+
+    // The centre of a patch's coverage: its pixels and the faint ones round
+    // them, each by how much the marker covers it.
+    void weigh(Patch& patch) const {
+        const QRect around = patch.box.adjusted(-1, -1, 1, 1).intersected(area_);
+        std::vector<std::uint8_t> own(std::size_t(around.width()) * std::size_t(around.height()), 0);
+        const auto cell = [&](int x, int y) {
+            return std::size_t(y - around.top()) * std::size_t(around.width()) +
+                   std::size_t(x - around.left());
+        };
+        for (const QPoint& p : patch.pixels) {
+            own[cell(p.x(), p.y())] = 1;
+        }
+        double sw = 0.0;
+        double sx = 0.0;
+        double sy = 0.0;
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                const double w = colour_.coverage(reader_.at(x, y));
+                // A member of another patch beside this one is not its edge.
+                if (w <= 0.0 || (w >= CurveColour::kMemberCoverage && own[cell(x, y)] == 0)) {
+                    continue;
+                }
+                sw += w;
+                sx += w * x;
+                sy += w * y;
+            }
+        }
+        patch.sumWeight = sw;
+        patch.centre = sw > 0.0 ? QPointF(sx / sw, sy / sw) : QPointF(patch.box.center());
+    }
+
+private:
+    std::size_t index(int x, int y) const {
+        return std::size_t(y - area_.top()) * std::size_t(area_.width()) +
+               std::size_t(x - area_.left());
+    }
+    void mark(int x, int y) { seen_[index(x, y)] = 1; }
+
+    PixelReader reader_;
+    const CurveColour& colour_;
+    QRect area_;
+    std::vector<std::uint8_t> seen_;
+};
+
+// How alike two sampled markers are: the cosine of the angle between their
+// coverages, 1 for the same shape.
+double likeness(const std::vector<float>& a, const std::vector<float>& b) {
+    double ab = 0.0;
+    double aa = 0.0;
+    double bb = 0.0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        ab += double(a[k]) * b[k];
+        aa += double(a[k]) * a[k];
+        bb += double(b[k]) * b[k];
+    }
+    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+// Parts a patch of `count` overlapping markers by where its pixels lie (k
+// means, started from pixels far apart), each part's centre that of its
+// pixels' coverage.
+std::vector<QPointF> part(const Patch& patch, int count) {
+    std::vector<QPointF> centres;
+    centres.push_back(QPointF(patch.pixels.front()));
+    while (int(centres.size()) < count) {
+        double farthest = -1.0;
+        QPointF next;
+        for (const QPoint& p : patch.pixels) {
+            double nearest = std::numeric_limits<double>::infinity();
+            for (const QPointF& c : centres) {
+                nearest = std::min(nearest, std::hypot(p.x() - c.x(), p.y() - c.y()));
+            }
+            if (nearest > farthest) {
+                farthest = nearest;
+                next = QPointF(p);
+            }
+        }
+        centres.push_back(next);
+    }
+    std::vector<int> owner(patch.pixels.size(), 0);
+    for (int round = 0; round < 20; ++round) {
+        for (std::size_t n = 0; n < patch.pixels.size(); ++n) {
+            const QPoint& p = patch.pixels[n];
+            double best = std::numeric_limits<double>::infinity();
+            for (std::size_t c = 0; c < centres.size(); ++c) {
+                const double d = std::hypot(p.x() - centres[c].x(), p.y() - centres[c].y());
+                if (d < best) {
+                    best = d;
+                    owner[n] = int(c);
+                }
+            }
+        }
+        std::vector<QPointF> sums(centres.size());
+        std::vector<int> counts(centres.size(), 0);
+        for (std::size_t n = 0; n < patch.pixels.size(); ++n) {
+            sums[std::size_t(owner[n])] += QPointF(patch.pixels[n]);
+            ++counts[std::size_t(owner[n])];
+        }
+        for (std::size_t c = 0; c < centres.size(); ++c) {
+            if (counts[c] > 0) {
+                centres[c] = sums[c] / double(counts[c]);
+            }
+        }
+    }
+    return centres;
+}
+
+}  // namespace
+
+MarkerSearch findMarkers(const QImage& picture, const CurvePick& pick, const QRect& within,
+                         WorkProgress* progress) {
+    MarkerSearch result;
+    const QRect area = within.intersected(picture.rect());
+    if (picture.isNull() || area.isEmpty() || !pick.onCurve()) {
+        result.refused = QStringLiteral("Click on a marker first.");
+        return result;
+    }
+    const CurveColour colour(pick.colour, pick.paper, pick.tolerance);
+    Finder finder(picture, colour, area);
+
+    // The picked marker: the patch of the pick's colour at (or next to) the
+    // snapped pixel.
+    QPoint seed(-1, -1);
+    for (int r = 0; r <= 2 && seed.x() < 0; ++r) {
+        for (int dy = -r; dy <= r && seed.x() < 0; ++dy) {
+            for (int dx = -r; dx <= r; ++dx) {
+                if (finder.member(pick.at.x() + dx, pick.at.y() + dy)) {
+                    seed = pick.at + QPoint(dx, dy);
+                    break;
+                }
+            }
+        }
+    }
+    if (seed.x() < 0) {
+        result.refused = QStringLiteral("No marker there: click on a marker.");
+        return result;
+    }
+    constexpr std::size_t kLargestArea = std::size_t(kLargestMarker) * kLargestMarker;
+    const Patch picked = finder.grow(seed.x(), seed.y(), kLargestArea);
+    if (picked.box.width() > kLargestMarker || picked.box.height() > kLargestMarker ||
+        picked.count > kLargestArea) {
+        result.refused =
+            QStringLiteral("That looks like a line, not a marker: click on a single marker.");
+        return result;
+    }
+    const double size = double(picked.pixels.size());
+    const int radius = std::max(picked.box.width(), picked.box.height()) / 2 + 2;
+    const std::vector<float> pickedSample = finder.sample(picked, radius);
+    result.centres.push_back(picked.centre);
+
+    const std::size_t limit = std::size_t(kMostOverlapping * size) + 16;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        if (progress != nullptr && (y & 63) == 0) {
+            progress->setProgress(y - area.top(), area.height());
+            if (progress->cancelled()) {
+                return result;
+            }
+        }
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (finder.marked(x, y) || !finder.member(x, y)) {
+                continue;
+            }
+            const Patch patch = finder.grow(x, y, limit);
+            const double pixels = double(patch.count);
+            if (pixels < 0.6 * size || patch.count > limit) {
+                continue;
+            }
+            if (pixels <= 1.6 * size) {
+                if (patch.box.width() <= 1.4 * picked.box.width() + 2 &&
+                    patch.box.height() <= 1.4 * picked.box.height() + 2 &&
+                    likeness(finder.sample(patch, radius), pickedSample) >= kMinLikeness) {
+                    result.centres.push_back(patch.centre);
+                }
+                continue;
+            }
+            // Several markers run together: as many as its size holds, when
+            // it is no wider than that many side by side.
+            const int count = int(std::lround(pixels / size));
+            if (count < 2 || patch.box.width() > count * (picked.box.width() + 2) ||
+                patch.box.height() > count * (picked.box.height() + 2)) {
+                continue;
+            }
+            for (const QPointF& c : part(patch, count)) {
+                result.centres.push_back(c);
+            }
+            result.overlapping += count;
+        }
+    }
+    return result;
+}
