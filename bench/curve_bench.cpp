@@ -2,7 +2,8 @@
 // curve, and the highlight of the pixels matching the curve's colour, which
 // is computed again whenever the tolerance changes. The reference for the
 // highlight is one plain pass over the same pixels that sums their bytes,
-// the least work any per-pixel test must do.
+// the least work any per-pixel test must do. Markers: every one of 500
+// scatter markers on a 6000 x 4000 chart, found from a click on one.
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +18,7 @@
 #include "calibration/plot_type.h"
 #include "platform/bitmap.h"
 #include "analysis/curve_extractor.h"
+#include "analysis/marker_finder.h"
 
 namespace {
 
@@ -114,5 +116,48 @@ void BM_PlainPassOverThePixels(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainPassOverThePixels)->Unit(benchmark::kMillisecond);
+
+// 500 filled circles 10 pixels across at sub-pixel places over the chart's
+// grid and curve, none touching another.
+struct Scatter {
+    Bitmap picture;
+    QPoint first;
+
+    Scatter() {
+        QImage image = chart().picture.image().convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QColor orange(255, 127, 14);
+        painter.setPen(QPen(orange, 1.0));
+        painter.setBrush(orange);
+        for (int n = 0; n < 500; ++n) {
+            const QPointF c(300 + 230.0 * (n % 25) + 0.37 * (n % 7),
+                            150 + 185.0 * (n / 25) + 0.29 * (n % 5));
+            painter.drawEllipse(c + QPointF(0.5, 0.5), 5.0, 5.0);
+            if (n == 0) {
+                first = QPoint(int(std::lround(c.x())), int(std::lround(c.y())));
+            }
+        }
+        painter.end();
+        picture = Bitmap::fromImage(image);
+    }
+};
+
+void BM_FindFiveHundredMarkers(benchmark::State& state) {
+    static const Scatter scatter;
+    const QImage& image = scatter.picture.image();
+    const CurvePick pick = pickCurve(image, scatter.first.x(), scatter.first.y());
+    std::size_t found = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        const MarkerSearch search = findMarkers(image, pick, image.rect());
+        found = search.centres.size();
+        benchmark::DoNotOptimize(search.centres.data());
+    }
+    if (found != 500) {
+        state.SkipWithError(("not every marker was found: " + std::to_string(found)).c_str());
+    }
+    state.counters["markers"] = double(found);
+}
+BENCHMARK(BM_FindFiveHundredMarkers)->Unit(benchmark::kMillisecond);
 
 }  // namespace

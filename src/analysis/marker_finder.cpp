@@ -265,6 +265,7 @@ MarkerSearch findMarkers(const QImage& picture, const CurvePick& pick, const QRe
     result.centres.push_back(picked.centre);
 
     const std::size_t limit = std::size_t(kMostOverlapping * size) + 16;
+    const PixelReader reader(picture);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         if (progress != nullptr && (y & 63) == 0) {
             progress->setProgress(y - area.top(), area.height());
@@ -272,8 +273,19 @@ MarkerSearch findMarkers(const QImage& picture, const CurvePick& pick, const QRe
                 return result;
             }
         }
+        // Most of a chart is paper: a pixel like the one before it takes its
+        // answer.
+        QRgb last = 0;
+        bool lastMember = false;
+        bool known = false;
         for (int x = area.left(); x <= area.right(); ++x) {
-            if (finder.marked(x, y) || !finder.member(x, y)) {
+            const QRgb p = reader.at(x, y);
+            if (!known || p != last) {
+                last = p;
+                lastMember = colour.matches(p);
+                known = true;
+            }
+            if (!lastMember || finder.marked(x, y)) {
                 continue;
             }
             const Patch patch = finder.grow(x, y, limit);

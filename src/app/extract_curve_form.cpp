@@ -1,5 +1,6 @@
 #include "app/extract_curve_form.h"
 
+#include <QButtonGroup>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,6 +58,20 @@ TExtractCurveForm::TExtractCurveForm(QWidget* parent)
     ToleranceEdit->setValue(-1);
     ToleranceEdit->setEnabled(false);
 
+    LineButton = new QRadioButton(QStringLiteral("&Line"), this);
+    LineButton->setObjectName(QStringLiteral("LineButton"));
+    LineButton->setChecked(true);
+    MarkersButton = new QRadioButton(QStringLiteral("&Markers"), this);
+    MarkersButton->setObjectName(QStringLiteral("MarkersButton"));
+    MarkersButton->setToolTip(
+        QStringLiteral("Every marker of the shape and colour clicked, between From X and To X"));
+
+    // The two choices are apart from Step X and Points, radio buttons of the
+    // same window.
+    auto* findGroup = new QButtonGroup(this);
+    findGroup->addButton(LineButton);
+    findGroup->addButton(MarkersButton);
+
     FromXEdit = edit(this, "FromXEdit", QStringLiteral("From X"));
     ToXEdit = edit(this, "ToXEdit", QStringLiteral("To X"));
     StepXButton = new QRadioButton(QStringLiteral("Step X"), this);
@@ -67,6 +82,9 @@ TExtractCurveForm::TExtractCurveForm(QWidget* parent)
     PointsButton->setChecked(true);
     PointsEdit = edit(this, "PointsEdit", QStringLiteral("Points"));
     PointsEdit->setText(QStringLiteral("100"));
+    auto* spacingGroup = new QButtonGroup(this);
+    spacingGroup->addButton(StepXButton);
+    spacingGroup->addButton(PointsButton);
     StepXEdit->setToolTip(QStringLiteral("On a log X axis, the factor from one X to the next"));
 
     ExtractButton = new QPushButton(QStringLiteral("Extract"), this);
@@ -81,6 +99,11 @@ TExtractCurveForm::TExtractCurveForm(QWidget* parent)
     auto* hint = new QLabel(QStringLiteral("Click the curve on the picture."), this);
     form->addRow(hint);
     form->addRow(QStringLiteral("Colour"), ColourSwatch);
+    auto* find = new QHBoxLayout;
+    find->addWidget(LineButton);
+    find->addWidget(MarkersButton);
+    find->addStretch();
+    form->addRow(QStringLiteral("Find"), find);
     form->addRow(QStringLiteral("&Tolerance"), ToleranceEdit);
     form->addRow(QStringLiteral("&From X"), FromXEdit);
     form->addRow(QStringLiteral("T&o X"), ToXEdit);
@@ -98,6 +121,15 @@ TExtractCurveForm::TExtractCurveForm(QWidget* parent)
     connect(ExtractButton, &QPushButton::clicked, this,
             ErrorReport::guarded<bool>([this](bool) { ExtractButtonClick(); }));
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::hide);
+    // Markers are found wherever they lie between From X and To X: the X
+    // values of a line do not apply.
+    connect(MarkersButton, &QRadioButton::toggled, this, [this](bool markers) {
+        for (QWidget* w : {static_cast<QWidget*>(StepXButton), static_cast<QWidget*>(StepXEdit),
+                           static_cast<QWidget*>(PointsButton),
+                           static_cast<QWidget*>(PointsEdit)}) {
+            w->setEnabled(!markers);
+        }
+    });
     connect(ToleranceEdit, &QSpinBox::valueChanged, this,
             ErrorReport::guarded<int>([this](int) { refreshHighlight(); }));
 }
@@ -198,6 +230,7 @@ void TExtractCurveForm::ExtractButtonClick() {
     request.step = StepXEdit->text();
     request.points = PointsEdit->text();
     request.tolerance = ToleranceEdit->value();
+    request.markers = MarkersButton->isChecked();
     if (const std::optional<QString> report = commands->extract(request)) {
         ResultLabel->setText(*report);
     }

@@ -43,6 +43,10 @@ public:
     std::function<void(const QImage&)> showHighlight;
 
     QLabel* ColourSwatch = nullptr;
+    // What to find: the line picked (at first) or the scatter markers like
+    // the one picked.
+    QRadioButton* LineButton = nullptr;
+    QRadioButton* MarkersButton = nullptr;
     QSpinBox* ToleranceEdit = nullptr;
     QLineEdit* FromXEdit = nullptr;
     QLineEdit* ToXEdit = nullptr;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/marker_finder.h"
+#include "calibration/calibration_model.h"
 #include "calibration/calibration_table.h"
 #include "calibration/plot_type.h"
 #include "document/calibration_session.h"
@@ -111,6 +113,9 @@ std::optional<QString> ExtractCommands::extract(const ExtractRequest& request) {
                     QStringLiteral("Extract Curve"), MsgIcon::Information);
         return std::nullopt;
     }
+    if (request.markers) {
+        return extractMarkers(request);
+    }
     const PlotType plotType = document_.plotType();
     const double fromX = textToReal(request.fromX);
     const double toX = textToReal(request.toX);
@@ -136,4 +141,51 @@ std::optional<QString> ExtractCommands::extract(const ExtractRequest& request) {
     AppendedPoints appended;
     edits_.recordChange([&] { appended = append(got); });
     return extractionReport(got, appended);
+}
+
+std::optional<QString> ExtractCommands::extractMarkers(const ExtractRequest& request) {
+    const double fromX = textToReal(request.fromX);
+    const double toX = textToReal(request.toX);
+    if (!std::isfinite(fromX) || !std::isfinite(toX)) {
+        throw GrafeltoError(QStringLiteral("From X and To X must be numbers."));
+    }
+    const QImage& picture = document_.picture.image();
+    CurvePick pick = *pick_;
+    pick.tolerance = request.tolerance;
+    MarkerSearch found;
+    const bool finished = dialogs().runLongWork(
+        LongWorkRequest{QStringLiteral("Extract Curve"), QStringLiteral("Looking for markers...")},
+        [&](WorkProgress& progress) { found = findMarkers(picture, pick, picture.rect(), &progress); });
+    if (!finished) {
+        return QStringLiteral("Extraction cancelled: no point was added.");
+    }
+    if (!found.refused.isEmpty()) {
+        return found.refused;
+    }
+    // Those between From X and To X, in the order of X from From X.
+    const MapCoefficients k = document_.calibration.coefficients();
+    const PlotType plotType = document_.plotType();
+    const double low = std::min(fromX, toX);
+    const double high = std::max(fromX, toX);
+    CurveExtraction got;
+    for (const QPointF& centre : found.centres) {
+        const PixelData data = pixelToData(k, plotType, centre.x(), centre.y());
+        if (data.finite() && data.x >= low && data.x <= high) {
+            got.samples.push_back({centre, data.x, data.y});
+        }
+    }
+    std::stable_sort(got.samples.begin(), got.samples.end(),
+                     [&](const CurveSample& a, const CurveSample& b) {
+                         return fromX <= toX ? a.dataX < b.dataX : a.dataX > b.dataX;
+                     });
+    AppendedPoints appended;
+    edits_.recordChange([&] { appended = append(got); });
+    QString report = QStringLiteral("%1 markers found").arg(appended.added);
+    if (found.overlapping > 0) {
+        report += QStringLiteral(", %1 of them overlapping").arg(found.overlapping);
+    }
+    if (appended.noRoom > 0) {
+        report += QStringLiteral(", %1 did not fit").arg(appended.noRoom);
+    }
+    return report;
 }

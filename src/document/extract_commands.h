@@ -36,6 +36,8 @@ struct ExtractRequest {
     QString step;
     QString points;
     int tolerance = 0;
+    // Scatter markers like the one picked, rather than the picked line.
+    bool markers = false;
 };
 
 // Curve extraction as the user works it: when the command may run, the X
@@ -92,6 +94,11 @@ public:
     // calibration or a pick it says so in a message and returns nothing.
     // Fields that are not numbers, or X values that cannot be made, throw
     // GrafeltoError with the message for the user.
+    // With `markers`, finds every marker like the picked one between From
+    // X and To X instead and captures each at its centre, in the order of
+    // X, as one step ("n markers found", and how many of them overlapped
+    // others); a pick that is no marker is said in the report and adds
+    // nothing.
     std::optional<QString> extract(const ExtractRequest& request);
 
     // Appends extracted points to the series after those there, each with
@@ -100,6 +107,8 @@ public:
     AppendedPoints append(const CurveExtraction& extraction);
 
 private:
+    std::optional<QString> extractMarkers(const ExtractRequest& request);
+
     WorkDocument& document_;
     CalibrationSession& calibration_;
     EditController& edits_;

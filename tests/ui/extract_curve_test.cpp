@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -133,6 +134,48 @@ TEST_F(ExtractCurveTest, ExtractsByStepAndRefusesBadRanges) {
     EXPECT_EQ(dialogs->messageTexts(),
               QStringList({QStringLiteral("'abc' is not a valid floating point value")}));
     EXPECT_EQ(st().pointCount, 5);
+}
+
+// Markers: a click on one scatter marker and Extract capture every marker
+// of its shape and colour, in the order of X, as one step; a triangle of
+// the same colour is left alone.
+TEST_F(ExtractCurveTest, CapturesTheMarkersOfTheClickedKindInTheOrderOfX) {
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QColor blue(31, 119, 180);
+    const auto at = [](double x, double y) { return QPointF(50 + 30 * x + 0.5, 250 - 2 * y + 0.5); };
+    const std::vector<QPointF> data = {{6, 80}, {1, 20}, {4, 35}, {8, 60}, {3, 50}};
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(blue, 1.0));
+        painter.setBrush(blue);
+        for (const QPointF& p : data) {
+            painter.drawEllipse(at(p.x(), p.y()), 4.0, 4.0);
+        }
+        const QPointF t = at(5, 10);
+        painter.drawPolygon(QPolygonF({t + QPointF(0, -6), t + QPointF(5, 3), t + QPointF(-5, 3)}));
+    }
+    openChart(writeChart(QStringLiteral("scatter.bmp"), image));
+    calibrateByClicks();
+    form().toolsExtractCurve->trigger();
+    TExtractCurveForm& extract = *form().ExtractCurveForm;
+    EXPECT_TRUE(extract.LineButton->isChecked());
+    extract.MarkersButton->setChecked(true);
+    EXPECT_FALSE(extract.PointsEdit->isEnabled());
+    click(50 + 30 * 6, 250 - 2 * 80);
+    QTest::mouseClick(extract.ExtractButton, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(extract.ResultLabel->text(), QStringLiteral("5 markers found"));
+    ASSERT_EQ(st().pointCount, 5);
+    const std::vector<QPointF> sorted = {{1, 20}, {3, 50}, {4, 35}, {6, 80}, {8, 60}};
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_NEAR(textToReal(row(n)[0]), sorted[std::size_t(n - 1)].x(), 0.01);
+        EXPECT_NEAR(textToReal(row(n)[1]), sorted[std::size_t(n - 1)].y(), 0.05);
+    }
+    form().editUndo->trigger();
+    EXPECT_EQ(st().pointCount, 0);
 }
 
 }  // namespace
