@@ -166,6 +166,9 @@ def rows(runs):
     attempt(lambda: below_row("Match highlight for a tolerance, 6000 × 4000",
                               time_in(get("BM_MatchHighlight"), "ms"), "ms", 50,
                               f"plain pass {time_in(get('BM_PlainPassOverThePixels'), 'ms'):.1f} ms"))
+    attempt(lambda: below_row("Scatter markers, 500 found on 6000 × 4000",
+                              time_in(get("BM_FindFiveHundredMarkers"), "ms"), "ms", 200,
+                              f"plain pass {time_in(get('BM_PlainPassOverThePixels'), 'ms'):.1f} ms"))
 
     def edits():
         b = get("BM_CaptureUndoRedoWithPaint/manual_time")
