@@ -131,8 +131,11 @@ struct Scatter {
         painter.setPen(QPen(orange, 1.0));
         painter.setBrush(orange);
         for (int n = 0; n < 500; ++n) {
-            const QPointF c(300 + 230.0 * (n % 25) + 0.37 * (n % 7),
-                            150 + 185.0 * (n / 25) + 0.29 * (n % 5));
+            // 25 to a row, in 20 rows.
+            const int column = n % 25;
+            const int row = (n - column) / 25;
+            const QPointF c(300 + 230.0 * column + 0.37 * double(n % 7),
+                            150 + 185.0 * row + 0.29 * double(n % 5));
             painter.drawEllipse(c + QPointF(0.5, 0.5), 5.0, 5.0);
             if (n == 0) {
                 first = QPoint(int(std::lround(c.x())), int(std::lround(c.y())));

@@ -15,7 +15,6 @@ struct Patch {
     std::vector<QPoint> pixels;  // up to the limit it was grown with
     std::size_t count = 0;       // all of them
     QRect box;
-    double sumWeight = 0.0;
     QPointF centre;  // of its coverage, its antialiased edge included
 };
 
@@ -42,7 +41,8 @@ public:
     }
 
     // The patch of member pixels connected to (x, y) (8-connected), which
-    // must be a member not yet met; stops growing past `limit` pixels.
+    // must be a member not yet met. Past `limit` pixels it keeps only their
+    // count, and its centre is not worked out.
     Patch grow(int x, int y, std::size_t limit) {
         Patch patch;
         std::vector<QPoint> todo{QPoint(x, y)};
@@ -88,7 +88,7 @@ public:
     // another where they truly lie rather than where their pixels are.
     std::vector<float> sample(const Patch& patch, int radius) const {
         const int side = 2 * radius + 1;
-        std::vector<float> out(std::size_t(side * side), 0.0f);
+        std::vector<float> out(std::size_t(side) * std::size_t(side), 0.0f);
         const auto at = [&](int x, int y) -> float {
             if (!area_.contains(x, y)) {
                 return 0.0f;
@@ -106,7 +106,7 @@ public:
                 const auto ty = float(y - y0);
                 const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
                 const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
-                out[std::size_t(j * side + i)] = top + (bottom - top) * ty;
+                out[std::size_t(j) * std::size_t(side) + std::size_t(i)] = top + (bottom - top) * ty;
             }
         }
         return out;
@@ -141,7 +141,6 @@ public:
                 sy += w * y;
             }
         }
-        patch.sumWeight = sw;
         patch.centre = sw > 0.0 ? QPointF(sx / sw, sy / sw) : QPointF(patch.box.center());
     }
 

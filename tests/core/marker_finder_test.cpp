@@ -83,8 +83,9 @@ Scatter scatter(const std::vector<Kind>& kinds, int perKind) {
     int cell = 0;
     for (int n = 0; n < perKind; ++n) {
         for (std::size_t k = 0; k < kinds.size(); ++k, ++cell) {
-            const QPointF at(150 + 60.0 * (cell % columns) + jitter(random),
-                             80 + 50.0 * (cell / columns) + jitter(random));
+            const int column = cell % columns;
+            const int row = (cell - column) / columns;
+            const QPointF at(150 + 60.0 * column + jitter(random), 80 + 50.0 * row + jitter(random));
             drawMarker(painter, kinds[k], at);
             out.centres[k].push_back(at);
         }
