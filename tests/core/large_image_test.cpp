@@ -9,9 +9,9 @@
 
 namespace {
 
-// Sizes either side of the point where pictures get memory of their own,
-// in formats of 1, 8, 24 and 32 bits: each must be laid out as QImage lays
-// out its own, so that every reader of scan lines and bytesPerLine agrees.
+// Small and large pictures in formats of 1, 8, 24 and 32 bits: each must be
+// laid out as QImage lays out its own, so that every reader of scan lines
+// and bytesPerLine agrees.
 TEST(PictureImage, IsLaidOutLikeAnOrdinaryImage) {
     struct Case {
         int width;
@@ -53,7 +53,7 @@ TEST(PictureImage, CopiesShareUntilOneIsDrawnOn) {
     copy.scanLine(10)[0] = 2;
     EXPECT_EQ(image.constScanLine(10)[0], 1);
     EXPECT_EQ(copy.constScanLine(10)[0], 2);
-    image = QImage();  // the last copy of the mapped pixels goes
+    image = QImage();  // the last copy of the first pixels goes
     EXPECT_EQ(copy.constScanLine(999)[8999], 0xFF);
 }
 
