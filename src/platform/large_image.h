@@ -2,15 +2,18 @@
 
 #include <QImage>
 
-// A new image for a whole picture: an ordinary QImage, whose pixels are left
-// uninitialised; for a large one the allocator maps memory of its own from
-// the kernel, which goes back with the last copy of the image. Returns a null
-// image when there is not enough memory.
+// A new image for a whole picture. Below a few megabytes it is an ordinary
+// QImage. A larger one gets memory of its own from the kernel, whose pages a
+// helper thread maps in ahead of the decoder that fills it, so that the
+// page faults of a fresh picture cost the decode little. The pixels are left
+// uninitialised as QImage leaves them, and the memory goes back to the
+// kernel with the last copy of the image. Returns a null image when there is
+// not enough memory.
 //
 // It is not marked for transparent huge pages: in a fresh process the
 // kernel must find (and often compact memory for) free 2 MiB pages and clear
-// them, which made the first fill of a 72 MB picture take 85 ms to almost a
-// second, against a steady 50 to 60 ms on ordinary pages. Huge pages pay off
-// only when they are already free, which a program that opens a picture
-// once cannot count on.
+// them, which made the decode of a 6000 x 4000 JPEG take 440 ms to a second,
+// against about 180 ms on ordinary pages. Huge pages pay off only when they
+// are already free, which a program that opens a picture once cannot count
+// on.
 QImage newPictureImage(int width, int height, QImage::Format format);
