@@ -118,12 +118,9 @@ TForm1::TForm1(WorkSession& session, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm, TAboutBox* aboutBox,
-                           TcolumnLabelDlg* labelDlg) {
+void TForm1::attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm) {
     CalibrateForm = calibrateForm;
     ZoomForm = zoomForm;
-    AboutBox = aboutBox;
-    columnLabelDlg = labelDlg;
     calibrationSession.attachDialog(this);
     document.attachMagnifier(ZoomForm);
 

@@ -64,12 +64,14 @@ public:
     ExtractCommands& extraction;
 
     // Start-up hands over the four secondary windows once they exist.
-    void attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm, TAboutBox* aboutBox,
-                       TcolumnLabelDlg* columnLabelDlg);
+    void attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm);
     TCalibrateForm* CalibrateForm = nullptr;
     TZoomForm* ZoomForm = nullptr;
-    TAboutBox* AboutBox = nullptr;
-    TcolumnLabelDlg* columnLabelDlg = nullptr;
+    // The About box and the column-label dialog, made when first asked for:
+    // the user sees neither at start, and building them would delay the
+    // first paint.
+    TAboutBox& aboutBox();
+    TcolumnLabelDlg& columnLabelDialog();
     // The curve-extraction dialog, made with the window's commands.
     TExtractCurveForm* ExtractCurveForm = nullptr;
     // Its colour pick, lent to the picture while the dialog is shown.
@@ -107,6 +109,8 @@ public:
     // The printer chosen for the application: Print Setup changes it and
     // every print goes to it.
     std::unique_ptr<QPrinter> Printer;
+    TAboutBox* AboutBox = nullptr;
+    TcolumnLabelDlg* columnLabelDlg = nullptr;
 
     // File > Open Recent and the list it shows.
     QMenu* OpenRecent1 = nullptr;

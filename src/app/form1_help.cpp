@@ -15,8 +15,15 @@ void TForm1::HowGrafeltoWorks1Click() {
     openHelpDocument(QString::fromLatin1(kHowItWorksFile));
 }
 
+TAboutBox& TForm1::aboutBox() {
+    if (AboutBox == nullptr) {
+        AboutBox = new TAboutBox(this);
+    }
+    return *AboutBox;
+}
+
 void TForm1::About1Click() {
-    AboutBox->exec();
+    aboutBox().exec();
 }
 
 std::span<const CommandRow> TForm1::helpCommands() {

@@ -12,8 +12,15 @@ void TForm1::editCopyExecute() {
     DataGrid->grid().CopySelectionToClipboard();
 }
 
+TcolumnLabelDlg& TForm1::columnLabelDialog() {
+    if (columnLabelDlg == nullptr) {
+        columnLabelDlg = new TcolumnLabelDlg(document.dataTable, this);
+    }
+    return *columnLabelDlg;
+}
+
 void TForm1::columnLabelActionExecute() {
-    edits.recordChange([this] { columnLabelDlg->exec(); });
+    edits.recordChange([this] { columnLabelDialog().exec(); });
 }
 
 void TForm1::wireTableCommands() {

@@ -3,13 +3,11 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
-#include "app/about_box.h"
 #include "platform/error_report.h"
 #include "app/form1.h"
 #include "calibration/calibrate_form.h"
 #include "document/work_recovery.h"
 #include "document/work_session.h"
-#include "table/column_label_dlg.h"
 #include "workspace/zoom_form.h"
 
 Windows::Windows() = default;
@@ -23,9 +21,7 @@ Windows createWindows() {
     w.Form1 = std::make_unique<TForm1>(*w.session);
     w.CalibrateForm = new TCalibrateForm(w.session->document.calibrationTable, w.Form1.get());
     w.ZoomForm = new TZoomForm(w.Form1->ZoomPopupMenu, w.Form1.get());
-    w.AboutBox = new TAboutBox(w.Form1.get());
-    w.columnLabelDlg = new TcolumnLabelDlg(w.session->document.dataTable, w.Form1.get());
-    w.Form1->attachWindows(w.CalibrateForm, w.ZoomForm, w.AboutBox, w.columnLabelDlg);
+    w.Form1->attachWindows(w.CalibrateForm, w.ZoomForm);
     return w;
 }
 

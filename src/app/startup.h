@@ -4,9 +4,7 @@
 
 #include <memory>
 
-class TAboutBox;
 class TCalibrateForm;
-class TcolumnLabelDlg;
 class TForm1;
 class TZoomForm;
 class WorkRecovery;
@@ -20,8 +18,6 @@ struct Windows {
     std::unique_ptr<TForm1> Form1;
     TCalibrateForm* CalibrateForm = nullptr;
     TZoomForm* ZoomForm = nullptr;
-    TAboutBox* AboutBox = nullptr;
-    TcolumnLabelDlg* columnLabelDlg = nullptr;
 
     Windows();
     Windows(Windows&&) noexcept;

@@ -26,7 +26,7 @@ class DataTableTest : public AppTest {
 protected:
     GridView& table() { return *form().DataGrid; }
     StringGrid& grid() { return table().grid(); }
-    TcolumnLabelDlg& labelDlg() { return *form().columnLabelDlg; }
+    TcolumnLabelDlg& labelDlg() { return form().columnLabelDialog(); }
 
     void putPoints() {
         const char* values[][2] = {{"0.5", "12.25"}, {"1.75", "3"}, {"-2", "4E-5"}};

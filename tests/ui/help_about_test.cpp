@@ -145,7 +145,7 @@ const LabelLook kLabels[] = {
 };
 
 TEST_F(AboutBoxTest, LabelsHaveTheirPlacesFontsAndColours) {
-    TAboutBox* box = windows.AboutBox;
+    TAboutBox* box = &form().aboutBox();
     for (const LabelLook& look : kLabels) {
         SCOPED_TRACE(look.name);
         auto* label = box->Panel1->findChild<QLabel*>(QString::fromLatin1(look.name));
@@ -177,7 +177,7 @@ TEST_F(AboutBoxTest, LabelsHaveTheirPlacesFontsAndColours) {
 }
 
 TEST_F(AboutBoxTest, DialogPanelIconAndButtonAreLaidOutAsDrawn) {
-    TAboutBox* box = windows.AboutBox;
+    TAboutBox* box = &form().aboutBox();
     EXPECT_EQ(box->windowTitle(), QStringLiteral("About Grafelto"));
     EXPECT_EQ(box->size(), QSize(246, 257));
     EXPECT_EQ(box->minimumSize(), box->maximumSize());
@@ -202,7 +202,7 @@ TEST_F(AboutBoxTest, DialogPanelIconAndButtonAreLaidOutAsDrawn) {
 // The two bevels as painted: the outer ring lowered (dark at the top left,
 // light at the bottom right), the ring inside it raised (the other way round).
 TEST_F(AboutBoxTest, PanelPaintsALoweredOuterAndARaisedInnerBevel) {
-    BevelPanel* panel = windows.AboutBox->Panel1;
+    BevelPanel* panel = form().aboutBox().Panel1;
     const QImage image = panel->grab().toImage();
     const QPalette& p = panel->palette();
     const int w = image.width() - 1;
@@ -217,7 +217,7 @@ TEST_F(AboutBoxTest, PanelPaintsALoweredOuterAndARaisedInnerBevel) {
 }
 
 TEST_F(AboutBoxTest, MailLinkWritesToTheAddressOrToNoOne) {
-    TAboutBox* box = windows.AboutBox;
+    TAboutBox* box = &form().aboutBox();
     struct Case {
         const char* address;
         const char* url;
@@ -250,7 +250,7 @@ TEST_F(AboutBoxTest, MailLinkWritesToTheAddressOrToNoOne) {
 }
 
 TEST_F(AboutBoxTest, WebLinksOpenTheWebPageTheBuildNames) {
-    TAboutBox* box = windows.AboutBox;
+    TAboutBox* box = &form().aboutBox();
     const QUrl built = box->webPage();
     // The user guide is there, but these links are not the user guide's.
     writeFile(shipped.filePath(QString::fromLatin1(kUserGuideFile)));
@@ -271,7 +271,7 @@ TEST_F(AboutBoxTest, WebLinksOpenTheWebPageTheBuildNames) {
 
 // Runs `whileShown` once the About box is up, from inside its modal loop.
 void whileAboutBoxShown(TForm1& form, const std::function<void(TAboutBox*)>& whileShown) {
-    TAboutBox* box = form.AboutBox;
+    TAboutBox* box = &form.aboutBox();
     bool ran = false;
     QTimer::singleShot(0, box, [&] {
         ran = true;

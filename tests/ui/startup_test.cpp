@@ -88,10 +88,14 @@ TEST_F(StartupTest, WindowsAreCreatedWithTheirCaptionsAndVisibility) {
     EXPECT_TRUE(windows.ZoomForm->isVisible());
     EXPECT_TRUE(windows.ZoomForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(windows.ZoomForm->windowTitle(), QStringLiteral("Zoom 2X"));
-    EXPECT_FALSE(windows.AboutBox->isVisible());
-    EXPECT_EQ(windows.AboutBox->windowTitle(), QStringLiteral("About Grafelto"));
-    EXPECT_FALSE(windows.columnLabelDlg->isVisible());
-    EXPECT_EQ(windows.columnLabelDlg->windowTitle(), QStringLiteral("Label Columns"));
+    // The About box and the column-label dialog are made when first asked
+    // for, hidden, with their captions.
+    EXPECT_TRUE(form().findChildren<TAboutBox*>().isEmpty());
+    EXPECT_TRUE(form().findChildren<TcolumnLabelDlg*>().isEmpty());
+    EXPECT_FALSE(form().aboutBox().isVisible());
+    EXPECT_EQ(form().aboutBox().windowTitle(), QStringLiteral("About Grafelto"));
+    EXPECT_FALSE(form().columnLabelDialog().isVisible());
+    EXPECT_EQ(form().columnLabelDialog().windowTitle(), QStringLiteral("Label Columns"));
     EXPECT_EQ(form().Image1->size(), QSize(481, 401));
     EXPECT_GE(form().DataGrid->width(), 220);
 }
