@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "analysis/curve_colour.h"
 #include "analysis/curve_extractor.h"
+#include "core/plotted_charts.h"
 
 namespace {
 
@@ -125,25 +126,6 @@ Chart turnedChart() {
     return chart;
 }
 
-double distanceToLine(QPointF p, const std::vector<QPointF>& line) {
-    double best = 1e300;
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        const QPointF a = line[i];
-        const QPointF ab = line[i + 1] - a;
-        const double len2 = QPointF::dotProduct(ab, ab);
-        const double t =
-            len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
-        const QPointF q = a + t * ab;
-        best = std::min(best, std::hypot(p.x() - q.x(), p.y() - q.y()));
-    }
-    return best;
-}
-
-QImage throughJpeg(const QImage& image) {
-    const Bitmap bitmap = Bitmap::fromImage(image);
-    return Bitmap::decodeJpeg(bitmap.encodeJpeg(90), QStringLiteral("chart.jpg")).image();
-}
-
 struct AccuracyCase {
     const char* name;
     std::function<Chart()> chart;
@@ -186,7 +168,7 @@ TEST(CurveExtractorTest, FindsAntialiasedCurvesToAFractionOfAPixel) {
         const Chart chart = c.chart();
         QImage picture = chart.draw(c.width, c.colour);
         if (c.jpeg) {
-            picture = throughJpeg(picture);
+            picture = plotted::throughJpeg(picture, 90);
         } else {
             picture = Bitmap::fromImage(picture).image();
         }
@@ -212,7 +194,7 @@ TEST(CurveExtractorTest, FindsAntialiasedCurvesToAFractionOfAPixel) {
         const std::vector<QPointF> line = chart.centreLine();
         std::vector<double> errors;
         for (const CurveSample& s : got.samples) {
-            errors.push_back(distanceToLine(s.pixel, line));
+            errors.push_back(plotted::distanceToLine(s.pixel, line));
             // The data values are those of the pixel position.
             const QPointF back = chart.pixelOf(s.dataX, s.dataY);
             EXPECT_NEAR(back.x(), s.pixel.x(), 1e-6);
