@@ -9,7 +9,7 @@ BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libjpeg62-turbo-dev libpng-dev libxxhash-dev qt6-image-formats-plugins
-    libpoppler-qt6-dev qt6-svg-dev
+    libpoppler-qt6-dev qt6-svg-dev libtesseract-dev tesseract-ocr-eng
     libgtest-dev libbenchmark-dev
     fonts-dejavu-core
 )
