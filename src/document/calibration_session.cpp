@@ -179,6 +179,28 @@ void CalibrationSession::resetButtonClick() {
     document_.setWorkChanged(true);
 }
 
+void CalibrationSession::proposePoints(const std::array<ReferencePoint, 3>& points,
+                                       PlotType type) {
+    StringGrid& grid = document_.calibrationTable;
+    grid.commitPendingEdit();
+    document_.markers().hideAllCalMarkers();
+    setCalclickNo(0);
+    grid.ClearNormalCells();
+    if (type != document_.plotType()) {
+        document_.setPlotType(type);
+        document_.calibration.calibrated = false;
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const ReferencePoint& p = points[i];
+        calibrationClick(Qt::LeftButton, p.x, p.y);
+        const int row = int(i) + 1;
+        grid.SetCells(CalibrationTable::kDataXCol, row, QString::number(p.dataX, 'g', 15));
+        grid.SetCells(CalibrationTable::kDataYCol, row, QString::number(p.dataY, 'g', 15));
+    }
+    document_.refreshZoom();
+    document_.setWorkChanged(true);
+}
+
 void CalibrationSession::plotTypeChosen(PlotType type) {
     document_.setPlotType(type);
     if (getBool(QStringLiteral("calibrated"))) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -91,6 +92,19 @@ public:
     // Reset: the markers come off, the table empties and no calibration is
     // in force; the dialog stays open.
     void resetButtonClick();
+
+    // Points found on the picture rather than clicked (Detect Axes): the
+    // table's points and their markers give way to these, with their data
+    // values, under `type`; a change of plot type ends the calibration in
+    // force, as choosing it from the menu does. The dialog, when open,
+    // keeps what Cancel goes back to.
+    struct ReferencePoint {
+        double x = 0.0;  // picture position
+        double y = 0.0;
+        double dataX = 0.0;
+        double dataY = 0.0;
+    };
+    void proposePoints(const std::array<ReferencePoint, 3>& points, PlotType type);
 
     // A new plot type was chosen. A calibration solved under the old one
     // means nothing under the new one; the table still holds the points, so

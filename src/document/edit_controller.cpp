@@ -63,6 +63,18 @@ void EditController::apply(const EditState& target) {
 }
 
 void EditController::applyStep(const EditStep& step, bool back) {
+    if (!step.group.empty()) {
+        if (back) {
+            for (auto part = step.group.rbegin(); part != step.group.rend(); ++part) {
+                applyStep(*part, true);
+            }
+        } else {
+            for (const EditStep& part : step.group) {
+                applyStep(part, false);
+            }
+        }
+        return;
+    }
     CurveSet& curves = document_.curves;
     switch (step.curveChange) {
     case EditStep::CurveChange::Added:
@@ -103,11 +115,34 @@ void EditController::record(EditStep step) {
     if (step.changesNothing()) {
         return;
     }
-    if (step.curveChange == EditStep::CurveChange::None) {
+    if (step.curveChange == EditStep::CurveChange::None && step.group.empty()) {
         step.curve = document_.curves.current();
+    }
+    if (group_) {
+        group_->push_back(std::move(step));
+        return;
     }
     document_.history.record(std::move(step));
     document_.setWorkChanged(true);
+}
+
+void EditController::beginGroup() {
+    group_.emplace();
+}
+
+void EditController::endGroup() {
+    if (!group_) {
+        return;
+    }
+    EditStep step;
+    step.group = std::move(*group_);
+    group_.reset();
+    if (step.group.size() == 1) {
+        record(std::move(step.group.front()));
+    } else if (!step.group.empty()) {
+        step.curve = step.group.back().curve;
+        record(std::move(step));
+    }
 }
 
 void EditController::record(const EditState& before) {

@@ -73,6 +73,11 @@ public:
     void deleteCurve(int curve);
     void selectCurve(int curve);
 
+    // The steps recorded from beginGroup() to endGroup() are undone and
+    // redone as one.
+    void beginGroup();
+    void endGroup();
+
     // The points and labels as the document holds them now.
     EditState current() const;
     // Makes the document hold `target`, markers and all.
@@ -94,6 +99,9 @@ private:
     // A press that may capture a point or take the last one back, kept as
     // the step it made.
     void capture(Qt::MouseButton button, double x, double y);
+
+    // The steps of the group being recorded, while one is.
+    std::optional<std::vector<EditStep>> group_;
 
     struct Drag {
         int row = 0;

@@ -49,12 +49,15 @@ struct EditStep {
     CurveChange curveChange = CurveChange::None;
     CurveInfo curveBefore;
     CurveInfo curveAfter;
+    // Or it is a group of steps, done in order and undone in reverse, as
+    // one (Find Curves: the curves made and their extractions).
+    std::vector<EditStep> group;
 
     // The step from `before` to `after`: what lies between the points
     // they share at the start and at the end.
     static EditStep between(const EditState& before, const EditState& after);
     bool changesNothing() const {
-        return curveChange == CurveChange::None && removed == inserted &&
+        return curveChange == CurveChange::None && group.empty() && removed == inserted &&
                labelsBefore == labelsAfter;
     }
 };

@@ -103,6 +103,7 @@ QImage ExtractCommands::highlight(int tolerance, QRgb colour) const {
 }
 
 std::optional<QString> ExtractCommands::extract(const ExtractRequest& request) {
+    lastCancelled_ = false;
     if (!calibrated()) {
         showMessage(QStringLiteral("This image must 1st be calibrated!"),
                     QStringLiteral("Image Not Calibrated"), MsgIcon::Error);
@@ -135,6 +136,7 @@ std::optional<QString> ExtractCommands::extract(const ExtractRequest& request) {
         LongWorkRequest{QStringLiteral("Extract Curve"), QStringLiteral("Following the curve...")},
         [&](WorkProgress& progress) { got = extractor.extract(xs, &progress); });
     if (!finished) {
+        lastCancelled_ = true;
         return QStringLiteral("Extraction cancelled: no point was added.");
     }
     // The whole extraction is one step of the edit history.
@@ -157,6 +159,7 @@ std::optional<QString> ExtractCommands::extractMarkers(const ExtractRequest& req
         LongWorkRequest{QStringLiteral("Extract Curve"), QStringLiteral("Looking for markers...")},
         [&](WorkProgress& progress) { found = findMarkers(picture, pick, picture.rect(), &progress); });
     if (!finished) {
+        lastCancelled_ = true;
         return QStringLiteral("Extraction cancelled: no point was added.");
     }
     if (!found.refused.isEmpty()) {

@@ -100,6 +100,8 @@ public:
     // others); a pick that is no marker is said in the report and adds
     // nothing.
     std::optional<QString> extract(const ExtractRequest& request);
+    // Whether the last extraction was cancelled by the user.
+    bool lastCancelled() const { return lastCancelled_; }
 
     // Appends extracted points to the series after those there, each with
     // its numbered marker, and shows the magnifier again over the new
@@ -115,4 +117,5 @@ private:
     ExtractDialogView* view_ = nullptr;
     std::optional<CurvePick> pick_;
     QPointF start_;
+    bool lastCancelled_ = false;
 };

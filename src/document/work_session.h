@@ -2,6 +2,7 @@
 
 #include "document/calibration_session.h"
 #include "document/capture_controller.h"
+#include "document/chart_commands.h"
 #include "document/edit_controller.h"
 #include "document/export_commands.h"
 #include "document/extract_commands.h"
@@ -30,6 +31,7 @@ public:
     ExportCommands exports{document};
     EditController edits{document, calibration, capture};
     ExtractCommands extraction{document, calibration, edits};
+    ChartCommands charts{document, calibration, edits, extraction};
 
     CaptureTool captureTool{edits};
     CalibrationTool calibrationTool{document, calibration};

@@ -1,0 +1,162 @@
+#include "document/chart_commands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/text_reader.h"
+#include "calibration/calibration_model.h"
+#include "document/calibration_session.h"
+#include "document/curve_set.h"
+#include "document/edit_controller.h"
+#include "document/work_document.h"
+#include "platform/errors.h"
+
+namespace {
+
+const QString kDetectCaption = QStringLiteral("Detect Axes");
+const QString kFindCaption = QStringLiteral("Find Curves");
+
+// A curve is sampled this far in from the axis lines, where it may touch
+// them.
+constexpr int kInset = 3;
+
+QString numberText(double v) {
+    return QString::number(v, 'g', 17);
+}
+
+}  // namespace
+
+ChartCommands::ChartCommands(WorkDocument& document, CalibrationSession& calibration,
+                             EditController& edits, ExtractCommands& extraction)
+    : document_(document), calibration_(calibration), edits_(edits), extraction_(extraction) {}
+
+ChartCommands::~ChartCommands() = default;
+
+bool ChartCommands::pictureOpen() const {
+    return !document_.picture.Empty();
+}
+
+bool ChartCommands::calibrated() const {
+    return extraction_.calibrated();
+}
+
+TextReader& ChartCommands::reader() {
+    // The engine's data takes a moment to load: once, on first use.
+    if (!reader_) {
+        reader_ = makeTesseractReader();
+    }
+    return *reader_;
+}
+
+AxisDetection ChartCommands::detectAxes() {
+    if (!pictureOpen()) {
+        throw UserNotice(QStringLiteral("Open a picture of a chart first."), kDetectCaption,
+                         MsgIcon::Information);
+    }
+    return ::detectAxes(document_.picture.image(), &reader());
+}
+
+namespace {
+
+std::array<CalibrationSession::ReferencePoint, 3> referencePoints(const AxisDetection& d) {
+    std::array<CalibrationSession::ReferencePoint, 3> points{};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        points[i] = {d.points[i].pixel.x(), d.points[i].pixel.y(), d.points[i].dataX,
+                     d.points[i].dataY};
+    }
+    return points;
+}
+
+}  // namespace
+
+void ChartCommands::toolsDetectAxesExecute() {
+    const AxisDetection found = detectAxes();
+    if (!found.complete) {
+        throw UserNotice(found.message, kDetectCaption, MsgIcon::Information);
+    }
+    // The dialog opens first, so that its Cancel goes back to the table as
+    // it was before.
+    calibration_.toolsCalibrateExecute();
+    calibration_.proposePoints(referencePoints(found), found.plotType);
+}
+
+void ChartCommands::calibrateFromAxes() {
+    const AxisDetection found = detectAxes();
+    if (!found.complete) {
+        throw GrafeltoError(found.message);
+    }
+    calibration_.proposePoints(referencePoints(found), found.plotType);
+    calibration_.solveTable();
+}
+
+QRect ChartCommands::plotArea() const {
+    const QImage& picture = document_.picture.image();
+    const AxisDetection lines = ::detectAxes(picture, nullptr);
+    return lines.plotArea.isValid() ? lines.plotArea : picture.rect();
+}
+
+std::pair<double, double> ChartCommands::plotXRange() const {
+    const QRect area = plotArea();
+    const MapCoefficients k = document_.calibration.coefficients();
+    const PlotType type = document_.plotType();
+    const double y = area.center().y();
+    const PixelData left = pixelToData(k, type, area.left() + kInset, y);
+    const PixelData right = pixelToData(k, type, area.right() - kInset, y);
+    return {std::min(left.x, right.x), std::max(left.x, right.x)};
+}
+
+std::vector<FoundCurve> ChartCommands::findCurves() const {
+    if (!pictureOpen()) {
+        return {};
+    }
+    return ::findCurves(document_.picture.image(), plotArea());
+}
+
+QString ChartCommands::extractCurves(const std::vector<FoundCurve>& curves,
+                                     const ExtractRequest& settings) {
+    if (!calibrated()) {
+        throw UserNotice(QStringLiteral("This image must 1st be calibrated!"),
+                         QStringLiteral("Image Not Calibrated"), MsgIcon::Error);
+    }
+    const auto [fromX, toX] = plotXRange();
+    if (!std::isfinite(fromX) || !std::isfinite(toX) || fromX == toX) {
+        throw UserNotice(QStringLiteral("The calibration gives the plot no range of X."),
+                         kFindCaption, MsgIcon::Warning);
+    }
+    CurveSet& set = document_.curves;
+    const std::size_t pointsBefore = set.totalPoints();
+    int made = 0;
+    edits_.beginGroup();
+    try {
+        for (const FoundCurve& curve : curves) {
+            if (made > 0 || !set.points(set.current()).empty()) {
+                const int number = set.count() + 1;
+                edits_.newCurve(CurveInfo{CurveSet::defaultName(number),
+                                          CurveSet::defaultColor(number)});
+            }
+            ++made;
+            if (extraction_.pickAt(curve.start.x(), curve.start.y()) ==
+                ExtractCommands::Pick::OffPicture) {
+                continue;
+            }
+            ExtractRequest request = settings;
+            request.fromX = numberText(fromX);
+            request.toX = numberText(toX);
+            request.markers = false;
+            request.tolerance = extraction_.defaultTolerance();
+            extraction_.extract(request);
+            if (extraction_.lastCancelled()) {
+                break;
+            }
+        }
+    } catch (...) {
+        edits_.endGroup();
+        throw;
+    }
+    edits_.endGroup();
+    const std::size_t added = set.totalPoints() - pointsBefore;
+    return QStringLiteral("%1 %2 extracted, %3 points")
+        .arg(made)
+        .arg(made == 1 ? QStringLiteral("curve") : QStringLiteral("curves"))
+        .arg(added);
+}
