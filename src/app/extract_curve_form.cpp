@@ -219,10 +219,7 @@ void TExtractCurveForm::refreshHighlight() {
     showHighlight(commands->highlight(ToleranceEdit->value(), kHighlight));
 }
 
-void TExtractCurveForm::ExtractButtonClick() {
-    if (commands == nullptr) {
-        return;
-    }
+ExtractRequest TExtractCurveForm::request() const {
     ExtractRequest request;
     request.fromX = FromXEdit->text();
     request.toX = ToXEdit->text();
@@ -231,7 +228,14 @@ void TExtractCurveForm::ExtractButtonClick() {
     request.points = PointsEdit->text();
     request.tolerance = ToleranceEdit->value();
     request.markers = MarkersButton->isChecked();
-    if (const std::optional<QString> report = commands->extract(request)) {
+    return request;
+}
+
+void TExtractCurveForm::ExtractButtonClick() {
+    if (commands == nullptr) {
+        return;
+    }
+    if (const std::optional<QString> report = commands->extract(request())) {
         ResultLabel->setText(*report);
     }
     // The new markers changed the picture under the highlight.

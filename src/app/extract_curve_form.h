@@ -62,6 +62,8 @@ public:
     // curve is looked for within `reach` pixels.
     void pictureClicked(Qt::MouseButton button, int x, int y, int reach = 2);
     void ExtractButtonClick();
+    // What the fields say now.
+    ExtractRequest request() const;
     // The highlight for the colour and tolerance now set.
     void refreshHighlight();
 

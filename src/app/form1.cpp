@@ -129,6 +129,7 @@ void TForm1::attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm) {
     wireCaptureCommands();
     wireCalibrationCommands();
     wireExtractCommands();
+    wireChartCommands();
     wireTableCommands();
     wireExportCommands();
     wirePrintCommands();
@@ -167,6 +168,9 @@ void TForm1::createActions() {
     Calibrate1 = toolsCalibrate;
     toolsExtractCurve = command(this, "toolsExtractCurve", QStringLiteral("E&xtract Curve..."),
                                 QKeySequence(Qt::CTRL | Qt::Key_E));
+    toolsDetectAxes = command(this, "toolsDetectAxes", QStringLiteral("Detect &Axes"),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    toolsFindCurves = command(this, "toolsFindCurves", QStringLiteral("&Find Curves"));
     popCopySelection = editCopy;
     popPrintRows = filePrintRows;
 
@@ -267,7 +271,9 @@ void TForm1::createMenus() {
     Tools1 = bar->addMenu(QStringLiteral("&Tools"));
     Tools1->setObjectName(QStringLiteral("Tools1"));
     Tools1->addAction(toolsCalibrate);
+    Tools1->addAction(toolsDetectAxes);
     Tools1->addAction(toolsExtractCurve);
+    Tools1->addAction(toolsFindCurves);
 
     Curves1 = bar->addMenu(QStringLiteral("&Curves"));
     Curves1->setObjectName(QStringLiteral("Curves1"));

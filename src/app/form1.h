@@ -177,6 +177,8 @@ public:
     QAction* toolsCalibrate = nullptr;
     QAction* Calibrate1 = nullptr;  // the Tools menu item of toolsCalibrate
     QAction* toolsExtractCurve = nullptr;
+    QAction* toolsDetectAxes = nullptr;
+    QAction* toolsFindCurves = nullptr;
     QAction* curvesNew = nullptr;
     QAction* curvesRename = nullptr;
     QAction* curvesDelete = nullptr;
@@ -269,6 +271,7 @@ public:
     void showCalibrationMarkers();
 
     // Curve extraction (form1_extract.cpp).
+    void toolsFindCurvesExecute();
     void toolsExtractCurveExecute();
 
     // Calibration commands (form1_calibration.cpp).
@@ -381,6 +384,7 @@ private:
     void wirePointerTracking();
     void wireCaptureCommands();
     void wireExtractCommands();
+    void wireChartCommands();
     void wireCalibrationCommands();
     void wireTableCommands();
     void wireExportCommands();

@@ -60,4 +60,5 @@ void TForm1::showExtractDialog() {
 
 void TForm1::enableExtractCommand(bool enabled) {
     toolsExtractCurve->setEnabled(enabled);
+    toolsFindCurves->setEnabled(enabled);
 }

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -145,8 +147,17 @@ std::optional<QStringList> QtDialogs::textForm(const TextFormRequest& request) {
         edits.push_back(edit);
     }
     std::vector<QCheckBox*> checks;
-    for (const QString& label : request.checks) {
-        auto* check = new QCheckBox(label);
+    for (qsizetype i = 0; i < request.checks.size(); ++i) {
+        auto* check = new QCheckBox(request.checks[i]);
+        check->setChecked(request.checksTicked);
+        if (std::size_t(i) < request.checkColours.size()) {
+            // A swatch of the colour the box stands for, with the box's text
+            // as its name.
+            QPixmap swatch(32, 16);
+            swatch.fill(toQColor(request.checkColours[std::size_t(i)]));
+            check->setIcon(QIcon(swatch));
+            check->setIconSize(swatch.size());
+        }
         layout->addRow(check);
         checks.push_back(check);
     }
@@ -156,6 +167,9 @@ std::optional<QStringList> QtDialogs::textForm(const TextFormRequest& request) {
         layout->addRow(note);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    if (!request.okText.isEmpty()) {
+        buttons->button(QDialogButtonBox::Ok)->setText(request.okText);
+    }
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addRow(buttons);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -43,6 +44,12 @@ struct TextFormRequest {
     // Check boxes under the edits, unticked at start; the answer holds, after
     // the edits' texts, "1" for each ticked box and "0" for each other.
     QStringList checks;
+    // The boxes ticked at start instead, and a swatch of each colour here
+    // beside the box of the same place.
+    bool checksTicked = false;
+    std::vector<TColor> checkColours;
+    // The OK button's caption, when not "OK".
+    QString okText;
 };
 
 // What long work reports while it runs and how it learns that the user

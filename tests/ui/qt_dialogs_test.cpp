@@ -1,5 +1,7 @@
 // The program's own dialogs, driven as a user would.
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -38,12 +40,49 @@ TEST(QtDialogsTest, ATextFormKeepsTextsOfAnyLength) {
             }
         }
     });
-    const auto texts = dialogs.textForm(
-        TextFormRequest{QStringLiteral("Resampled CSV"), {QStringLiteral("X values")}, {}, {}, {}});
+    TextFormRequest request;
+    request.title = QStringLiteral("Resampled CSV");
+    request.labels = {QStringLiteral("X values")};
+    const auto texts = dialogs.textForm(request);
     ASSERT_TRUE(texts);
     ASSERT_EQ(texts->size(), 1);
     EXPECT_EQ(texts->front().size(), values.size());
     EXPECT_EQ(texts->front(), values);
+}
+
+// A list of colours to choose from (Find Curves): each box ticked at start
+// with its swatch, the OK button under its own caption, and the boxes the
+// user unticked come back as "0".
+TEST(QtDialogsTest, ATextFormOffersTickedColoursUnderItsOwnButton) {
+    QtDialogs dialogs;
+    QString okCaption;
+    int swatches = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->windowTitle() == QStringLiteral("Find Curves")) {
+                const QList<QCheckBox*> boxes = w->findChildren<QCheckBox*>();
+                for (QCheckBox* box : boxes) {
+                    EXPECT_TRUE(box->isChecked());
+                    swatches += box->icon().isNull() ? 0 : 1;
+                }
+                boxes.at(1)->setChecked(false);
+                auto* buttons = w->findChild<QDialogButtonBox*>();
+                okCaption = buttons->button(QDialogButtonBox::Ok)->text();
+                buttons->button(QDialogButtonBox::Ok)->click();
+            }
+        }
+    });
+    TextFormRequest request;
+    request.title = QStringLiteral("Find Curves");
+    request.checks = {QStringLiteral("Curve 1"), QStringLiteral("Curve 2")};
+    request.checksTicked = true;
+    request.checkColours = {clBlue, clRed};
+    request.okText = QStringLiteral("Extract");
+    const auto texts = dialogs.textForm(request);
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(*texts, (QStringList{QStringLiteral("1"), QStringLiteral("0")}));
+    EXPECT_EQ(okCaption, QStringLiteral("Extract"));
+    EXPECT_EQ(swatches, 2);
 }
 
 // Long work runs off the window's thread; after half a second a progress
