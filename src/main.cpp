@@ -1,5 +1,6 @@
 #include <QByteArray>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QStringList>
 
@@ -11,7 +12,9 @@
 #include "app/fonts.h"
 #include "app/form1.h"
 #include "app/startup.h"
+#include "document/batch_digitize.h"
 #include "document/work_recovery.h"
+#include "platform/batch_dialogs.h"
 #include "platform/termination_watch.h"
 #include "platform/qt_dialogs.h"
 
@@ -22,6 +25,29 @@ bool haveDisplay() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// grafelto --digitize: each picture in turn, one line each on stdout, with
+// no window and no display needed.
+int digitize(int argc, char** argv, const CommandLine& commandLine) {
+    if (!haveDisplay()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const QGuiApplication app(argc, argv);
+    installFontSubstitutions();
+    BatchDialogs batch;
+    setDialogs(&batch);
+    int code = 0;
+    for (const QString& file : commandLine.files) {
+        const DigitizeOutcome outcome = digitizeFile(file, commandLine.outputDir, batch);
+        std::fputs((outcome.line + u'\n').toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+        if (!outcome.ok) {
+            code = 1;
+        }
+    }
+    setDialogs(nullptr);
+    return code;
 }
 
 }  // namespace
@@ -44,6 +70,8 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Refuse:
         std::fputs(commandLine.error.toLocal8Bit().constData(), stderr);
         return CommandLine::kUsageError;
+    case CommandLine::Action::Digitize:
+        return digitize(argc, argv, commandLine);
     case CommandLine::Action::Run:
         break;
     }

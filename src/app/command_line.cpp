@@ -71,18 +71,23 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     CommandLine result;
     bool help = false;
     bool version = false;
+    // --digitize takes many files wherever it stands among the options.
+    const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+    const bool digitize =
+        arguments.mid(0, end < 0 ? arguments.size() : end).contains(QStringLiteral("--digitize"));
+    bool output = false;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         const bool isOption = !optionsEnded && a.size() > 1 && a.startsWith(u'-');
         if (!isOption) {
-            if (!result.file.isEmpty()) {
-                return refuse(QStringLiteral("one file at a time: '%1' is a second file").arg(a));
-            }
             if (a.isEmpty()) {
                 return refuse(QStringLiteral("the file name is empty"));
             }
-            result.file = a;
+            result.files << a;
+            if (result.files.size() > 1 && !digitize) {
+                return refuse(QStringLiteral("one file at a time: '%1' is a second file").arg(a));
+            }
             continue;
         }
         if (a == u"--") {
@@ -91,6 +96,21 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
             help = true;
         } else if (a == u"--version") {
             version = true;
+        } else if (a == u"--digitize") {
+            continue;
+        } else if (a == u"--output" || a.startsWith(QLatin1String("--output="))) {
+            if (a == u"--output") {
+                if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
+                    return refuse(QStringLiteral("the option '--output' needs a folder"));
+                }
+                result.outputDir = arguments[++i];
+            } else {
+                result.outputDir = a.mid(9);
+            }
+            if (result.outputDir.isEmpty()) {
+                return refuse(QStringLiteral("the option '--output' needs a folder"));
+            }
+            output = true;
         } else {
             bool valueAttached = false;
             const QtOption* qt = qtOption(a, valueAttached);
@@ -109,20 +129,37 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         result.action = Action::Help;
     } else if (version) {
         result.action = Action::Version;
+    } else if (digitize) {
+        if (result.files.isEmpty()) {
+            return refuse(QStringLiteral("--digitize needs at least one picture"));
+        }
+        if (output && !QFileInfo(result.outputDir).isDir()) {
+            return refuse(QStringLiteral("the output folder '%1' does not exist").arg(result.outputDir));
+        }
+        result.action = Action::Digitize;
+    } else if (output) {
+        return refuse(QStringLiteral("--output goes with --digitize"));
     }
+    result.file = result.files.value(0);
     return result;
 }
 
 QString CommandLine::usage() {
     return QStringLiteral(
         "Usage: grafelto [FILE]\n"
+        "       grafelto --digitize FILE... [--output DIR]\n"
         "       grafelto --help | --version\n"
         "Turns a picture of a plotted graph into numbers.\n"
         "\n"
-        "  FILE       a picture to open (BMP, JPEG, PNG; TIFF, GIF, WebP read only),\n"
-        "             or a project file whose name ends in .ppr\n"
-        "  --help     print this help and end\n"
-        "  --version  print the version and end\n");
+        "  FILE          a picture to open (BMP, JPEG, PNG, PDF, SVG; TIFF, GIF, WebP\n"
+        "                read only), or a project file whose name ends in .ppr\n"
+        "  --digitize    read each picture's axes and curves without a window and\n"
+        "                write NAME.csv (all curves) beside it; one line per file\n"
+        "  --output DIR  write the CSV files into DIR instead\n"
+        "  --help        print this help and end\n"
+        "  --version     print the version and end\n"
+        "\n"
+        "Exit codes of --digitize: 0 every file digitized, 1 some failed, 2 bad arguments.\n");
 }
 
 QString CommandLine::versionLine() {

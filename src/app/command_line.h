@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // What the program is asked to do by its command line: `grafelto [FILE]`,
-// `grafelto --help` or `grafelto --version`. The options Qt reads itself
+// `grafelto --digitize FILE... [--output DIR]`, `grafelto --help` or
+// `grafelto --version`. The options Qt reads itself
 // (-platform, -style, ...) are let through for it.
 class CommandLine final {
 public:
@@ -12,6 +13,7 @@ public:
         Run,      // open the windows, and FILE when one is named
         Help,     // print the usage and end
         Version,  // print the version and end
+        Digitize, // digitize `files` without a window, CSVs into `outputDir`
         Refuse,   // print `error` on stderr and end with exit code 2
     };
 
@@ -29,6 +31,8 @@ public:
 
     Action action = Action::Run;
     QString file;   // the file to open at start (Run), or empty
+    QStringList files;  // the pictures to digitize (Digitize)
+    QString outputDir;  // where their CSVs go; empty: beside each picture
     QString error;  // one line for stderr (Refuse), ending in a line break
 };
 

@@ -103,6 +103,11 @@ TEST(CommandLineTest, Arguments) {
          Action::Refuse,
          {},
          QStringLiteral("grafelto: the file name is empty (see grafelto --help)\n")},
+        // --digitize takes many files, before or after it.
+        {{QStringLiteral("a.png"), QStringLiteral("--digitize"), QStringLiteral("b.png")},
+         Action::Digitize,
+         QStringLiteral("a.png"),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -110,6 +115,10 @@ TEST(CommandLineTest, Arguments) {
         EXPECT_EQ(parsed.action, c.action);
         if (c.action != Action::Refuse) {
             EXPECT_EQ(parsed.file, c.file);
+        }
+        if (c.action == Action::Digitize) {
+            EXPECT_EQ(parsed.files, (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
+            EXPECT_TRUE(parsed.outputDir.isEmpty());
         }
         EXPECT_EQ(parsed.error, c.error);
     }

@@ -2,6 +2,9 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "core/plotted_charts.h"
 
 #include "app/startup.h"
 #include "calibration/calibrate_form.h"
@@ -54,6 +57,23 @@ TEST(CommandLineProgram, HelpVersionAndRefusalsNeedNoWindow) {
          2,
          "",
          "grafelto: one file at a time: 'b.png' is a second file (see grafelto --help)\n"},
+        {{QStringLiteral("--digitize")},
+         2,
+         "",
+         "grafelto: --digitize needs at least one picture (see grafelto --help)\n"},
+        {{QStringLiteral("--digitize"), QStringLiteral("a.png"), QStringLiteral("--output")},
+         2,
+         "",
+         "grafelto: the option '--output' needs a folder (see grafelto --help)\n"},
+        {{QStringLiteral("--digitize"), QStringLiteral("a.png"), QStringLiteral("--output"),
+          QStringLiteral("/no/such/folder")},
+         2,
+         "",
+         "grafelto: the output folder '/no/such/folder' does not exist (see grafelto --help)\n"},
+        {{QStringLiteral("a.png"), QStringLiteral("--output"), QStringLiteral(".")},
+         2,
+         "",
+         "grafelto: --output goes with --digitize (see grafelto --help)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -62,6 +82,38 @@ TEST(CommandLineProgram, HelpVersionAndRefusalsNeedNoWindow) {
         EXPECT_TRUE(r.out.startsWith(c.outStart)) << r.out.constData();
         EXPECT_EQ(r.err, QByteArray(c.err));
     }
+}
+
+// --digitize with no display: two charts become two CSV files of all their
+// curves in the output folder, one line each; a picture without axes fails
+// with the reason, and the exit code says that one failed.
+TEST(CommandLineProgram, DigitizesChartsWithoutADisplay) {
+    QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const plotted::Chart three = plotted::threeCurves(plotted::Grid::Dotted, QColor(160, 160, 160));
+    ASSERT_TRUE(three.draw().save(folder.filePath(QStringLiteral("three.png"))));
+    ASSERT_TRUE(plotted::steepStep().draw().save(folder.filePath(QStringLiteral("step.jpg")), "JPEG", 90));
+    QImage blank(300, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    ASSERT_TRUE(blank.save(folder.filePath(QStringLiteral("blank.png"))));
+
+    const ProgramRun both = runProgram({QStringLiteral("--digitize"), folder.filePath(QStringLiteral("three.png")),
+                                        folder.filePath(QStringLiteral("step.jpg")), QStringLiteral("--output"), out});
+    EXPECT_EQ(both.exitCode, 0) << both.out.constData() << both.err.constData();
+    const QList<QByteArray> lines = both.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << both.out.constData();
+    EXPECT_TRUE(lines[0].startsWith("three.png: 3 curves, ")) << lines[0].constData();
+    EXPECT_TRUE(lines[1].startsWith("step.jpg: 1 curve, ")) << lines[1].constData();
+    QFile csv(QDir(out).filePath(QStringLiteral("three.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_GT(csv.readAll().count('\n'), 300);
+    EXPECT_TRUE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("step.csv"))));
+
+    const ProgramRun some = runProgram({QStringLiteral("--digitize"), folder.filePath(QStringLiteral("blank.png"))});
+    EXPECT_EQ(some.exitCode, 1);
+    EXPECT_EQ(some.out, QByteArray("blank.png: Found no axes: no long straight dark lines with tick marks.\n"));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("blank.csv"))));
 }
 
 class OpenAtStartTest : public WorkTest {};
