@@ -170,6 +170,16 @@ def rows(runs):
                               time_in(get("BM_FindFiveHundredMarkers"), "ms"), "ms", 200,
                               f"plain pass {time_in(get('BM_PlainPassOverThePixels'), 'ms'):.1f} ms"))
 
+    def chart_reading():
+        first = get("BM_DetectAxesFirstUse")
+        below_row("Detect Axes, first use, 2000 × 1500 (median)", first["ours_ms"], "ms", 300,
+                  f"engine load {first['load_ms']:.1f} ms")
+        run = get("BM_DigitizeFreshProcess")
+        below_row("--digitize, 3 curves on 1000 × 750, new process (median)", run["ours_ms"], "ms", 1000,
+                  f"--version {run['start_ms']:.1f} ms")
+
+    attempt(chart_reading)
+
     def edits():
         b = get("BM_CaptureUndoRedoWithPaint/manual_time")
         for key, what in (("capture", "Capture"), ("undo", "Undo"), ("redo", "Redo")):
