@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "analysis/pixel_reader.h"
 #include "analysis/text_reader.h"
@@ -228,15 +229,6 @@ struct InkBox {
     int last = 0;
 };
 
-bool rowHasInk(const AxisView& view, int across, int from, int to) {
-    for (int a = std::max(0, from); a <= std::min(view.alongSize() - 1, to); ++a) {
-        if (view.ink(a, across)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 double DetectedAxis::positionOf(double value) const {
@@ -394,12 +386,44 @@ std::pair<QString, std::optional<double>> readLabel(const QImage& label, TextRea
 std::vector<InkBox> findLabelBoxes(const AxisView& view, bool transposed,
                                    const LineCandidate& line, const std::vector<TickMark>& ticks,
                                    int step) {
-    int skip = 0;
+    // The labels start past the ticks: past the longest length that at
+    // least two ticks share, so that a single longer mark (the other axis
+    // running on past the corner) does not push the search past them. That
+    // mark is no label either.
+    std::map<int, int> lengths;
     for (const TickMark& t : ticks) {
-        if (t.outside < kMaxTickLength) {
-            skip = std::max(skip, t.outside);
+        if (t.outside >= 2 && t.outside < kMaxTickLength) {
+            ++lengths[t.outside];
         }
     }
+    int skip = 0;
+    for (const auto& [length, count] : lengths) {
+        if (count >= 2 || lengths.size() == 1) {
+            skip = std::max(skip, length);
+        }
+    }
+    std::vector<const TickMark*> longer;
+    for (const TickMark& t : ticks) {
+        if (t.outside > skip) {
+            longer.push_back(&t);
+        }
+    }
+    const int base = step > 0 ? line.last : line.first;
+    const auto bandInk = [&](int across) {
+        for (int a = std::max(0, line.from); a <= std::min(view.alongSize() - 1, line.to); ++a) {
+            if (!view.ink(a, across)) {
+                continue;
+            }
+            const bool onLonger = std::any_of(longer.begin(), longer.end(), [&](const TickMark* t) {
+                return a >= t->from - 1 && a <= t->to + 1 &&
+                       std::abs(across - base) <= t->outside + 1;
+            });
+            if (!onLonger) {
+                return true;
+            }
+        }
+        return false;
+    };
     const int margin = 30;
     const int from = line.from - margin;
     const int to = line.to + margin;
@@ -408,7 +432,7 @@ std::vector<InkBox> findLabelBoxes(const AxisView& view, bool transposed,
     // The first rows with ink off the ticks, alongside the axis itself: the
     // other axis's labels by the corner are not the band's.
     int limit = 80;
-    while (inView(across) && limit-- > 0 && !rowHasInk(view, across, line.from, line.to)) {
+    while (inView(across) && limit-- > 0 && !bandInk(across)) {
         across += step;
     }
     if (!inView(across) || limit <= 0) {
@@ -421,7 +445,7 @@ std::vector<InkBox> findLabelBoxes(const AxisView& view, bool transposed,
     int empty = 0;
     int bandEnd = across;
     while (inView(across) && std::abs(across - bandStart) < 60) {
-        if (rowHasInk(view, across, line.from, line.to)) {
+        if (bandInk(across)) {
             bandEnd = across;
             empty = 0;
         } else if (++empty >= pause) {

@@ -87,6 +87,8 @@ struct Chart {
     bool antialiased = true;
     bool labels = true;
     bool yLabels = true;
+    // The axis lines run on past the corner by this much, as crossed axes.
+    double overhang = 0.0;
 
     static double axisValue(double v, bool log) { return log ? std::log10(v) : v; }
     double px(double v) const {
@@ -119,8 +121,10 @@ struct Chart {
         }
         painter.setPen(QPen(Qt::black, 1.0));
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.drawLine(QPointF(yAxis + 0.5, xAxis + 0.5), QPointF(std::round(right) + 0.5, xAxis + 0.5));
-        painter.drawLine(QPointF(yAxis + 0.5, xAxis + 0.5), QPointF(yAxis + 0.5, std::round(top) + 0.5));
+        painter.drawLine(QPointF(yAxis - overhang + 0.5, xAxis + 0.5),
+                         QPointF(std::round(right) + 0.5, xAxis + 0.5));
+        painter.drawLine(QPointF(yAxis + 0.5, xAxis + overhang + 0.5),
+                         QPointF(yAxis + 0.5, std::round(top) + 0.5));
         if (frame) {
             painter.drawLine(QPointF(yAxis + 0.5, std::round(top) + 0.5),
                              QPointF(std::round(right) + 0.5, std::round(top) + 0.5));

@@ -242,6 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
                        return c.draw();
                    },
                    true, PlotType::Linear, ""},
+        DetectCase{"AxesRunningOnPastTheCorner",
+                   [](Chart& c) {
+                       c.overhang = 20;
+                       return c.draw();
+                   },
+                   true, PlotType::Linear, ""},
         DetectCase{"JpegQuality75",
                    [](Chart& c) {
                        c.grid = true;

@@ -12,8 +12,10 @@ answering No when asked whether to save that change. Then, on a second
 chart with an antialiased curve, it extracts the curve with Tools > Extract
 Curve and exports the table. On a chart with three curves it makes three
 named curves (by extraction and by clicks), exports them all, saves,
-reopens and exports them again. Every file and value is compared with what
-the chart's known data says.
+reopens and exports them again. On a chart with labelled axes it runs
+Detect Axes, Calibrate, Find Curves and Extract, exports all curves, and
+then digitizes two charts with `grafelto --digitize` and no display. Every
+file and value is compared with what the chart's known data says.
 
 Usage: e2e_test.py PREFIX ARTEFACT_DIR
 PREFIX is where `cmake --install` put the program. Screenshots of every step
@@ -877,6 +879,142 @@ def run_three_curves(prefix, artefacts):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def write_labelled_chart(path, work, curves=THREE_CURVES):
+    """The three-curve chart with tick marks and their labels, the labels
+    set in DejaVu Sans by ImageMagick, as a PNG: a chart whose axes can be
+    read."""
+    px = axes_and_locator()
+    for _, ink, f in curves:
+        draw_band(px, f, ink)
+    for k in range(0, 11, 2):
+        for row in range(401, 407):
+            px[row][80 + 48 * k] = (0, 0, 0)
+    for v in range(0, 101, 20):
+        for col in range(74, 80):
+            px[round(400 - 3.2 * v)][col] = (0, 0, 0)
+    plain = os.path.join(work, "unlabelled.bmp")
+    write_bmp(plain, px)
+    args = ["convert", plain, "-font", "DejaVu-Sans", "-pointsize", "13", "-fill", "black"]
+    for k in range(0, 11, 2):
+        text = str(k)
+        args += ["-annotate", f"+{80 + 48 * k - 4 * len(text)}+{424}", text]
+    for v in range(0, 101, 20):
+        text = str(v)
+        args += ["-annotate", f"+{70 - 8 * len(text)}+{round(400 - 3.2 * v) + 5}", text]
+    subprocess.run(args + [path], check=True)
+
+
+def check_curves(rows, what):
+    """Each of the three curves among the CSV (All Curves) rows, under some
+    name: its Y within a pixel of its function at every X and within a
+    quarter of a pixel in the median (a pixel is 0.3125 Y units)."""
+    names = sorted({r[0] for r in rows})
+    if len(names) != 3:
+        raise Failure(f"{what}: {len(names)} curves, wanted 3")
+    matched = set()
+    for name in names:
+        mine = [(float(r[1]), float(r[2])) for r in rows if r[0] == name]
+        best = None
+        for i, (_, _, f) in enumerate(THREE_CURVES):
+            errors = sorted(abs(y - f(x)) for x, y in mine)
+            if best is None or errors[len(errors) // 2] < best[1]:
+                best = (i, errors[len(errors) // 2], errors[-1])
+        i, median, largest = best
+        if len(mine) < 90 or median > 0.078 or largest > 0.3125 or i in matched:
+            raise Failure(f"{what}: curve {name} ({len(mine)} points) follows curve {i} with "
+                          f"median error {median:.3g} and largest {largest:.3g} Y units")
+        matched.add(i)
+
+
+def run_detect_and_find(prefix, artefacts):
+    """Detect Axes on a labelled chart, Calibrate, Find Curves and Extract,
+    then CSV (All Curves) checked against the chart's functions; then two
+    charts digitized by `grafelto --digitize` with no display at all."""
+    work = tempfile.mkdtemp(prefix="grafelto-e2e-")
+    chart = os.path.join(work, "labelled.png")
+    write_labelled_chart(chart, work)
+    s = Session(prefix, artefacts, work)
+    try:
+        s.start_x()
+        s.start_program()
+        zoom = s.window("^Zoom 2X$")
+        s.xdo("windowmove", "--sync", zoom, str(SCREEN[0] - 260), "80")
+        s.focused(s.main)
+        s.key("ctrl+o")
+        s.focused(s.window("^Open Image File$"))
+        s.type(chart)
+        s.key("Return")
+        s.window_gone("^Open Image File$")
+        s.on_screen(LOCATOR[2], LOCATOR[1], "the labelled chart on the screen")
+
+        s.focused(s.main)
+        s.key("ctrl+shift+k")
+        dialog = s.window("^Calibrate Plot$")
+        s.xdo("windowmove", "--sync", dialog, str(SCREEN[0] - 420), str(SCREEN[1] - 260))
+        time.sleep(1)
+        s.screenshot("axes-detected")
+        dxw, dyw, _, _ = s.geometry(dialog)
+        s.click(dxw + 48 + 37, dyw + 120 + 12)  # the Calibrate button
+        s.window_gone("^Calibrate Plot$")
+
+        s.focused(s.main)
+        s.menu_key("alt+t")
+        s.key("f")
+        s.focused(s.window("^Find Curves$"))
+        s.screenshot("curves-found")
+        s.key("Return")  # Extract, every colour ticked
+        s.window_gone("^Find Curves$")
+        time.sleep(1)
+        s.screenshot("curves-extracted")
+
+        path = os.path.join(work, "found.csv")
+        s.focused(s.main)
+        s.menu_key("alt+f")
+        s.key("e")
+        s.key("u")
+        s.focused(s.window("^Save As$"))
+        s.type(path)
+        s.key("Return")
+        s.wait_for(lambda: os.path.exists(path), "the export of the found curves")
+        time.sleep(0.5)
+        with open(path, "rb") as f:
+            rows = [line.split(",") for line in f.read().decode().splitlines()]
+        expect(rows[0], ["Curve", "X", "Y"], "the header of CSV (All Curves)")
+        check_curves(rows[1:], "Find Curves")
+        s.key("alt+f")
+        s.key("x")
+        s.window("^Save Changes\\?$")
+        s.key("n")
+        s.wait_for(lambda: s.app.poll() is not None, "the program to end")
+    except Exception:
+        s.screenshot("detect-and-find-failed")
+        raise
+    finally:
+        s.stop()
+
+    # The command line, with no display: this chart and a copy of it.
+    try:
+        second = os.path.join(work, "again.png")
+        shutil.copyfile(chart, second)
+        out = os.path.join(work, "out")
+        os.makedirs(out)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        done = subprocess.run([os.path.join(prefix, "bin", "grafelto"), "--digitize", chart, second,
+                               "--output", out], env=env, capture_output=True, timeout=120)
+        lines = done.stdout.decode().splitlines()
+        if done.returncode != 0 or len(lines) != 2:
+            raise Failure(f"--digitize ended with {done.returncode}: {done.stdout!r} {done.stderr!r}")
+        for name, line in (("labelled", lines[0]), ("again", lines[1])):
+            if not line.startswith(f"{name}.png: 3 curves, "):
+                raise Failure(f"--digitize said {line!r}")
+            with open(os.path.join(out, f"{name}.csv"), "rb") as f:
+                rows = [r.split(",") for r in f.read().decode().splitlines()]
+            check_curves(rows[1:], f"--digitize of {name}.png")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 BIG_SIZE = (6000, 4000)
 # Squares in two opposite corners of the big chart, large enough to stay
 # blocks of a few screen pixels when the chart is fitted to the window.
@@ -942,14 +1080,16 @@ def main():
         run_extraction(prefix, artefacts, jpeg=True)
         run_big_chart(prefix, artefacts)
         run_three_curves(prefix, artefacts)
+        run_detect_and_find(prefix, artefacts)
     except Failure as e:
         print(f"e2e: FAILED: {e}; screenshots in {artefacts}", file=sys.stderr)
         print("0 passed, 1 failed")
         return 1
     shutil.rmtree(artefacts, ignore_errors=True)
     print("e2e: the installed program passed the whole piece of work, the extraction from a "
-          "clean chart and from a JPEG under a grid, the big chart and the three curves")
-    print("5 passed, 0 failed")
+          "clean chart and from a JPEG under a grid, the big chart, the three curves, and "
+          "Detect Axes, Find Curves and --digitize")
+    print("6 passed, 0 failed")
     return 0
 
 
