@@ -131,8 +131,9 @@ QString ChartCommands::extractCurves(const std::vector<FoundCurve>& curves,
         for (const FoundCurve& curve : curves) {
             if (made > 0 || !set.points(set.current()).empty()) {
                 const int number = set.count() + 1;
-                edits_.newCurve(CurveInfo{CurveSet::defaultName(number),
-                                          CurveSet::defaultColor(number)});
+                // Its markers in the curve's own colour, so that each set of
+                // crosses is seen to go with its line.
+                edits_.newCurve(CurveInfo{CurveSet::defaultName(number), curve.colour});
             }
             ++made;
             if (extraction_.pickAt(curve.start.x(), curve.start.y()) ==

@@ -52,7 +52,8 @@ public:
     std::vector<FoundCurve> findCurves() const;
 
     // One curve for each of `curves` (the current one takes the first when
-    // it has no points yet), each extracted over the plot's X range from
+    // it has no points yet; the others' markers are drawn in the colour
+    // found), each extracted over the plot's X range from
     // its start as `settings` say (Step X or Points; the tolerance each
     // curve's pick measures), all as one step of the history. Returns the
     // report ("3 curves extracted, 612 points"); a cancelled extraction

@@ -148,33 +148,53 @@ int pageWithLine(const QString& pdf, const QString& line, int from) {
 // The section on extracting a curve shows the picture of its window, which
 // the build draws, whole and lossless, on a page with the picture's caption.
 // A build without the windows has no picture to show and leaves it out.
-TEST(HelpPdf, UserGuideShowsTheExtractCurveWindowInItsSection) {
+// Each picture the build makes for the guide is in the section that speaks
+// of it, with its caption; the window's picture only where the windows are
+// built.
+TEST(HelpPdf, UserGuideShowsItsPicturesInTheirSections) {
     const QString pdf = builtDocument("grafelto_help.pdf");
-    const int first = pageWithLine(pdf, QStringLiteral("Extracting a curve"), 1);
-    ASSERT_GT(first, 0);
-    const int last = pageWithLine(pdf, QStringLiteral("The magnifier"), first);
-    ASSERT_GE(last, first);
     const QList<PdfReader::Image> images = PdfReader::images(pdf);
-    const QString caption = QStringLiteral("a blue curve picked");
-    if constexpr (GRAFELTO_GUIDE_PICTURES) {
-        const QImage picture(builtDocument("extract-curve-dialog.png"));
+    const struct {
+        const char* file;
+        const char* section;
+        const char* next;
+        const char* caption;
+        bool shown;
+    } pictures[] = {
+        {"extract-curve-dialog.png", "Extracting a curve", "Scatter markers", "a blue curve picked",
+         GRAFELTO_GUIDE_PICTURES},
+        {"detect-axes.png", "Detect Axes", "The calibration window",
+         "the three reference points, marked 1 to 3", true},
+        {"find-curves.png", "Find Curves", "Zooming and placing points between pixels",
+         "each curve extracted with 41 points", true},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.file);
+        const QString caption = QString::fromUtf8(p.caption).remove(kBreaks);
+        if (!p.shown) {
+            EXPECT_FALSE(squeezedText(pdf).contains(caption));
+            continue;
+        }
+        const int first = pageWithLine(pdf, QString::fromUtf8(p.section), 1);
+        ASSERT_GT(first, 0);
+        const int last = pageWithLine(pdf, QString::fromUtf8(p.next), first);
+        ASSERT_GE(last, first);
+        const QImage picture(builtDocument(p.file));
         ASSERT_FALSE(picture.isNull());
         QList<PdfReader::Image> inSection;
         for (const PdfReader::Image& image : images) {
-            if (image.page >= first && image.page <= last) {
+            if (image.page >= first && image.page <= last && image.width == picture.width() &&
+                image.height == picture.height()) {
                 inSection.append(image);
             }
         }
         ASSERT_EQ(inSection.size(), 1);
-        const PdfReader::Image& shown = inSection.first();
-        EXPECT_EQ(shown.width, picture.width());
-        EXPECT_EQ(shown.height, picture.height());
-        EXPECT_EQ(shown.encoding, QStringLiteral("image"));
-        QString page = PdfReader::pageText(pdf, shown.page);
-        EXPECT_TRUE(page.remove(kBreaks).contains(QString(caption).remove(kBreaks)));
-    } else {
-        EXPECT_TRUE(images.isEmpty());
-        EXPECT_FALSE(squeezedText(pdf).contains(QString(caption).remove(kBreaks)));
+        EXPECT_EQ(inSection.first().encoding, QStringLiteral("image"));
+        QString text;
+        for (int page = first; page <= last; ++page) {
+            text += PdfReader::pageText(pdf, page);
+        }
+        EXPECT_TRUE(text.remove(kBreaks).contains(caption));
     }
 }
 
