@@ -21,6 +21,8 @@ constexpr double kBlendTolerance = 30.0;
 // A row or column this much covered by greyish ink is a line (a grid line,
 // dotted one on, two off, included).
 constexpr double kLineCover = 0.15;
+// A colour this near the line of blends (in CurveColour's units) lies on it.
+constexpr float kOnTheLine = 8.0F;
 // Colours with less spread between their channels than this are greys.
 constexpr int kGreyChroma = 30;
 // A curve crosses at least this share of the plot's columns.
@@ -41,6 +43,75 @@ int chroma(TColor c) {
 
 TColor toTColor(QRgb c) {
     return makeColor(qRed(c), qGreen(c), qBlue(c));
+}
+
+// The legend's text beside a short stroke of curve `c` standing alone (no
+// more of the curve above, below or at its ends): the line of text that
+// starts just right of it, or an empty box when there is no such stroke.
+template <typename OwnerOf, typename Ink>
+QRect legendTextOf(int c, const QRect& area, const OwnerOf& ownerOf, const Ink& ink) {
+    constexpr int kMinStroke = 12;
+    constexpr int kMaxStroke = 100;
+    constexpr int kTextReach = 25;  // from the stroke's end to the text
+    constexpr int kTextGap = 10;    // a wider pause ends the text
+    constexpr int kHalfLine = 9;    // rows above and below the stroke the text may take
+    const auto mine = [&](int x, int y) { return ownerOf(x, y) == c; };
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right();) {
+            if (!mine(x, y)) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x <= area.right() && (mine(x, y) || mine(x + 1, y))) {
+                ++x;
+            }
+            const int to = x - 1;
+            if (to - from + 1 < kMinStroke || to - from + 1 > kMaxStroke) {
+                continue;
+            }
+            bool alone = true;
+            for (int dy : {-4, -3, 3, 4}) {
+                for (int a = from - 3; a <= to + 3 && alone; ++a) {
+                    alone = !mine(a, y + dy);
+                }
+            }
+            for (int dy = -2; dy <= 2 && alone; ++dy) {
+                for (int k = 2; k <= 4 && alone; ++k) {
+                    alone = !mine(from - k, y + dy) && !mine(to + k, y + dy);
+                }
+            }
+            if (!alone) {
+                continue;
+            }
+            const auto textColumn = [&](int a) {
+                for (int dy = -kHalfLine; dy <= kHalfLine; ++dy) {
+                    if (area.contains(a, y + dy) && ink(a, y + dy) && !mine(a, y + dy)) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            int start = to + 3;
+            while (start <= to + kTextReach && !textColumn(start)) {
+                ++start;
+            }
+            if (start > to + kTextReach || start > area.right()) {
+                continue;
+            }
+            int end = start;
+            for (int a = start; a <= area.right() && a - end <= kTextGap; ++a) {
+                if (textColumn(a)) {
+                    end = a;
+                }
+            }
+            // The whole line's height, not just the ink's: the reader tells
+            // "w" from "W" by the room above it.
+            return QRect(QPoint(start, y - kHalfLine), QPoint(end, y + kHalfLine))
+                .intersected(area);
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -165,22 +236,28 @@ std::vector<FoundCurve> findCurves(const QImage& picture, const QRect& plotArea)
             // come near a grey's line of blends.
             const bool grey = chroma(centre) < kGreyChroma;
             near.clear();
-            std::vector<std::pair<float, TColor>> darkest;
+            // The fullest of the colours that lie on the line of blends
+            // itself (not where the curve crosses a grid line or another
+            // curve, which darkens it off the line).
+            std::vector<std::pair<float, TColor>> fullest;
             for (std::size_t i = 0; i < cores.size(); ++i) {
                 const TColor c = cores[i].colour;
-                if (owner[i] < 0 && (!grey || chroma(c) < kGreyChroma + 10) &&
-                    judge.matches(qRgb(colorRed(c), colorGreen(c), colorBlue(c)))) {
+                const QRgb p = qRgb(colorRed(c), colorGreen(c), colorBlue(c));
+                if (owner[i] < 0 && (!grey || chroma(c) < kGreyChroma + 10) && judge.matches(p)) {
                     near.push_back(i);
-                    darkest.emplace_back(float(colourDistance(c, paper)), c);
+                    const CurveColour::Judgement j = judge.judge(p);
+                    if (j.offLine <= kOnTheLine) {
+                        fullest.emplace_back(j.coverage, c);
+                    }
                 }
             }
-            if (darkest.empty()) {
+            if (fullest.empty()) {
                 break;
             }
-            const std::size_t p98 = darkest.size() * 49 / 50;
-            std::nth_element(darkest.begin(), darkest.begin() + std::ptrdiff_t(p98), darkest.end(),
+            const std::size_t p95 = fullest.size() * 19 / 20;
+            std::nth_element(fullest.begin(), fullest.begin() + std::ptrdiff_t(p95), fullest.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
-            centre = darkest[p98].second;
+            centre = fullest[p95].second;
         }
         if (near.empty()) {
             // The bin's own colours are no blend of anything: take them alone.
@@ -192,12 +269,20 @@ std::vector<FoundCurve> findCurves(const QImage& picture, const QRect& plotArea)
         }
         // Paler blends of a curve found before, left over when the curve
         // took its members, are that curve's.
+        // So are fuller strokes of its colour (a legend's, where a thin
+        // curve never covers a pixel whole), which show its colour better.
         int blendOf = -1;
+        const auto rgb = [](TColor c) { return qRgb(colorRed(c), colorGreen(c), colorBlue(c)); };
         for (std::size_t k = 0; k < found.size() && blendOf < 0; ++k) {
-            if (found[k].spread >= 0.0 &&
-                CurveColour(found[k].colour, paper, kBlendTolerance)
-                        .coverage(qRgb(colorRed(centre), colorGreen(centre), colorBlue(centre))) > 0.0F) {
+            if (found[k].spread < 0.0) {
+                continue;
+            }
+            if (CurveColour(found[k].colour, paper, kBlendTolerance).coverage(rgb(centre)) > 0.0F) {
                 blendOf = int(k);
+            } else if (CurveColour(centre, paper, kBlendTolerance).coverage(rgb(found[k].colour)) >
+                       0.0F) {
+                blendOf = int(k);
+                found[k].colour = centre;
             }
         }
         if (blendOf >= 0) {
@@ -226,6 +311,47 @@ std::vector<FoundCurve> findCurves(const QImage& picture, const QRect& plotArea)
             found.push_back({centre, {}, spread, {}});
         } else {
             found.push_back({centre, {}, -1.0, {}});
+        }
+    }
+    // Fuller strokes of a curve's colour than the curve itself shows (a
+    // legend's, where a thin curve never covers a pixel whole) are too few
+    // to be gathered above: each goes to the curve whose colour it is, more
+    // fully, and a dozen or more of them show that colour better.
+    const auto offPaper = [&](TColor c) {
+        return std::array<double, 3>{double(colorRed(c) - colorRed(paper)),
+                                     double(colorGreen(c) - colorGreen(paper)),
+                                     double(colorBlue(c) - colorBlue(paper))};
+    };
+    std::vector<std::vector<TColor>> fuller(found.size());
+    for (std::size_t i = 0; i < cores.size(); ++i) {
+        if (owner[i] >= 0) {
+            continue;
+        }
+        const std::array<double, 3> v = offPaper(cores[i].colour);
+        const double vv = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+        for (std::size_t k = 0; k < found.size(); ++k) {
+            if (found[k].spread < 0.0) {
+                continue;
+            }
+            const std::array<double, 3> u = offPaper(found[k].colour);
+            const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
+            const double uv = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+            if (uu > 0.0 && uv > 0.0 && uv * uv >= 0.995 * 0.995 * uu * vv && vv >= uu &&
+                vv <= 4.0 * uu) {
+                owner[i] = int(k);
+                members[k].push_back(i);
+                fuller[k].push_back(cores[i].colour);
+                break;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        if (fuller[k].size() >= 12) {
+            std::nth_element(fuller[k].begin(), fuller[k].begin() + std::ptrdiff_t(fuller[k].size() / 2),
+                             fuller[k].end(), [&](TColor a, TColor b) {
+                                 return colourDistance(a, paper) < colourDistance(b, paper);
+                             });
+            found[k].colour = fuller[k][fuller[k].size() / 2];
         }
     }
     // Each curve's start: in the column nearest the middle of its span where
@@ -286,6 +412,7 @@ std::vector<FoundCurve> findCurves(const QImage& picture, const QRect& plotArea)
             }
         }
         if (placed) {
+            found[c].legendText = legendTextOf(int(c), area, ownerOf, ink);
             curves.push_back(found[c]);
         }
     }

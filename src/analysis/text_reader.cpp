@@ -31,13 +31,19 @@ public:
                 "(the package tesseract-ocr-eng)."));
         }
         api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-        api_.SetVariable("tessedit_char_whitelist", "0123456789.,-+eE");
     }
     ~TesseractReader() override { api_.End(); }
     TesseractReader(const TesseractReader&) = delete;
     TesseractReader& operator=(const TesseractReader&) = delete;
 
     QString readNumber(const QImage& line) override {
+        return read(line, "0123456789.,-+eE");
+    }
+    QString readWords(const QImage& line) override { return read(line, ""); }
+
+private:
+    QString read(const QImage& line, const char* characters) {
+        api_.SetVariable("tessedit_char_whitelist", characters);
         if (line.isNull()) {
             return {};
         }
@@ -61,7 +67,6 @@ public:
         return QString::fromUtf8(text.get()).trimmed();
     }
 
-private:
     tesseract::TessBaseAPI api_;
 };
 

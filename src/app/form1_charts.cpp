@@ -45,7 +45,9 @@ void TForm1::toolsFindCurvesExecute() {
     request.okText = QStringLiteral("Extract");
     request.checksTicked = true;
     for (std::size_t i = 0; i < found.size(); ++i) {
-        const QString name = i == 0 && currentEmpty
+        const QString legend = charts.legendName(found[i]);
+        const QString name = !legend.isEmpty() ? legend
+                             : i == 0 && currentEmpty
                                  ? curves.info(curves.current()).name
                                  : CurveSet::defaultName(curves.count() + int(i) +
                                                          (currentEmpty ? 0 : 1));

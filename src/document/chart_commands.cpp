@@ -112,6 +112,18 @@ std::vector<FoundCurve> ChartCommands::findCurves() const {
     return ::findCurves(document_.picture.image(), plotArea());
 }
 
+QString ChartCommands::legendName(const FoundCurve& curve) {
+    if (curve.legendText.isEmpty() || !pictureOpen()) {
+        return {};
+    }
+    const QImage& picture = document_.picture.image();
+    const QString read =
+        reader().readWords(picture.copy(curve.legendText.intersected(picture.rect()))).trimmed();
+    const bool oneLine = !read.contains(u'\n') && !read.contains(u'\r') && !read.contains(u'\t');
+    const bool legible = std::any_of(read.begin(), read.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    return oneLine && legible ? read : QString();
+}
+
 QString ChartCommands::extractCurves(const std::vector<FoundCurve>& curves,
                                      const ExtractRequest& settings) {
     if (!calibrated()) {
@@ -129,11 +141,15 @@ QString ChartCommands::extractCurves(const std::vector<FoundCurve>& curves,
     edits_.beginGroup();
     try {
         for (const FoundCurve& curve : curves) {
+            const QString legend = legendName(curve);
             if (made > 0 || !set.points(set.current()).empty()) {
                 const int number = set.count() + 1;
                 // Its markers in the curve's own colour, so that each set of
                 // crosses is seen to go with its line.
-                edits_.newCurve(CurveInfo{CurveSet::defaultName(number), curve.colour});
+                edits_.newCurve(CurveInfo{legend.isEmpty() ? CurveSet::defaultName(number) : legend,
+                                          curve.colour});
+            } else if (!legend.isEmpty()) {
+                edits_.renameCurve(set.current(), legend);
             }
             ++made;
             if (extraction_.pickAt(curve.start.x(), curve.start.y()) ==

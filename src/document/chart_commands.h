@@ -50,10 +50,13 @@ public:
     std::pair<double, double> plotXRange() const;
     // The curves of the plot area by their colours.
     std::vector<FoundCurve> findCurves() const;
+    // The name a found curve takes: its legend's text when there is one and
+    // it reads as a line of text, else nothing.
+    QString legendName(const FoundCurve& curve);
 
     // One curve for each of `curves` (the current one takes the first when
     // it has no points yet; the others' markers are drawn in the colour
-    // found), each extracted over the plot's X range from
+    // found), named after its legend when it has one, each extracted over the plot's X range from
     // its start as `settings` say (Step X or Points; the tolerance each
     // curve's pick measures), all as one step of the history. Returns the
     // report ("3 curves extracted, 612 points"); a cancelled extraction

@@ -77,7 +77,7 @@ TEST_F(ChartCommandsTest, DetectAxesSaysWhatItFoundAndChangesNothing) {
 }
 
 // Detect Axes, Find Curves and their extraction: a curve for each colour,
-// the first in the empty curve there was, all undone and redone as one
+// named after the legend, the first in the empty curve there was, all undone and redone as one
 // step, and the CSV of all curves holds each curve's values.
 TEST_F(ChartCommandsTest, FindCurvesExtractsEachCurveAsOneStep) {
     const plotted::Chart chart = plotted::threeCurves(plotted::Grid::Dotted, QColor(160, 160, 160));
@@ -94,6 +94,14 @@ TEST_F(ChartCommandsTest, FindCurvesExtractsEachCurveAsOneStep) {
     EXPECT_EQ(report,
               QStringLiteral("3 curves extracted, %1 points").arg(curves.totalPoints()));
     EXPECT_GE(curves.totalPoints(), 280U);
+    // Named after the legend.
+    QStringList names;
+    for (int c = 0; c < curves.count(); ++c) {
+        names << curves.info(c).name;
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("line"), QStringLiteral("touching"),
+                                  QStringLiteral("wave")}));
     for (int c = 0; c < curves.count(); ++c) {
         // Each curve's values follow one of the chart's functions.
         const std::vector<PointEntry>& points = curves.points(c);

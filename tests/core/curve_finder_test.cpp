@@ -66,6 +66,9 @@ TEST_P(CurveFinderCases, FindsEachCurveOnceAndItsSamplesStayOnIt) {
         seen[std::size_t(curve)] = true;
         const std::vector<QPointF> line = chart.centreLine(chart.curves[std::size_t(curve)]);
         EXPECT_LE(plotted::distanceToLine(QPointF(f.start), line), 1.5);
+        // The legend's text is found beside its stroke, and only when there
+        // is a legend.
+        EXPECT_EQ(f.legendText.isEmpty(), !chart.legend) << chart.curves[std::size_t(curve)].name;
 
         const CurvePick pick = pickCurve(picture, f.start.x(), f.start.y());
         CurveExtractor extractor(picture, chart.coefficients(), PlotType::Linear);

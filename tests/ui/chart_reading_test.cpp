@@ -41,7 +41,15 @@ TEST_F(ChartReadingTest, DetectAxesThenFindCurvesDigitizesTheChart) {
     EXPECT_EQ(asked.title, QStringLiteral("Find Curves"));
     EXPECT_EQ(asked.okText, QStringLiteral("Extract"));
     ASSERT_EQ(asked.checks.size(), 3);
-    EXPECT_TRUE(asked.checks[0].startsWith(QStringLiteral("Curve 1, across ")));
+    // Each colour under its legend's name, the plot's share it crosses.
+    QStringList offered = asked.checks;
+    for (QString& check : offered) {
+        check = check.section(u',', 0, 0);
+    }
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("line"), QStringLiteral("touching"),
+                                    QStringLiteral("wave")}));
+    EXPECT_TRUE(asked.checks[0].contains(QStringLiteral(", across ")));
     EXPECT_EQ(asked.checkColours.size(), 3U);
     EXPECT_EQ(form().document.curves.count(), 2);
     EXPECT_GT(form().document.curves.totalPoints(), 150U);
