@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -129,7 +130,9 @@ TEST_P(AxisDetectorCases, CalibratesExactlyOrSaysWhyNot) {
         return;
     }
     EXPECT_EQ(d.plotType, tc.plotType);
-    EXPECT_LE(largestMapError(chart, d), 0.25) << read;
+    const double error = largestMapError(chart, d);
+    std::cout << "[ accuracy ] " << tc.name << ": largest map error " << error << " px\n";
+    EXPECT_LE(error, 0.25) << read;
 }
 
 INSTANTIATE_TEST_SUITE_P(

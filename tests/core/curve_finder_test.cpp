@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -93,6 +94,9 @@ TEST_P(CurveFinderCases, FindsEachCurveOnceAndItsSamplesStayOnIt) {
             }
         }
         std::sort(errors.begin(), errors.end());
+        std::cout << "[ accuracy ] " << tc.name << " " << chart.curves[std::size_t(curve)].name
+                  << ": " << got.samples.size() << " samples, median " << errors[errors.size() / 2]
+                  << " px, largest " << errors.back() << " px\n";
         EXPECT_LE(errors[errors.size() / 2], 0.25) << chart.curves[std::size_t(curve)].name;
     }
 }
