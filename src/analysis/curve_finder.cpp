@@ -25,6 +25,9 @@ constexpr double kLineCover = 0.15;
 constexpr float kOnTheLine = 8.0F;
 // Colours with less spread between their channels than this are greys.
 constexpr int kGreyChroma = 30;
+// A pixel's chroma is smeared when its neighbourhood holds this many times
+// as much for each step of darkness.
+constexpr double kSmeared = 1.5;
 // A curve crosses at least this share of the plot's columns.
 constexpr double kMinSpread = 0.2;
 
@@ -171,6 +174,56 @@ std::vector<FoundCurve> findCurves(const QImage& picture, const QRect& plotArea)
         }
         lineColumn[std::size_t(x - area.left())] = count >= kLineCover * h;
     }
+    // A pixel's colour with the chroma of its neighbourhood: JPEG smears a
+    // thin line's chroma over the pixels around it and keeps its luminance
+    // sharp, so the chroma the ink around a pixel holds for each step of
+    // its darkness is nearer the line's than the pixel's own. The pixel
+    // keeps its luminance.
+    const auto ycc = [](TColor c) {
+        const double r = colorRed(c);
+        const double g = colorGreen(c);
+        const double b = colorBlue(c);
+        return std::array<double, 3>{0.299 * r + 0.587 * g + 0.114 * b,
+                                     -0.168736 * r - 0.331264 * g + 0.5 * b,
+                                     0.5 * r - 0.418688 * g - 0.081312 * b};
+    };
+    const std::array<double, 3> paperYcc = ycc(paper);
+    const auto desmeared = [&](int x, int y) {
+        constexpr int kReach = 2;
+        double dark = 0.0;
+        double cb = 0.0;
+        double cr = 0.0;
+        for (int dy = -kReach; dy <= kReach; ++dy) {
+            for (int dx = -kReach; dx <= kReach; ++dx) {
+                if (!area.contains(x + dx, y + dy)) {
+                    continue;
+                }
+                const std::array<double, 3> q = ycc(at(x + dx, y + dy));
+                const double d = paperYcc[0] - q[0];
+                if (d > 2.0) {
+                    dark += d;
+                    cb += q[1] - paperYcc[1];
+                    cr += q[2] - paperYcc[2];
+                }
+            }
+        }
+        const std::array<double, 3> p = ycc(at(x, y));
+        const double d = paperYcc[0] - p[0];
+        if (dark <= 0.0 || d <= 0.0) {
+            return at(x, y);
+        }
+        // Only where the pixel has lost chroma to its neighbours: it keeps
+        // its own where it holds as much (a clean picture, a crossing).
+        const double own = std::hypot(p[1] - paperYcc[1], p[2] - paperYcc[2]) / d;
+        if (std::hypot(cb, cr) / dark <= kSmeared * own) {
+            return at(x, y);
+        }
+        const double b = paperYcc[1] + cb / dark * d;
+        const double r = paperYcc[2] + cr / dark * d;
+        const auto channel = [](double v) { return int(std::clamp(std::lround(v), 0L, 255L)); };
+        return makeColor(channel(p[0] + 1.402 * r), channel(p[0] - 0.344136 * b - 0.714136 * r),
+                         channel(p[0] + 1.772 * b));
+    };
     // A stroke's core: ink at least nearly as far from the paper as any of
     // its neighbours.
     std::vector<Core> cores;
@@ -190,7 +243,7 @@ std::vector<FoundCurve> findCurves(const QImage& picture, const QRect& plotArea)
                 }
             }
             if (distanceAt(x, y) >= 0.8F * most) {
-                cores.push_back({x, y, at(x, y)});
+                cores.push_back({x, y, desmeared(x, y)});
             }
         }
     }
@@ -279,8 +332,9 @@ std::vector<FoundCurve> findCurves(const QImage& picture, const QRect& plotArea)
             }
             if (CurveColour(found[k].colour, paper, kBlendTolerance).coverage(rgb(centre)) > 0.0F) {
                 blendOf = int(k);
-            } else if (CurveColour(centre, paper, kBlendTolerance).coverage(rgb(found[k].colour)) >
-                       0.0F) {
+            } else if (chroma(centre) >= kGreyChroma &&
+                       CurveColour(centre, paper, kBlendTolerance).coverage(rgb(found[k].colour)) >
+                           0.0F) {
                 blendOf = int(k);
                 found[k].colour = centre;
             }

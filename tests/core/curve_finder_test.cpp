@@ -42,6 +42,11 @@ int nearestCurve(const plotted::Chart& chart, TColor colour) {
 struct FindCase {
     std::string name;
     plotted::Chart chart;
+    // Through a quality-75 JPEG: the curves are found by their colours, but
+    // the legend's strokes lose theirs, and the extraction of the curve that
+    // touches another can follow the other past where they merge, which is
+    // the extractor's to mend; only the finding is held.
+    bool jpeg = false;
 };
 
 void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
@@ -54,7 +59,7 @@ class CurveFinderCases : public ::testing::TestWithParam<FindCase> {};
 TEST_P(CurveFinderCases, FindsEachCurveOnceAndItsSamplesStayOnIt) {
     const FindCase& tc = GetParam();
     const plotted::Chart& chart = tc.chart;
-    const QImage picture = chart.draw();
+    const QImage picture = tc.jpeg ? plotted::throughJpeg(chart.draw(), 75) : chart.draw();
     const AxisDetection axes = detectAxes(picture, &reader());
     ASSERT_TRUE(axes.complete) << axes.message.toStdString();
     const std::vector<FoundCurve> found = findCurves(picture, axes.plotArea);
@@ -69,6 +74,9 @@ TEST_P(CurveFinderCases, FindsEachCurveOnceAndItsSamplesStayOnIt) {
         EXPECT_LE(plotted::distanceToLine(QPointF(f.start), line), 1.5);
         // The legend's text is found beside its stroke, and only when there
         // is a legend.
+        if (tc.jpeg) {
+            continue;
+        }
         EXPECT_EQ(f.legendText.isEmpty(), !chart.legend) << chart.curves[std::size_t(curve)].name;
 
         const CurvePick pick = pickCurve(picture, f.start.x(), f.start.y());
@@ -115,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                  plotted::threeCurves(plotted::Grid::Solid, QColor(200, 200, 200))},
         FindCase{"ThreeCrossingNoGridNoLegend",
                  withoutLegend(plotted::threeCurves(plotted::Grid::None, QColor()))},
-        FindCase{"SteepStep", plotted::steepStep()}),
+        FindCase{"SteepStep", plotted::steepStep()},
+        FindCase{"ThreeCrossingThroughJpeg",
+                 plotted::threeCurves(plotted::Grid::Dotted, QColor(160, 160, 160)), true}),
     [](const ::testing::TestParamInfo<FindCase>& info) { return info.param.name; });
 
 TEST(CurveFinder, FindsNothingOnAnEmptyPlot) {
