@@ -130,6 +130,7 @@ void TForm1::attachWindows(TCalibrateForm* calibrateForm, TZoomForm* zoomForm) {
     wireCalibrationCommands();
     wireExtractCommands();
     wireChartCommands();
+    wireVectorSnapping();
     wireTableCommands();
     wireExportCommands();
     wirePrintCommands();
@@ -221,6 +222,7 @@ void TForm1::createActions() {
     pickPointColor = command(this, "pickPointColor", QStringLiteral("Point &Marker Color"));
     ViewPointMarkers =
         tickItem(this, "ViewPointMarkers", QStringLiteral("&View Point Markers"), true);
+    snapToPaths = tickItem(this, "snapToPaths", QStringLiteral("&Snap to Vector Paths"), false);
 
 
     // Exit works from the start: it closes the main window, which ends the
@@ -302,6 +304,8 @@ void TForm1::createMenus() {
     Options1->addSeparator();
     Options1->addAction(pickPointColor);
     Options1->addAction(ViewPointMarkers);
+    Options1->addSeparator();
+    Options1->addAction(snapToPaths);
 
     Help1 = bar->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));

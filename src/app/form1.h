@@ -215,6 +215,8 @@ public:
     QAction* ViewCalibrationPoints = nullptr;  // the menu item of viewCalPointsAction
     QAction* pickPointColor = nullptr;
     QAction* ViewPointMarkers = nullptr;
+    // Ticked at first and offered while the picture has vector paths.
+    QAction* snapToPaths = nullptr;
     QAction* UserGuide1 = nullptr;
     QAction* HowGrafeltoWorks1 = nullptr;
     QAction* About1 = nullptr;
@@ -385,6 +387,10 @@ private:
     void wireCaptureCommands();
     void wireExtractCommands();
     void wireChartCommands();
+    void wireVectorSnapping();
+    // A picture position as a capture or a calibration click takes it:
+    // snapped to the nearest vector path within five screen pixels.
+    QPointF snappedClick(double x, double y) const;
     void wireCalibrationCommands();
     void wireTableCommands();
     void wireExportCommands();

@@ -34,7 +34,8 @@ void TForm1::wireCaptureCommands() {
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton button, double x, double y) {
-    session.tools.press(button, x, y);
+    const QPointF at = button == Qt::LeftButton ? snappedClick(x, y) : QPointF(x, y);
+    session.tools.press(button, at.x(), at.y());
 }
 
 void TForm1::ViewPointMarkersClick() {

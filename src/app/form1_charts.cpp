@@ -7,6 +7,7 @@
 
 #include "app/extract_curve_form.h"
 #include "app/form1.h"
+#include "workspace/image_view.h"
 #include "document/work_document.h"
 #include "platform/error_report.h"
 
@@ -21,6 +22,28 @@ void TForm1::wireChartCommands() {
             ErrorReport::guarded<bool>([this](bool) { session.charts.toolsDetectAxesExecute(); }));
     connect(toolsFindCurves, &QAction::triggered, this,
             ErrorReport::guarded<bool>([this](bool) { toolsFindCurvesExecute(); }));
+}
+
+void TForm1::wireVectorSnapping() {
+    // Ticked whenever a picture with paths opens; greyed without them.
+    const auto offer = [this] {
+        const bool paths = !document.vectors.paths.empty();
+        document.snapToPaths = paths;
+        snapToPaths->setChecked(paths);
+        snapToPaths->setEnabled(paths);
+    };
+    connect(&document, &WorkDocument::vectorsChanged, this, offer);
+    offer();
+    connect(snapToPaths, &QAction::toggled, this, [this](bool on) { document.snapToPaths = on; });
+}
+
+QPointF TForm1::snappedClick(double x, double y) const {
+    const PictureTool& tool = session.tools.active();
+    if (&tool != &session.captureTool && &tool != &session.calibrationTool) {
+        return {x, y};
+    }
+    constexpr double kSnapScreenPixels = 5.0;
+    return document.snapped(QPointF(x, y), kSnapScreenPixels / Image1->mapping().zoom());
 }
 
 void TForm1::toolsFindCurvesExecute() {

@@ -23,7 +23,9 @@ void TForm1::wirePointerTracking() {
 }
 
 void TForm1::Image1MouseMove(double x, double y, bool subPixel) {
-    pointer.move(x, y, subPixel);
+    // The status bar shows where a click would land: on a path, exactly.
+    const QPointF at = snappedClick(x, y);
+    pointer.move(at.x(), at.y(), subPixel || at != QPointF(x, y));
 }
 
 void TForm1::ZoomFormMouseDown(Qt::MouseButton button, int x, int y) {

@@ -110,15 +110,21 @@ void ImageCommands::openPage(const QString& path, PictureKind kind) {
         info.pageCount > 1 ? whole(texts->front(), 1, info.pageCount, QStringLiteral("Page")) : 1;
     const int dpi = whole(texts->back(), kMinResolution, highest, QStringLiteral("Resolution"));
     Bitmap picture;
+    VectorContent vectors;
     const bool finished = dialogs().runLongWork(
         LongWorkRequest{form.title,
                         QStringLiteral("Drawing %1...").arg(QFileInfo(path).fileName())},
-        [&](WorkProgress&) { picture = render(path, kind, page, dpi); });
+        [&](WorkProgress&) {
+            picture = render(path, kind, page, dpi);
+            vectors = PagePicture::recordVectors(path, kind, page, dpi);
+        });
     if (!finished) {
         return;
     }
     showOpenedPicture(std::move(picture), path);
     if (document_.state.imageFileName == path) {
+        document_.vectors = std::move(vectors);
+        emit document_.vectorsChanged();
         emit document_.fileUsed(path);
     }
 }
@@ -146,6 +152,9 @@ void ImageCommands::showOpenedPicture(Bitmap picture, const QString& name) {
     }
 
     document_.picture = std::move(picture);
+    // Its page's paths, if it has any, come after.
+    document_.vectors = {};
+    emit document_.vectorsChanged();
     // None of the markers is on the new picture.
     document_.markerLayer.replace({});
     // A new picture is not the project it replaces.

@@ -216,6 +216,9 @@ void ProjectCommands::FileProjectOpenAccept(const QString& path) {
     GridCellFile::apply(project.dataGrid, dataTable, path);
 
     document_.picture = std::move(project.picture);
+    // A project keeps the pixels of its picture, not the paths of its page.
+    document_.vectors = {};
+    emit document_.vectorsChanged();
     document_.pictureReplaced();
 
     document_.calibrationTable.commitPendingEdit();

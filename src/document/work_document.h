@@ -14,6 +14,7 @@
 #include "platform/string_grid.h"
 #include "platform/types.h"
 #include "workspace/marked_picture.h"
+#include "workspace/vector_paths.h"
 #include "workspace/marker_layer.h"
 #include "workspace/markers.h"
 #include "workspace/working_state.h"
@@ -38,6 +39,18 @@ public:
     // The picture on display (shown by Image1), its own pixels: the markers
     // are drawn over it, never into it.
     Bitmap picture;
+    // What the picture's page drew, when it came from a PDF or an SVG:
+    // points snap to its paths while `snapToPaths` is on.
+    VectorContent vectors;
+    bool snapToPaths = true;
+    // `p` on the nearest path within `reach` picture pixels, when snapping
+    // is on and there is one; `p` itself otherwise.
+    QPointF snapped(QPointF p, double reach) const {
+        if (!snapToPaths || vectors.paths.empty()) {
+            return p;
+        }
+        return vectors.snap(p, reach).value_or(p);
+    }
     // The numbered crosses over the picture, and the picture with them as
     // the user sees it.
     MarkerLayer markerLayer;
@@ -167,6 +180,8 @@ signals:
     // Curves were added, taken away, renamed or recoloured, or another
     // became current.
     void curvesChanged();
+    // The picture's vector paths came or went.
+    void vectorsChanged();
 
 private:
     PlotType plotType_ = PlotType::Linear;

@@ -136,4 +136,27 @@ Bitmap render(const QString& path, PictureKind kind, int page, int dpi) {
     return Bitmap::fromPicture(image);
 }
 
+VectorContent recordVectors(const QString& path, PictureKind kind, int page, int dpi) {
+    const Info info = inspect(path, kind);
+    if (page < 1 || page > info.pageCount) {
+        cannotRead(path, QStringLiteral("it has no page %1").arg(page));
+    }
+    const QSize size = pixelSize(info.pageSize, dpi);
+    if (kind == PictureKind::Svg) {
+        QSvgRenderer renderer(path);
+        return ::recordVectors(size.width(), size.height(), kMaxVectorVertices, [&](QPainter& painter) {
+            renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        });
+    }
+    const std::unique_ptr<Poppler::Document> document = openPdf(path);
+    document->setRenderBackend(Poppler::Document::QPainterBackend);
+    const std::unique_ptr<Poppler::Page> p = document->page(page - 1);
+    if (!p) {
+        cannotRead(path, QStringLiteral("its page %1 cannot be read").arg(page));
+    }
+    return ::recordVectors(size.width(), size.height(), kMaxVectorVertices, [&](QPainter& painter) {
+        p->renderToPainter(&painter, dpi, dpi);
+    });
+}
+
 }  // namespace PagePicture

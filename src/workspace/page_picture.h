@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "workspace/picture_kind.h"
+#include "workspace/vector_paths.h"
 
 class Bitmap;
 
@@ -35,5 +36,9 @@ int maxResolution(QSizeF points);
 // Renders page `page` (from 1) at `dpi`, over white. Throws GrafeltoError
 // naming the file.
 Bitmap render(const QString& path, PictureKind kind, int page, int dpi);
+// What the same page draws, as paths in the rendered picture's
+// coordinates, up to kMaxVectorVertices vertices (16 bytes each).
+constexpr std::size_t kMaxVectorVertices = 4'000'000;
+VectorContent recordVectors(const QString& path, PictureKind kind, int page, int dpi);
 
 }  // namespace PagePicture

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+// What a vector page (a PDF page, an SVG picture) draws, in picture
+// coordinates (pixel (i, j) has its centre at (i, j)), as it was drawn onto
+// the page's pixels: each stroked or filled path as the polylines it is made
+// of. Text is left out.
+struct VectorPath {
+    std::vector<QPointF> points;  // a polyline; closed ones repeat the first point
+    QColor colour;                // the pen's, or the brush's when only filled
+    double width = 0.0;           // the pen's width in pixels; 0 when only filled
+};
+
+class VectorContent {
+public:
+    std::vector<VectorPath> paths;
+
+    bool empty() const { return paths.empty(); }
+    std::size_t vertexCount() const;
+
+    // The nearest point of a path to `p` within `reach` picture pixels: a
+    // vertex within reach first, else the nearest point on a segment.
+    std::optional<QPointF> snap(QPointF p, double reach) const;
+};
+
+// Paints with `draw` onto a recording device of `width` x `height` pixels
+// and returns what it drew, at most `maxVertices` vertices (a page of
+// millions is cut there, keeping what came first).
+template <typename Draw>
+VectorContent recordVectors(int width, int height, std::size_t maxVertices, const Draw& draw);
+
+// The device behind recordVectors: a QPainter on it records instead of
+// painting.
+class VectorRecorder final {
+public:
+    VectorRecorder(int width, int height, std::size_t maxVertices);
+    ~VectorRecorder();
+    VectorRecorder(const VectorRecorder&) = delete;
+    VectorRecorder& operator=(const VectorRecorder&) = delete;
+
+    // A painter on the recording device; valid until take().
+    QPainter& painter();
+    VectorContent take();
+
+private:
+    struct Device;
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<QPainter> painter_;
+};
+
+template <typename Draw>
+VectorContent recordVectors(int width, int height, std::size_t maxVertices, const Draw& draw) {
+    VectorRecorder recorder(width, height, maxVertices);
+    draw(recorder.painter());
+    return recorder.take();
+}

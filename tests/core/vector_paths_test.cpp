@@ -1,0 +1,120 @@
+// The paths of a vector page, kept when a PDF or an SVG opens, and the
+// snapping of a click to them.
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/work_document_fixture.h"
+#include "document/image_commands.h"
+#include "workspace/page_picture.h"
+#include "workspace/vector_paths.h"
+
+namespace {
+
+// The polyline the charts draw, in page points (1/72 inch).
+const std::vector<QPointF> kLine{{72.0, 200.25}, {100.5, 150.0}, {163.125, 171.75}, {250.0, 90.5}};
+
+void drawChart(QPainter& painter) {
+    painter.setPen(QPen(QColor(0, 0, 200), 1.5));
+    painter.drawPolyline(kLine.data(), int(kLine.size()));
+}
+
+class VectorPathsTest : public WorkDocumentTest {
+protected:
+    QString writePdf() {
+        QString path = folder.file(QStringLiteral("chart.pdf"));
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(300, 260), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        drawChart(painter);
+        return path;
+    }
+    QString writeSvg() {
+        QString path = folder.file(QStringLiteral("chart.svg"));
+        QSvgGenerator generator;
+        generator.setFileName(path);
+        generator.setSize(QSize(300, 260));
+        generator.setViewBox(QRect(0, 0, 300, 260));
+        generator.setResolution(72);
+        QPainter painter(&generator);
+        drawChart(painter);
+        return path;
+    }
+    // The path of the recorded content that runs through the most of the
+    // line's vertices, and how far its vertices lie from them at `dpi`.
+    static double largestOffset(const VectorContent& content, double scale) {
+        double best = 1e300;
+        for (const VectorPath& p : content.paths) {
+            if (p.points.size() != kLine.size()) {
+                continue;
+            }
+            double worst = 0.0;
+            for (std::size_t i = 0; i < kLine.size(); ++i) {
+                const QPointF want = kLine[i] * scale - QPointF(0.5, 0.5);
+                worst = std::max(worst, QLineF(p.points[i], want).length());
+            }
+            best = std::min(best, worst);
+        }
+        return best;
+    }
+
+    ScopedWorkingFolder folder;
+    ImageCommands images{document, session};
+};
+
+// Opened at 150 pixels per inch, the page's polyline is kept in picture
+// coordinates exactly (where the page's pixels have it), with its colour and width; a click near a vertex
+// takes the vertex, one near a segment the nearest point on it, one far
+// from both stays.
+TEST_F(VectorPathsTest, APdfOrSvgPageKeepsItsPathsExactlyAndClicksSnapToThem) {
+    for (const bool pdf : {true, false}) {
+        SCOPED_TRACE(pdf ? "PDF" : "SVG");
+        const QString path = pdf ? writePdf() : writeSvg();
+        dialogs->fillForm({QStringLiteral("150")});
+        images.FileOpen1Accept(path);
+        ASSERT_FALSE(document.picture.Empty());
+        // The page's points to the picture's pixels, as the page was drawn.
+        const double scale = document.picture.Width() / 300.0;
+        EXPECT_LE(largestOffset(document.vectors, scale), 1e-6);
+        const auto line = std::find_if(document.vectors.paths.begin(), document.vectors.paths.end(),
+                                       [](const VectorPath& p) { return p.points.size() == kLine.size(); });
+        ASSERT_NE(line, document.vectors.paths.end());
+        EXPECT_LE(std::abs(line->colour.blue() - 200) + line->colour.red() + line->colour.green(), 1);
+        EXPECT_NEAR(line->width, 1.5 * scale, 1e-6);
+
+        const QPointF vertex = kLine[2] * scale - QPointF(0.5, 0.5);
+        EXPECT_EQ(document.snapped(vertex + QPointF(2.0, -1.5), 5.0), vertex);
+        const QPointF a = kLine[0] * scale - QPointF(0.5, 0.5);
+        const QPointF b = kLine[1] * scale - QPointF(0.5, 0.5);
+        const QPointF middle = (a + b) / 2.0;
+        const QPointF normal = QPointF(-(b - a).y(), (b - a).x()) / QLineF(a, b).length();
+        const QPointF snapped = document.snapped(middle + 3.0 * normal, 5.0);
+        EXPECT_NEAR(QLineF(snapped, middle).length(), 0.0, 1e-9);
+        EXPECT_EQ(document.snapped(QPointF(5.0, 5.0), 5.0), QPointF(5.0, 5.0));
+        document.snapToPaths = false;
+        EXPECT_EQ(document.snapped(vertex + QPointF(2.0, -1.5), 5.0), vertex + QPointF(2.0, -1.5));
+        document.snapToPaths = true;
+    }
+    // A picture of pixels has none.
+    images.showOpenedPicture(Bitmap::fromImage(chart()), QStringLiteral("plain.bmp"));
+    EXPECT_TRUE(document.vectors.empty());
+}
+
+// A page of more vertices than are kept is cut at the limit.
+TEST(VectorRecorder, KeepsAtMostTheVerticesAskedFor) {
+    const VectorContent content = recordVectors(100, 100, 1000, [](QPainter& painter) {
+        painter.setPen(Qt::black);
+        for (int i = 0; i < 600; ++i) {
+            painter.drawLine(QPointF(i % 100, 0), QPointF(i % 100, 50));
+        }
+    });
+    EXPECT_EQ(content.vertexCount(), 1000U);
+}
+
+}  // namespace
