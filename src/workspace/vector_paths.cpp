@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,33 +17,108 @@ std::size_t VectorContent::vertexCount() const {
     return n;
 }
 
+const VectorContent::Index& VectorContent::index() const {
+    if (index_) {
+        return *index_;
+    }
+    auto index = std::make_shared<Index>();
+    double left = std::numeric_limits<double>::infinity();
+    double top = left;
+    double right = -left;
+    double bottom = -left;
+    for (const VectorPath& path : paths) {
+        for (const QPointF& v : path.points) {
+            left = std::min(left, v.x());
+            top = std::min(top, v.y());
+            right = std::max(right, v.x());
+            bottom = std::max(bottom, v.y());
+        }
+    }
+    if (left <= right) {
+        // Cells of 16 pixels, fewer on a page drawn far beyond its size.
+        index->cell = std::max(16.0, std::max(right - left, bottom - top) / 4096.0);
+        index->origin = QPointF(left, top);
+        index->columns = int((right - left) / index->cell) + 1;
+        index->rows = int((bottom - top) / index->cell) + 1;
+        index->cells.resize(std::size_t(index->columns) * std::size_t(index->rows));
+        const auto cellOf = [&](QPointF v) {
+            const int cx = std::clamp(int((v.x() - left) / index->cell), 0, index->columns - 1);
+            const int cy = std::clamp(int((v.y() - top) / index->cell), 0, index->rows - 1);
+            return std::pair<int, int>(cx, cy);
+        };
+        for (std::size_t pi = 0; pi < paths.size(); ++pi) {
+            const std::vector<QPointF>& v = paths[pi].points;
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                // A lone point, or each segment walked in steps of half a
+                // cell, marking each cell it passes through once.
+                const QPointF a = v[i];
+                const QPointF b = i + 1 < v.size() ? v[i + 1] : a;
+                const double length = QLineF(a, b).length();
+                const int steps = int(std::ceil(2.0 * length / index->cell)) + 1;
+                std::pair<int, int> last(-1, -1);
+                for (int k = 0; k <= steps; ++k) {
+                    const std::pair<int, int> c = cellOf(a + (b - a) * (double(k) / steps));
+                    if (c != last) {
+                        auto& list = index->cells[std::size_t(c.second) * std::size_t(index->columns) +
+                                                  std::size_t(c.first)];
+                        const auto entry = std::make_pair(static_cast<std::uint32_t>(pi),
+                                                          static_cast<std::uint32_t>(i));
+                        if (list.empty() || list.back() != entry) {
+                            list.push_back(entry);
+                        }
+                        last = c;
+                    }
+                }
+            }
+        }
+    }
+    index_ = std::move(index);
+    return *index_;
+}
+
 std::optional<QPointF> VectorContent::snap(QPointF p, double reach) const {
+    const Index& idx = index();
+    if (idx.cells.empty()) {
+        return std::nullopt;
+    }
     const double reach2 = reach * reach;
     std::optional<QPointF> vertex;
     double bestVertex = reach2;
     std::optional<QPointF> onSegment;
     double bestSegment = reach2;
-    for (const VectorPath& path : paths) {
-        const std::vector<QPointF>& v = path.points;
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            const QPointF d = v[i] - p;
-            const double d2 = QPointF::dotProduct(d, d);
-            if (d2 <= bestVertex) {
-                bestVertex = d2;
-                vertex = v[i];
-            }
-            if (i + 1 < v.size()) {
-                const QPointF a = v[i];
-                const QPointF ab = v[i + 1] - a;
-                const double len2 = QPointF::dotProduct(ab, ab);
-                const double t =
-                    len2 > 0.0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
-                const QPointF q = a + t * ab;
-                const QPointF e = q - p;
-                const double e2 = QPointF::dotProduct(e, e);
-                if (e2 <= bestSegment) {
-                    bestSegment = e2;
-                    onSegment = q;
+    const int x0 = std::max(0, int(std::floor((p.x() - reach - idx.origin.x()) / idx.cell)));
+    const int y0 = std::max(0, int(std::floor((p.y() - reach - idx.origin.y()) / idx.cell)));
+    const int x1 = std::min(idx.columns - 1, int(std::floor((p.x() + reach - idx.origin.x()) / idx.cell)));
+    const int y1 = std::min(idx.rows - 1, int(std::floor((p.y() + reach - idx.origin.y()) / idx.cell)));
+    for (int cy = y0; cy <= y1; ++cy) {
+        for (int cx = x0; cx <= x1; ++cx) {
+            for (const auto& [pi, i] :
+                 idx.cells[std::size_t(cy) * std::size_t(idx.columns) + std::size_t(cx)]) {
+                const std::vector<QPointF>& v = paths[pi].points;
+                for (const std::size_t j : {std::size_t(i), std::size_t(i) + 1}) {
+                    if (j < v.size()) {
+                        const QPointF d = v[j] - p;
+                        const double d2 = QPointF::dotProduct(d, d);
+                        if (d2 <= bestVertex) {
+                            bestVertex = d2;
+                            vertex = v[j];
+                        }
+                    }
+                }
+                if (std::size_t(i) + 1 < v.size()) {
+                    const QPointF a = v[i];
+                    const QPointF ab = v[i + 1] - a;
+                    const double len2 = QPointF::dotProduct(ab, ab);
+                    const double t =
+                        len2 > 0.0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0)
+                                   : 0.0;
+                    const QPointF q = a + t * ab;
+                    const QPointF e = q - p;
+                    const double e2 = QPointF::dotProduct(e, e);
+                    if (e2 <= bestSegment) {
+                        bestSegment = e2;
+                        onSegment = q;
+                    }
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include <QPointF>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,8 +29,24 @@ public:
     std::size_t vertexCount() const;
 
     // The nearest point of a path to `p` within `reach` picture pixels: a
-    // vertex within reach first, else the nearest point on a segment.
+    // vertex within reach first, else the nearest point on a segment. It
+    // looks only at the segments near `p`, through an index of them made
+    // on the first call (the paths must not change after it), so a page of
+    // millions of points costs a pointer move no more than one of a few.
     std::optional<QPointF> snap(QPointF p, double reach) const;
+
+private:
+    // The segments by square cells of the picture: cell (cx, cy) holds
+    // the segments (path, first point) that pass through it.
+    struct Index {
+        double cell = 16.0;
+        int columns = 0;
+        int rows = 0;
+        QPointF origin;
+        std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> cells;
+    };
+    const Index& index() const;
+    mutable std::shared_ptr<const Index> index_;
 };
 
 // Paints with `draw` onto a recording device of `width` x `height` pixels

@@ -106,6 +106,65 @@ TEST_F(VectorPathsTest, APdfOrSvgPageKeepsItsPathsExactlyAndClicksSnapToThem) {
     EXPECT_TRUE(document.vectors.empty());
 }
 
+// The index finds what a look at every segment finds, for paths of every
+// length (a dot, short hops, lines across the page) and clicks anywhere.
+TEST(VectorContent, SnapsAsALookAtEverySegmentDoes) {
+    VectorContent content;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525U + 1013904223U;
+        return double(seed >> 8) / double(1U << 24);
+    };
+    for (int p = 0; p < 60; ++p) {
+        VectorPath path;
+        const int n = 1 + p % 7;
+        const double stride = p % 3 == 0 ? 400.0 : 6.0;
+        QPointF at(next() * 500.0, next() * 400.0);
+        for (int i = 0; i < n; ++i) {
+            path.points.push_back(at);
+            at += QPointF((next() - 0.5) * stride, (next() - 0.5) * stride);
+        }
+        content.paths.push_back(std::move(path));
+    }
+    const auto brute = [&](QPointF q, double reach) -> std::optional<QPointF> {
+        std::optional<QPointF> vertex;
+        std::optional<QPointF> segment;
+        double bv = reach * reach;
+        double bs = reach * reach;
+        for (const VectorPath& path : content.paths) {
+            for (std::size_t i = 0; i < path.points.size(); ++i) {
+                const QPointF d = path.points[i] - q;
+                if (QPointF::dotProduct(d, d) <= bv) {
+                    bv = QPointF::dotProduct(d, d);
+                    vertex = path.points[i];
+                }
+                if (i + 1 < path.points.size()) {
+                    const QPointF a = path.points[i];
+                    const QPointF ab = path.points[i + 1] - a;
+                    const double l2 = QPointF::dotProduct(ab, ab);
+                    const double t = l2 > 0 ? std::clamp(QPointF::dotProduct(q - a, ab) / l2, 0.0, 1.0) : 0.0;
+                    const QPointF e = a + t * ab - q;
+                    if (QPointF::dotProduct(e, e) <= bs) {
+                        bs = QPointF::dotProduct(e, e);
+                        segment = a + t * ab;
+                    }
+                }
+            }
+        }
+        return vertex ? vertex : segment;
+    };
+    for (int k = 0; k < 3000; ++k) {
+        const QPointF q(next() * 520.0 - 10.0, next() * 420.0 - 10.0);
+        const double reach = k % 2 == 0 ? 5.0 : 40.0;
+        const std::optional<QPointF> got = content.snap(q, reach);
+        const std::optional<QPointF> want = brute(q, reach);
+        ASSERT_EQ(got.has_value(), want.has_value()) << q.x() << "," << q.y();
+        if (got) {
+            EXPECT_NEAR(QLineF(*got, q).length(), QLineF(*want, q).length(), 1e-9);
+        }
+    }
+}
+
 // A page of more vertices than are kept is cut at the limit.
 TEST(VectorRecorder, KeepsAtMostTheVerticesAskedFor) {
     const VectorContent content = recordVectors(100, 100, 1000, [](QPainter& painter) {
