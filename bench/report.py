@@ -180,6 +180,14 @@ def rows(runs):
 
     attempt(chart_reading)
 
+    def pdf_page():
+        b = get("BM_OpenPdfPage")
+        r = b["ours_ms"] / b["poppler_ms"]
+        out.append(("Open an A4 PDF chart at 300 ppi, paths kept (median)", f"{b['ours_ms']:.1f} ms",
+                    f"Poppler render {b['poppler_ms']:.1f} ms", f"{r:.2f}", "≤ 1.5 ×", r <= 1.5))
+
+    attempt(pdf_page)
+
     def edits():
         b = get("BM_CaptureUndoRedoWithPaint/manual_time")
         for key, what in (("capture", "Capture"), ("undo", "Undo"), ("redo", "Redo")):
