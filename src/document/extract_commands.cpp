@@ -1,5 +1,7 @@
 #include "document/extract_commands.h"
 
+#include "analysis/curve_colour.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -123,6 +125,13 @@ std::optional<QString> ExtractCommands::extract(const ExtractRequest& request) {
     const std::vector<double> xs =
         request.byStep ? curveXValuesByStep(fromX, toX, textToReal(request.step), plotType)
                        : curveXValuesByCount(fromX, toX, textToInt(request.points), plotType);
+    // A curve the page drew as a path is read from the path itself.
+    if (const VectorPath* path = pickedPath()) {
+        const CurveExtraction got = extractAlongPath(*path, xs);
+        AppendedPoints appended;
+        edits_.recordChange([&] { appended = append(got); });
+        return extractionReport(got, appended) + QStringLiteral(" from the vector path");
+    }
     CurveExtractor extractor(document_.picture.image(), document_.calibration.coefficients(),
                              plotType);
     extractor.colour = pick_->colour;
@@ -143,6 +152,69 @@ std::optional<QString> ExtractCommands::extract(const ExtractRequest& request) {
     AppendedPoints appended;
     edits_.recordChange([&] { appended = append(got); });
     return extractionReport(got, appended);
+}
+
+const VectorPath* ExtractCommands::pickedPath() const {
+    if (!pick_ || document_.vectors.paths.empty()) {
+        return nullptr;
+    }
+    // Within a pixel or two of the pick, of the picked colour (or the
+    // colour a thin stroke of it leaves).
+    constexpr double kReach = 2.5;
+    const VectorPath* path = document_.vectors.strokeNear(start_, kReach);
+    if (path == nullptr) {
+        return nullptr;
+    }
+    const CurveColour blends(fromQColor(path->colour), pick_->paper, kMaxMeasuredTolerance);
+    const QRgb picked = qRgb(colorRed(pick_->colour), colorGreen(pick_->colour), colorBlue(pick_->colour));
+    return blends.coverage(picked) > 0.0F ? path : nullptr;
+}
+
+CurveExtraction ExtractCommands::extractAlongPath(const VectorPath& path,
+                                                 const std::vector<double>& xs) const {
+    const MapCoefficients k = document_.calibration.coefficients();
+    const PlotType plotType = document_.plotType();
+    const bool log = logX(plotType);
+    // Each vertex's data X, in the axis's own space (its logarithm on a log
+    // axis), where it changes linearly along a segment.
+    std::vector<double> u;
+    u.reserve(path.points.size());
+    for (const QPointF& v : path.points) {
+        const double x = pixelToData(k, plotType, v.x(), v.y()).x;
+        u.push_back(log ? std::log10(x) : x);
+    }
+    CurveExtraction got;
+    QPointF previous = start_;
+    for (const double x : xs) {
+        const double target = log ? std::log10(x) : x;
+        // Where the path crosses X = x; nearest the sample before when it
+        // crosses more than once.
+        std::optional<QPointF> best;
+        for (std::size_t i = 0; i + 1 < u.size(); ++i) {
+            const double a = u[i];
+            const double b = u[i + 1];
+            if (!(std::min(a, b) <= target && target <= std::max(a, b))) {
+                continue;
+            }
+            const double t = a == b ? 0.0 : (target - a) / (b - a);
+            const QPointF at = path.points[i] + t * (path.points[i + 1] - path.points[i]);
+            if (!best || QLineF(at, previous).length() < QLineF(*best, previous).length()) {
+                best = at;
+            }
+        }
+        if (!best) {
+            ++got.skipped;
+            continue;
+        }
+        const PixelData data = pixelToData(k, plotType, best->x(), best->y());
+        if (!data.finite()) {
+            ++got.skipped;
+            continue;
+        }
+        got.samples.push_back({*best, data.x, data.y});
+        previous = *best;
+    }
+    return got;
 }
 
 std::optional<QString> ExtractCommands::extractMarkers(const ExtractRequest& request) {

@@ -11,6 +11,7 @@
 #include "document/curve_points.h"
 
 class CalibrationSession;
+struct VectorPath;
 class EditController;
 class WorkDocument;
 
@@ -87,6 +88,8 @@ public:
     QImage highlight(int tolerance, QRgb colour) const;
 
     // Extract: reads the request, walks the picked curve at its X values
+    // (or, when the picked curve is a path of the page, reads the path at
+    // them exactly, and the report ends "from the vector path")
     // (off the window's thread, with progress and Cancel) and appends the
     // points found after those already there, as one step. Returns the
     // report ("n points extracted, k skipped", or that it was cancelled and
@@ -110,6 +113,13 @@ public:
 
 private:
     std::optional<QString> extractMarkers(const ExtractRequest& request);
+    // The page's stroked path under the pick, of its colour, when the
+    // picture came from a vector page; nullptr otherwise.
+    const VectorPath* pickedPath() const;
+    // The path's points at each X (interpolated along its segments in the
+    // X axis's own space), exact to the path; an X it does not reach is
+    // skipped.
+    CurveExtraction extractAlongPath(const VectorPath& path, const std::vector<double>& xs) const;
 
     WorkDocument& document_;
     CalibrationSession& calibration_;

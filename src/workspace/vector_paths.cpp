@@ -76,6 +76,42 @@ const VectorContent::Index& VectorContent::index() const {
     return *index_;
 }
 
+const VectorPath* VectorContent::strokeNear(QPointF p, double reach) const {
+    const Index& idx = index();
+    if (idx.cells.empty()) {
+        return nullptr;
+    }
+    const VectorPath* best = nullptr;
+    double bestDistance = reach * reach;
+    const int x0 = std::max(0, int(std::floor((p.x() - reach - idx.origin.x()) / idx.cell)));
+    const int y0 = std::max(0, int(std::floor((p.y() - reach - idx.origin.y()) / idx.cell)));
+    const int x1 = std::min(idx.columns - 1, int(std::floor((p.x() + reach - idx.origin.x()) / idx.cell)));
+    const int y1 = std::min(idx.rows - 1, int(std::floor((p.y() + reach - idx.origin.y()) / idx.cell)));
+    for (int cy = y0; cy <= y1; ++cy) {
+        for (int cx = x0; cx <= x1; ++cx) {
+            for (const auto& [pi, i] :
+                 idx.cells[std::size_t(cy) * std::size_t(idx.columns) + std::size_t(cx)]) {
+                const VectorPath& path = paths[pi];
+                if (path.width <= 0.0 || std::size_t(i) + 1 >= path.points.size()) {
+                    continue;
+                }
+                const QPointF a = path.points[i];
+                const QPointF ab = path.points[i + 1] - a;
+                const double len2 = QPointF::dotProduct(ab, ab);
+                const double t =
+                    len2 > 0.0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+                const QPointF e = a + t * ab - p;
+                const double e2 = QPointF::dotProduct(e, e);
+                if (e2 <= bestDistance) {
+                    bestDistance = e2;
+                    best = &path;
+                }
+            }
+        }
+    }
+    return best;
+}
+
 std::optional<QPointF> VectorContent::snap(QPointF p, double reach) const {
     const Index& idx = index();
     if (idx.cells.empty()) {

@@ -34,6 +34,8 @@ public:
     // on the first call (the paths must not change after it), so a page of
     // millions of points costs a pointer move no more than one of a few.
     std::optional<QPointF> snap(QPointF p, double reach) const;
+    // The stroked path that passes nearest `p` within `reach`, or nullptr.
+    const VectorPath* strokeNear(QPointF p, double reach) const;
 
 private:
     // The segments by square cells of the picture: cell (cx, cy) holds

@@ -10,6 +10,7 @@
 
 #include "core/work_document_fixture.h"
 #include "document/image_commands.h"
+#include "document/work_session.h"
 #include "workspace/page_picture.h"
 #include "workspace/vector_paths.h"
 
@@ -162,6 +163,63 @@ TEST(VectorContent, SnapsAsALookAtEverySegmentDoes) {
         if (got) {
             EXPECT_NEAR(QLineF(*got, q).length(), QLineF(*want, q).length(), 1e-9);
         }
+    }
+}
+
+// Extract Curve on a curve the page drew as a path reads the path: each
+// sample lies on the polyline exactly, at the X asked for, and the report
+// says so; the same chart as pixels is searched as ever.
+TEST(VectorExtraction, ReadsTheCurveFromItsPath) {
+    ScopedDialogs dialogs;
+    ScopedWorkingFolder folder;
+    const QString path = folder.file(QStringLiteral("chart.svg"));
+    {
+        QSvgGenerator generator;
+        generator.setFileName(path);
+        generator.setSize(QSize(300, 260));
+        generator.setViewBox(QRect(0, 0, 300, 260));
+        QPainter painter(&generator);
+        drawChart(painter);
+    }
+    WorkSession work;
+    dialogs->fillForm({QStringLiteral("150")});
+    work.images.FileOpen1Accept(path);
+    ASSERT_FALSE(work.document.vectors.empty());
+    // Data X and Y are the page's own points: three corners calibrate it.
+    const double scale = work.document.picture.Width() / 300.0;
+    const auto pixel = [&](QPointF page) { return page * scale - QPointF(0.5, 0.5); };
+    std::array<CalibrationSession::ReferencePoint, 3> corners{};
+    const QPointF pages[] = {{0, 0}, {300, 0}, {0, 260}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const QPointF p = pixel(pages[i]);
+        corners[i] = {p.x(), p.y(), pages[i].x(), pages[i].y()};
+    }
+    work.calibration.proposePoints(corners, PlotType::Linear);
+    work.calibration.solveTable();
+    const QPointF on = pixel((kLine[1] + kLine[2]) / 2.0);
+    ASSERT_EQ(work.extraction.pickAt(int(std::lround(on.x())), int(std::lround(on.y()))),
+              ExtractCommands::Pick::Picked);
+    ExtractRequest request;
+    request.fromX = QStringLiteral("72");
+    request.toX = QStringLiteral("250");
+    request.points = QStringLiteral("11");
+    request.tolerance = work.extraction.defaultTolerance();
+    const std::optional<QString> report = work.extraction.extract(request);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(*report, QStringLiteral("11 points extracted, 0 skipped from the vector path"));
+    const std::vector<PointEntry>& points = work.document.curves.points(0);
+    ASSERT_EQ(points.size(), 11U);
+    for (std::size_t n = 0; n < points.size(); ++n) {
+        const double x = 72.0 + 178.0 * double(n) / 10.0;
+        // The polyline's Y at X, between its vertices.
+        std::size_t i = 0;
+        while (i + 2 < kLine.size() && kLine[i + 1].x() < x) {
+            ++i;
+        }
+        const double t = (x - kLine[i].x()) / (kLine[i + 1].x() - kLine[i].x());
+        const QPointF want = pixel(kLine[i] + t * (kLine[i + 1] - kLine[i]));
+        EXPECT_NEAR(points[n].exact.x(), want.x(), 1e-9 * 300 * scale) << n;
+        EXPECT_NEAR(points[n].exact.y(), want.y(), 1e-9 * 300 * scale) << n;
     }
 }
 
