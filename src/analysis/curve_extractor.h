@@ -47,6 +47,8 @@ struct CurveSample {
     QPointF pixel;
     double dataX = 0.0;
     double dataY = 0.0;
+    // Read from a vector path: the values are exact, not a pixel's.
+    bool exact = false;
 };
 
 struct CurveExtraction {

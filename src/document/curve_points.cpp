@@ -1,6 +1,8 @@
 #include "document/curve_points.h"
 
 #include "document/point_series.h"
+
+#include <QLocale>
 #include "platform/number_text.h"
 
 AppendedPoints appendCurvePoints(std::span<const CurveSample> samples, PointSeries& series) {
@@ -10,8 +12,16 @@ AppendedPoints appendCurvePoints(std::span<const CurveSample> samples, PointSeri
             ++out.noRoom;
             continue;
         }
-        series.append(sample.pixel, formatGeneral(sample.dataX, 6),
-                      formatGeneral(sample.dataY, 6));
+        if (sample.exact) {
+            PointEntry entry{series.markerPixel(sample.pixel), formatGeneral(sample.dataX, 6),
+                             formatGeneral(sample.dataY, 6), sample.pixel,
+                             QString::number(sample.dataX, 'g', QLocale::FloatingPointShortest),
+                             QString::number(sample.dataY, 'g', QLocale::FloatingPointShortest)};
+            series.appendEntry(entry);
+        } else {
+            series.append(sample.pixel, formatGeneral(sample.dataX, 6),
+                          formatGeneral(sample.dataY, 6));
+        }
         ++out.added;
     }
     return out;

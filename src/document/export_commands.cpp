@@ -156,9 +156,30 @@ void ExportCommands::FileSaveAsCsvExecute() {
     }
 }
 
+namespace {
+
+// A point's values with every digit, when it has them and the texts shown
+// for it are still theirs (not typed over); empty texts otherwise.
+std::pair<QString, QString> exactTexts(const PointEntry& p, const QString& shownX,
+                                       const QString& shownY) {
+    if (p.exactX.isEmpty() || formatGeneral(p.exactX.toDouble(), 6) != shownX ||
+        formatGeneral(p.exactY.toDouble(), 6) != shownY) {
+        return {};
+    }
+    return {p.exactX, p.exactY};
+}
+
+}  // namespace
+
 void ExportCommands::FileSaveAsCsvAccept(const QString& path) {
     document_.dataTable.commitPendingEdit();
-    writeExportFile(path, CsvExport::table(document_.dataTable, document_.state.pointCount));
+    const int count = document_.state.pointCount;
+    std::vector<std::pair<QString, QString>> exact;
+    for (int r = 1; r <= count && r <= document_.series.count(); ++r) {
+        exact.push_back(exactTexts(document_.series.at(r), document_.dataTable.Cells(1, r),
+                                   document_.dataTable.Cells(2, r)));
+    }
+    writeExportFile(path, CsvExport::table(document_.dataTable, count, exact));
     document_.showNotice(exportedRows(document_.state.pointCount, path));
 }
 
@@ -247,7 +268,8 @@ void ExportCommands::FileSaveAsCsvAllAccept(const QString& path) {
     for (int c = 0; c < curves.count(); ++c) {
         CsvExport::CurveRows curve{curves.info(c).name, {}};
         for (const PointEntry& p : curves.points(c)) {
-            curve.xy.emplace_back(p.x, p.y);
+            const std::pair<QString, QString> exact = exactTexts(p, p.x, p.y);
+            curve.xy.push_back(exact.first.isEmpty() ? std::pair(p.x, p.y) : exact);
         }
         rows.push_back(std::move(curve));
     }

@@ -211,7 +211,7 @@ CurveExtraction ExtractCommands::extractAlongPath(const VectorPath& path,
             ++got.skipped;
             continue;
         }
-        got.samples.push_back({*best, data.x, data.y});
+        got.samples.push_back({*best, data.x, data.y, true});
         previous = *best;
     }
     return got;

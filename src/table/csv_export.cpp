@@ -57,9 +57,17 @@ QByteArray allCurves(const std::vector<CurveRows>& curves) {
 }
 
 QByteArray table(const StringGrid& dataGrid, int pointCount) {
+    return table(dataGrid, pointCount, {});
+}
+
+QByteArray table(const StringGrid& dataGrid, int pointCount,
+                 const std::vector<std::pair<QString, QString>>& exact) {
     QByteArray out = record({dataGrid.Cells(1, 0), dataGrid.Cells(2, 0)});
     for (int r = 1; r <= pointCount; ++r) {
-        out += record({dataGrid.Cells(1, r), dataGrid.Cells(2, r)});
+        const std::size_t i = std::size_t(r - 1);
+        const bool given = i < exact.size() && !exact[i].first.isEmpty();
+        out += record({given ? exact[i].first : dataGrid.Cells(1, r),
+                       given ? exact[i].second : dataGrid.Cells(2, r)});
     }
     return out;
 }

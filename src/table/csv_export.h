@@ -22,6 +22,10 @@ QByteArray record(const QStringList& fields);
 // then one record per captured point (rows 1 to pointCount) holding the two
 // texts as the table shows them. The row numbers are left out.
 QByteArray table(const StringGrid& dataGrid, int pointCount);
+// The same, with the texts of row r given by `exact[r - 1]` instead where
+// that holds texts (the values of a point with every digit).
+QByteArray table(const StringGrid& dataGrid, int pointCount,
+                 const std::vector<std::pair<QString, QString>>& exact);
 
 // One curve's points for the table of all curves.
 struct CurveRows {

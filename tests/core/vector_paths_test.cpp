@@ -1,5 +1,6 @@
 // The paths of a vector page, kept when a PDF or an SVG opens, and the
 // snapping of a click to them.
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
@@ -11,6 +12,7 @@
 #include "core/work_document_fixture.h"
 #include "document/image_commands.h"
 #include "document/work_session.h"
+#include "platform/number_text.h"
 #include "workspace/page_picture.h"
 #include "workspace/vector_paths.h"
 
@@ -221,6 +223,39 @@ TEST(VectorExtraction, ReadsTheCurveFromItsPath) {
         EXPECT_NEAR(points[n].exact.x(), want.x(), 1e-9 * 300 * scale) << n;
         EXPECT_NEAR(points[n].exact.y(), want.y(), 1e-9 * 300 * scale) << n;
     }
+    // Both CSV exports keep every digit of the path's values; the table
+    // shows six.
+    const QString table = folder.file(QStringLiteral("table.csv"));
+    const QString all = folder.file(QStringLiteral("all.csv"));
+    work.exports.FileSaveAsCsvAccept(table);
+    work.exports.FileSaveAsCsvAllAccept(all);
+    for (const QString& file : {table, all}) {
+        QFile csv(file);
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = csv.readAll().trimmed().split('\n');
+        ASSERT_EQ(lines.size(), 12);
+        for (std::size_t n = 0; n < points.size(); ++n) {
+            const QList<QByteArray> fields = lines[qsizetype(n) + 1].trimmed().split(',');
+            const double x = fields[fields.size() - 2].toDouble();
+            const double y = fields.back().toDouble();
+            const double wantX = 72.0 + 178.0 * double(n) / 10.0;
+            std::size_t i = 0;
+            while (i + 2 < kLine.size() && kLine[i + 1].x() < wantX) {
+                ++i;
+            }
+            const double t = (wantX - kLine[i].x()) / (kLine[i + 1].x() - kLine[i].x());
+            const double wantY = kLine[i].y() + t * (kLine[i + 1].y() - kLine[i].y());
+            EXPECT_NEAR(x, wantX, 1e-9 * 300) << file.toStdString() << " " << n;
+            EXPECT_NEAR(y, wantY, 1e-9 * 260) << file.toStdString() << " " << n;
+            EXPECT_EQ(formatGeneral(y, 6), points[n].y);
+        }
+    }
+    // A value typed over in the table is exported as typed.
+    work.document.dataTable.SetCells(2, 1, QStringLiteral("5"));
+    work.exports.FileSaveAsCsvAccept(table);
+    QFile typed(table);
+    ASSERT_TRUE(typed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(typed.readAll().split('\n').at(1).trimmed().endsWith(",5"));
 }
 
 // A page of more vertices than are kept is cut at the limit.
