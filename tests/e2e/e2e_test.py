@@ -14,8 +14,10 @@ Curve and exports the table. On a chart with three curves it makes three
 named curves (by extraction and by clicks), exports them all, saves,
 reopens and exports them again. On a chart with labelled axes it runs
 Detect Axes, Calibrate, Find Curves and Extract, exports all curves, and
-then digitizes two charts with `grafelto --digitize` and no display. Every
-file and value is compared with what the chart's known data says.
+then digitizes two charts with `grafelto --digitize` and no display. A PDF
+chart it writes is calibrated by clicks that snap to its ticks and its
+curve extracted from its path. Every file and value is compared with what
+the chart's known data says.
 
 Usage: e2e_test.py PREFIX ARTEFACT_DIR
 PREFIX is where `cmake --install` put the program. Screenshots of every step
@@ -1015,6 +1017,156 @@ def run_detect_and_find(prefix, artefacts):
         shutil.rmtree(work, ignore_errors=True)
 
 
+# The PDF chart, in page points from its bottom left corner: the plot from
+# (50, 50) to (350, 250), data X 0 to 10 and Y 0 to 100 across it, ticks at
+# its three reference corners, a locator square and the curve as a path.
+PDF_PAGE = (400, 300)
+PDF_LOCATOR = ((10, 280), 10, (255, 0, 255))
+PDF_CURVE = [(0.0, 12.5), (1.25, 30.0), (3.1, 47.25), (5.5, 61.0), (7.75, 58.5), (10.0, 81.125)]
+
+
+def pdf_point(x, y):
+    """Data (x, y) in page points."""
+    return 50 + 30 * x, 50 + 2 * y
+
+
+def write_pdf_chart(path):
+    """A one-page PDF written here by hand: the axes, a tick at each
+    reference corner, the locator and the curve as one stroked path."""
+    ops = ["0 0 0 RG 1 w 50 50 m 350 50 l S 50 50 m 50 250 l S",
+           "50 50 m 50 44 l S 350 50 m 350 44 l S 50 250 m 44 250 l S"]
+    (lx, ly), size, _ = PDF_LOCATOR
+    ops.append(f"1 0 1 rg {lx} {ly} {size} {size} re f")
+    points = [pdf_point(x, y) for x, y in PDF_CURVE]
+    ops.append("0 0 0.8 RG 1.5 w " + " ".join(
+        f"{px:.4f} {py:.4f} {'m' if i == 0 else 'l'}" for i, (px, py) in enumerate(points)) + " S")
+    content = "\n".join(ops).encode()
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {PDF_PAGE[0]} {PDF_PAGE[1]}] "
+        f"/Contents 4 0 R >>".encode(),
+        b"<< /Length " + str(len(content)).encode() + b" >>\nstream\n" + content + b"\nendstream",
+    ]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for i, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += f"{i} 0 obj\n".encode() + body + b"\nendobj\n"
+    xref = len(out)
+    out += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n".encode()
+    for o in offsets:
+        out += f"{o:010d} 00000 n \n".encode()
+    out += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n".encode()
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def run_pdf_chart(prefix, artefacts):
+    """A PDF chart opened at 144 pixels per inch, calibrated by clicks that
+    snap to the ticks' ends, its curve extracted from the path itself, and
+    the CSV's values checked against the path's, to 1e-9 of the axes."""
+    work = tempfile.mkdtemp(prefix="grafelto-e2e-")
+    chart = os.path.join(work, "paper.pdf")
+    write_pdf_chart(chart)
+    scale = 144 / 72
+    # Page points to picture pixels, as the page is drawn: the page's top
+    # left is the picture's, pixel centres at whole numbers.
+    def pixel(px, py):
+        return px * scale - 0.5, (PDF_PAGE[1] - py) * scale - 0.5
+    s = Session(prefix, artefacts, work)
+    try:
+        s.start_x()
+        s.start_program()
+        zoom = s.window("^Zoom 2X$")
+        s.xdo("windowmove", "--sync", zoom, str(SCREEN[0] - 260), "80")
+        s.focused(s.main)
+        s.key("ctrl+o")
+        s.focused(s.window("^Open Image File$"))
+        s.type(chart)
+        s.key("Return")
+        s.window_gone("^Open Image File$")
+        s.focused(s.window("^Open PDF Page$"))
+        s.key("ctrl+a")
+        s.type("144")
+        s.key("Return")
+        s.window_gone("^Open PDF Page$")
+        (lx, ly), size, colour = PDF_LOCATOR
+        found = s.on_screen(colour, 5, "the PDF chart on the screen")
+        # The locator's top left corner in picture pixels.
+        corner = pixel(lx, ly + size)
+        ox, oy = found[0] - round(corner[0] + 0.5), found[1] - round(corner[1] + 0.5)
+
+        # Three clicks two pixels off the ticks' ends: each snaps to the end.
+        s.key("ctrl+k")
+        dialog = s.window("^Calibrate Plot$")
+        s.xdo("windowmove", "--sync", dialog, str(SCREEN[0] - 420), str(SCREEN[1] - 260))
+        time.sleep(1)
+        for (x, y), (dx, dy) in (((0, 0), ("0", "0")), ((10, 0), ("10", "0")), ((0, 100), ("0", "100"))):
+            px, py = pixel(*pdf_point(x, y))
+            s.click(ox + round(px) + 2, oy + round(py) + 1)
+            s.type(dx)
+            s.key("Tab")
+            s.type(dy)
+            s.key("Tab")
+        dxw, dyw, _, _ = s.geometry(dialog)
+        s.click(dxw + 48 + 37, dyw + 120 + 12)  # the Calibrate button
+        s.window_gone("^Calibrate Plot$")
+
+        # Extract Curve: a click on the path, Points 11 from X 0 to X 10.
+        s.key("ctrl+e")
+        dialog = s.window("^Extract Curve$")
+        s.xdo("windowmove", "--sync", dialog, str(SCREEN[0] - 420), str(SCREEN[1] - 420))
+        time.sleep(1)
+        mid = pdf_point(*PDF_CURVE[3])
+        px, py = pixel(*mid)
+        s.click(ox + round(px), oy + round(py))
+        s.xdo("windowactivate", "--sync", dialog)
+        time.sleep(0.5)
+        s.key("Return")
+        time.sleep(1)
+        s.screenshot("pdf-extracted")
+        s.key("Escape")
+
+        path = os.path.join(work, "paper.csv")
+        s.focused(s.main)
+        s.menu_key("alt+f")
+        s.key("e")
+        s.key("c")
+        s.focused(s.window("^Save As$"))
+        s.type(path)
+        s.key("Return")
+        s.wait_for(lambda: os.path.exists(path), "the CSV of the PDF's curve")
+        time.sleep(0.5)
+        with open(path, "rb") as f:
+            rows = [line.split(",") for line in f.read().decode().splitlines()[1:] if line.strip()]
+        if len(rows) < 99:
+            raise Failure(f"{len(rows)} points from the path, wanted 100")
+
+        def curve_y(x):
+            for (x0, y0), (x1, y1) in zip(PDF_CURVE, PDF_CURVE[1:]):
+                if x0 <= x <= x1:
+                    return y0 + (x - x0) / (x1 - x0) * (y1 - y0)
+            raise Failure(f"X {x} is off the curve")
+        for x_text, y_text in rows:
+            x, y = float(x_text), float(y_text)
+            if abs(y - curve_y(x)) > 1e-9 * 100:
+                raise Failure(f"the path's Y at X {x_text} is {y_text}, wanted {curve_y(x)!r}")
+        if not any(len(y_text) > 8 for _, y_text in rows):
+            raise Failure("the CSV's values carry no more digits than the table's")
+        s.key("alt+f")
+        s.key("x")
+        s.window("^Save Changes\\?$")
+        s.key("n")
+        s.wait_for(lambda: s.app.poll() is not None, "the program to end")
+    except Exception:
+        s.screenshot("pdf-chart-failed")
+        raise
+    finally:
+        s.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 BIG_SIZE = (6000, 4000)
 # Squares in two opposite corners of the big chart, large enough to stay
 # blocks of a few screen pixels when the chart is fitted to the window.
@@ -1081,6 +1233,7 @@ def main():
         run_big_chart(prefix, artefacts)
         run_three_curves(prefix, artefacts)
         run_detect_and_find(prefix, artefacts)
+        run_pdf_chart(prefix, artefacts)
     except Failure as e:
         print(f"e2e: FAILED: {e}; screenshots in {artefacts}", file=sys.stderr)
         print("0 passed, 1 failed")
@@ -1088,8 +1241,8 @@ def main():
     shutil.rmtree(artefacts, ignore_errors=True)
     print("e2e: the installed program passed the whole piece of work, the extraction from a "
           "clean chart and from a JPEG under a grid, the big chart, the three curves, and "
-          "Detect Axes, Find Curves and --digitize")
-    print("6 passed, 0 failed")
+          "Detect Axes, Find Curves and --digitize, and the PDF chart read from its paths")
+    print("7 passed, 0 failed")
     return 0
 
 
