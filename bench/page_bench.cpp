@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <poppler-qt6.h>
@@ -57,12 +58,16 @@ void BM_OpenPdfPage(benchmark::State& state) {
     Samples ours;
     Samples poppler;
     std::size_t vertices = 0;
+    double bytesPerVertex = 0.0;
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
         const Bitmap picture = PagePicture::render(path, PictureKind::Pdf, 1, 300);
         const VectorContent paths = PagePicture::recordVectors(path, PictureKind::Pdf, 1, 300);
         ours.add(millisecondsSince(start));
         vertices = paths.vertexCount();
+        // With the index the first snap makes.
+        (void)paths.snap(QPointF(1000, 1000), 5.0);
+        bytesPerVertex = double(paths.memoryBytes()) / double(std::max<std::size_t>(1, vertices));
         benchmark::DoNotOptimize(picture);
 
         start = Clock::now();
@@ -78,6 +83,7 @@ void BM_OpenPdfPage(benchmark::State& state) {
     report(state, "ours_ms", ours);
     report(state, "poppler_ms", poppler);
     state.counters["vertices"] = double(vertices);
+    state.counters["bytes_per_vertex"] = bytesPerVertex;
 }
 BENCHMARK(BM_OpenPdfPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 

@@ -185,6 +185,9 @@ def rows(runs):
         r = b["ours_ms"] / b["poppler_ms"]
         out.append(("Open an A4 PDF chart at 300 ppi, paths kept (median)", f"{b['ours_ms']:.1f} ms",
                     f"Poppler render {b['poppler_ms']:.1f} ms", f"{r:.2f}", "≤ 1.5 ×", r <= 1.5))
+        per = b["bytes_per_vertex"]
+        out.append(("Memory of its paths with their index, per vertex", f"{per:.1f} B", "—",
+                    f"{per / 64:.2f}", "≤ 64 B", per <= 64))
 
     attempt(pdf_page)
 

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,18 @@ std::size_t VectorContent::vertexCount() const {
     return n;
 }
 
+std::size_t VectorContent::memoryBytes() const {
+    std::size_t bytes = paths.capacity() * sizeof(VectorPath);
+    for (const VectorPath& p : paths) {
+        bytes += p.points.capacity() * sizeof(QPointF);
+    }
+    if (index_) {
+        bytes += sizeof(Index) + index_->offsets.capacity() * sizeof(std::uint32_t) +
+                 index_->entries.capacity() * sizeof(index_->entries.front());
+    }
+    return bytes;
+}
+
 const VectorContent::Index& VectorContent::index() const {
     if (index_) {
         return *index_;
@@ -26,6 +39,7 @@ const VectorContent::Index& VectorContent::index() const {
     double top = left;
     double right = -left;
     double bottom = -left;
+    std::size_t vertices = 0;
     for (const VectorPath& path : paths) {
         for (const QPointF& v : path.points) {
             left = std::min(left, v.x());
@@ -33,43 +47,51 @@ const VectorContent::Index& VectorContent::index() const {
             right = std::max(right, v.x());
             bottom = std::max(bottom, v.y());
         }
+        vertices += path.points.size();
     }
     if (left <= right) {
-        // Cells of 16 pixels, fewer on a page drawn far beyond its size.
-        index->cell = std::max(16.0, std::max(right - left, bottom - top) / 4096.0);
+        // Cells of 16 pixels at least, and about one for every four points,
+        // so that the index stays small beside the points.
+        const double area = std::max(1.0, (right - left) * (bottom - top));
+        index->cell = std::max(16.0, std::sqrt(area * 4.0 / double(vertices)));
         index->origin = QPointF(left, top);
         index->columns = int((right - left) / index->cell) + 1;
         index->rows = int((bottom - top) / index->cell) + 1;
-        index->cells.resize(std::size_t(index->columns) * std::size_t(index->rows));
         const auto cellOf = [&](QPointF v) {
             const int cx = std::clamp(int((v.x() - left) / index->cell), 0, index->columns - 1);
             const int cy = std::clamp(int((v.y() - top) / index->cell), 0, index->rows - 1);
-            return std::pair<int, int>(cx, cy);
+            return std::uint32_t(cy) * std::uint32_t(index->columns) + std::uint32_t(cx);
         };
+        // (cell, path, first point) for each cell a segment passes through,
+        // walked in steps of half a cell; a lone point marks its own.
+        std::vector<std::array<std::uint32_t, 3>> marks;
         for (std::size_t pi = 0; pi < paths.size(); ++pi) {
             const std::vector<QPointF>& v = paths[pi].points;
             for (std::size_t i = 0; i < v.size(); ++i) {
-                // A lone point, or each segment walked in steps of half a
-                // cell, marking each cell it passes through once.
                 const QPointF a = v[i];
                 const QPointF b = i + 1 < v.size() ? v[i + 1] : a;
-                const double length = QLineF(a, b).length();
-                const int steps = int(std::ceil(2.0 * length / index->cell)) + 1;
-                std::pair<int, int> last(-1, -1);
+                const int steps = int(std::ceil(2.0 * QLineF(a, b).length() / index->cell)) + 1;
+                std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
                 for (int k = 0; k <= steps; ++k) {
-                    const std::pair<int, int> c = cellOf(a + (b - a) * (double(k) / steps));
+                    const std::uint32_t c = cellOf(a + (b - a) * (double(k) / steps));
                     if (c != last) {
-                        auto& list = index->cells[std::size_t(c.second) * std::size_t(index->columns) +
-                                                  std::size_t(c.first)];
-                        const auto entry = std::make_pair(static_cast<std::uint32_t>(pi),
-                                                          static_cast<std::uint32_t>(i));
-                        if (list.empty() || list.back() != entry) {
-                            list.push_back(entry);
-                        }
+                        marks.push_back({c, std::uint32_t(pi), std::uint32_t(i)});
                         last = c;
                     }
                 }
             }
+        }
+        std::sort(marks.begin(), marks.end());
+        marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+        const std::size_t cells = std::size_t(index->columns) * std::size_t(index->rows);
+        index->offsets.assign(cells + 1, 0);
+        index->entries.reserve(marks.size());
+        for (const auto& m : marks) {
+            ++index->offsets[m[0] + 1];
+            index->entries.emplace_back(m[1], m[2]);
+        }
+        for (std::size_t c = 0; c < cells; ++c) {
+            index->offsets[c + 1] += index->offsets[c];
         }
     }
     index_ = std::move(index);
@@ -78,7 +100,7 @@ const VectorContent::Index& VectorContent::index() const {
 
 const VectorPath* VectorContent::strokeNear(QPointF p, double reach) const {
     const Index& idx = index();
-    if (idx.cells.empty()) {
+    if (idx.empty()) {
         return nullptr;
     }
     const VectorPath* best = nullptr;
@@ -89,8 +111,9 @@ const VectorPath* VectorContent::strokeNear(QPointF p, double reach) const {
     const int y1 = std::min(idx.rows - 1, int(std::floor((p.y() + reach - idx.origin.y()) / idx.cell)));
     for (int cy = y0; cy <= y1; ++cy) {
         for (int cx = x0; cx <= x1; ++cx) {
-            for (const auto& [pi, i] :
-                 idx.cells[std::size_t(cy) * std::size_t(idx.columns) + std::size_t(cx)]) {
+            const std::size_t c = std::size_t(cy) * std::size_t(idx.columns) + std::size_t(cx);
+            for (std::uint32_t k = idx.offsets[c]; k < idx.offsets[c + 1]; ++k) {
+                const auto [pi, i] = idx.entries[k];
                 const VectorPath& path = paths[pi];
                 if (path.width <= 0.0 || std::size_t(i) + 1 >= path.points.size()) {
                     continue;
@@ -114,7 +137,7 @@ const VectorPath* VectorContent::strokeNear(QPointF p, double reach) const {
 
 std::optional<QPointF> VectorContent::snap(QPointF p, double reach) const {
     const Index& idx = index();
-    if (idx.cells.empty()) {
+    if (idx.empty()) {
         return std::nullopt;
     }
     const double reach2 = reach * reach;
@@ -128,8 +151,9 @@ std::optional<QPointF> VectorContent::snap(QPointF p, double reach) const {
     const int y1 = std::min(idx.rows - 1, int(std::floor((p.y() + reach - idx.origin.y()) / idx.cell)));
     for (int cy = y0; cy <= y1; ++cy) {
         for (int cx = x0; cx <= x1; ++cx) {
-            for (const auto& [pi, i] :
-                 idx.cells[std::size_t(cy) * std::size_t(idx.columns) + std::size_t(cx)]) {
+            const std::size_t c = std::size_t(cy) * std::size_t(idx.columns) + std::size_t(cx);
+            for (std::uint32_t k = idx.offsets[c]; k < idx.offsets[c + 1]; ++k) {
+                const auto [pi, i] = idx.entries[k];
                 const std::vector<QPointF>& v = paths[pi].points;
                 for (const std::size_t j : {std::size_t(i), std::size_t(i) + 1}) {
                     if (j < v.size()) {

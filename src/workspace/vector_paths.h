@@ -27,6 +27,8 @@ public:
 
     bool empty() const { return paths.empty(); }
     std::size_t vertexCount() const;
+    // The memory the paths and their index (once made) take, in bytes.
+    std::size_t memoryBytes() const;
 
     // The nearest point of a path to `p` within `reach` picture pixels: a
     // vertex within reach first, else the nearest point on a segment. It
@@ -38,14 +40,17 @@ public:
     const VectorPath* strokeNear(QPointF p, double reach) const;
 
 private:
-    // The segments by square cells of the picture: cell (cx, cy) holds
-    // the segments (path, first point) that pass through it.
+    // The segments by square cells of the picture: cell c (row by row)
+    // holds the segments (path, first point) that pass through it, which
+    // are entries[offsets[c]] to entries[offsets[c + 1]].
     struct Index {
         double cell = 16.0;
         int columns = 0;
         int rows = 0;
         QPointF origin;
-        std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> cells;
+        std::vector<std::uint32_t> offsets;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;
+        bool empty() const { return entries.empty(); }
     };
     const Index& index() const;
     mutable std::shared_ptr<const Index> index_;
