@@ -117,6 +117,10 @@ void ImageCommands::openPage(const QString& path, PictureKind kind) {
         [&](WorkProgress&) {
             picture = render(path, kind, page, dpi);
             vectors = PagePicture::recordVectors(path, kind, page, dpi);
+            // The index the clicks snap through is made here too, not at
+            // the first pointer move: on a page of millions of points it
+            // takes a moment.
+            (void)vectors.snap(QPointF(), 0.0);
         });
     if (!finished) {
         return;
