@@ -167,6 +167,8 @@ TEST(HelpPdf, UserGuideShowsItsPicturesInTheirSections) {
          "the three reference points, marked 1 to 3", true},
         {"find-curves.png", "Find Curves", "Zooming and placing points between pixels",
          "each curve extracted with 41 points", true},
+        {"pdf-path.png", "Opening a chart", "Pasting a picture",
+         "its curve read from its path with 11 points", true},
     };
     for (const auto& p : pictures) {
         SCOPED_TRACE(p.file);
