@@ -629,7 +629,48 @@ void scaleAxis(DetectedAxis& axis) {
 // Reads the axis along the view's rows: the lowest line (for the Y axis,
 // the leftmost: the view is turned so that it comes last too) that has at
 // least two ticks, its ticks and labels.
-DetectedAxis readAxis(const Darkness& darkness, bool transposed, TextReader* reader) {
+// The label the page's own words write inside `box` (picture
+// coordinates), when any lie there: their texts in reading order, a last
+// word raised above the others taken as an exponent of "10".
+std::optional<std::pair<QString, std::optional<double>>> pageLabel(
+    const QRectF& box, const std::vector<PageWord>& words) {
+    std::vector<const PageWord*> inside;
+    const QRectF reach = box.adjusted(-1.5, -1.5, 1.5, 1.5);
+    for (const PageWord& w : words) {
+        if (reach.contains(w.box.center())) {
+            inside.push_back(&w);
+        }
+    }
+    if (inside.empty()) {
+        return std::nullopt;
+    }
+    std::sort(inside.begin(), inside.end(),
+              [](const PageWord* a, const PageWord* b) { return a->box.left() < b->box.left(); });
+    if (inside.size() >= 2) {
+        const PageWord* last = inside.back();
+        const PageWord* before = inside[inside.size() - 2];
+        if (last->box.bottom() < before->box.center().y()) {
+            QString base;
+            for (std::size_t i = 0; i + 1 < inside.size(); ++i) {
+                base += inside[i]->text;
+            }
+            const std::optional<double> e = labelNumber(last->text);
+            const QString text = base + QStringLiteral("^") + last->text;
+            if (base.trimmed() == QLatin1String("10") && e && *e == std::round(*e)) {
+                return std::pair<QString, std::optional<double>>{text, std::pow(10.0, *e)};
+            }
+            return std::pair<QString, std::optional<double>>{text, std::nullopt};
+        }
+    }
+    QString text;
+    for (const PageWord* w : inside) {
+        text += w->text;
+    }
+    return std::pair<QString, std::optional<double>>{text, labelNumber(text)};
+}
+
+DetectedAxis readAxis(const Darkness& darkness, bool transposed, TextReader* reader,
+                      const std::vector<PageWord>* words) {
     const AxisView view(darkness, transposed);
     const std::vector<LineCandidate> lines = findLines(view);
     // Labels lie below the X axis (after its rows), left of the Y axis
@@ -661,8 +702,8 @@ DetectedAxis readAxis(const Darkness& darkness, bool transposed, TextReader* rea
             axis.ticks.push_back({t.position, {}, {}});
         }
         const std::vector<InkBox> boxes =
-            reader != nullptr ? findLabelBoxes(view, transposed, line, ticks, step)
-                              : std::vector<InkBox>{};
+            reader != nullptr || words != nullptr ? findLabelBoxes(view, transposed, line, ticks, step)
+                                                  : std::vector<InkBox>{};
         for (const InkBox& box : boxes) {
             const double centre = 0.5 * (box.from + box.to);
             const double reach = 0.5 * (box.to - box.from) + 2.0;
@@ -677,7 +718,21 @@ DetectedAxis readAxis(const Darkness& darkness, bool transposed, TextReader* rea
             if (nearest == nullptr || !nearest->text.isEmpty()) {
                 continue;
             }
-            const auto [text, value] = readLabel(boxPicture(view, transposed, box), *reader);
+            // The box on the picture.
+            const QRectF where = transposed
+                                     ? QRectF(QPointF(std::min(box.first, box.last), box.from),
+                                              QPointF(std::max(box.first, box.last), box.to))
+                                     : QRectF(QPointF(box.from, std::min(box.first, box.last)),
+                                              QPointF(box.to, std::max(box.first, box.last)));
+            std::optional<std::pair<QString, std::optional<double>>> written;
+            if (words != nullptr) {
+                written = pageLabel(where, *words);
+            }
+            if (!written && reader == nullptr) {
+                continue;
+            }
+            const auto [text, value] =
+                written ? *written : readLabel(boxPicture(view, transposed, box), *reader);
             nearest->text = text.isEmpty() ? QStringLiteral("?") : text;
             nearest->value = value;
         }
@@ -738,15 +793,16 @@ QString axisMessage(const AxisDetection& d) {
 
 }  // namespace
 
-AxisDetection detectAxes(const QImage& picture, TextReader* reader) {
+AxisDetection detectAxes(const QImage& picture, TextReader* reader,
+                         const std::vector<PageWord>* words) {
     AxisDetection d;
     if (picture.isNull()) {
         d.message = QStringLiteral("Found no axes: there is no picture.");
         return d;
     }
     const Darkness darkness(picture);
-    d.x = readAxis(darkness, false, reader);
-    d.y = readAxis(darkness, true, reader);
+    d.x = readAxis(darkness, false, reader, words);
+    d.y = readAxis(darkness, true, reader, words);
     if (d.x.found && d.y.found) {
         d.plotArea = QRect(QPoint(int(std::lround(d.y.line)), int(std::lround(d.y.from))),
                            QPoint(int(std::lround(d.x.to)), int(std::lround(d.x.line))));

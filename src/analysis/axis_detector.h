@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 #include <array>
@@ -78,7 +79,17 @@ struct AxisDetection {
 // needs two labels, and three when three or more were read, so that a
 // single misread label cannot set it. Axes are taken to be upright.
 // Without a reader only the lines, ticks and plot area are found.
-AxisDetection detectAxes(const QImage& picture, TextReader* reader);
+//
+// A page that writes its text (a PDF's words, in picture coordinates) is
+// read from that text instead, exactly: the words within a label's box
+// are its label, a raised last word its exponent; a box no word lies in
+// is read by `reader`.
+struct PageWord {
+    QRectF box;
+    QString text;
+};
+AxisDetection detectAxes(const QImage& picture, TextReader* reader,
+                         const std::vector<PageWord>* words = nullptr);
 
 // The number a tick label writes: "0.5", "-2" (with a minus sign or a
 // hyphen), "1,000" (a comma before three digits groups thousands; before

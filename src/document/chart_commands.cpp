@@ -1,5 +1,7 @@
 #include "document/chart_commands.h"
 
+#include <QLineF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,7 +55,58 @@ AxisDetection ChartCommands::detectAxes() {
         throw UserNotice(QStringLiteral("Open a picture of a chart first."), kDetectCaption,
                          MsgIcon::Information);
     }
-    return ::detectAxes(document_.picture.image(), &reader());
+    // A PDF page's own words are its labels, exactly; the rest is read.
+    std::vector<PageWord> words;
+    for (const VectorText& t : document_.vectors.texts) {
+        words.push_back({t.box, t.text});
+    }
+    AxisDetection found =
+        ::detectAxes(document_.picture.image(), &reader(), words.empty() ? nullptr : &words);
+    if (found.complete && !document_.vectors.paths.empty()) {
+        snapToTicks(found);
+    }
+    return found;
+}
+
+void ChartCommands::snapToTicks(AxisDetection& found) const {
+    // Tick marks are short straight strokes across the axis lines. Where
+    // the page drew one within a pixel of a point's X (a vertical stroke by
+    // the X axis) or its Y (a horizontal one by the Y axis), the point takes
+    // the stroke's exact place rather than its pixels' centre.
+    constexpr double kNear = 1.0;
+    constexpr double kTickLength = 20.0;
+    const auto snapAlong = [&](double& at, bool vertical, double axisLine) {
+        double best = kNear;
+        std::optional<double> exact;
+        for (const VectorPath& path : document_.vectors.paths) {
+            for (std::size_t i = 0; i + 1 < path.points.size(); ++i) {
+                const QPointF a = path.points[i];
+                const QPointF b = path.points[i + 1];
+                const double across = vertical ? std::abs(a.x() - b.x()) : std::abs(a.y() - b.y());
+                const double length = QLineF(a, b).length();
+                const double nearLine = vertical ? std::min(std::abs(a.y() - axisLine), std::abs(b.y() - axisLine))
+                                                 : std::min(std::abs(a.x() - axisLine), std::abs(b.x() - axisLine));
+                if (across > 1e-6 || length > kTickLength || nearLine > 2.0) {
+                    continue;
+                }
+                const double place = vertical ? a.x() : a.y();
+                if (std::abs(place - at) < best) {
+                    best = std::abs(place - at);
+                    exact = place;
+                }
+            }
+        }
+        if (exact) {
+            at = *exact;
+        }
+    };
+    for (DetectedPoint& p : found.points) {
+        double x = p.pixel.x();
+        double y = p.pixel.y();
+        snapAlong(x, true, found.x.line);
+        snapAlong(y, false, found.y.line);
+        p.pixel = QPointF(x, y);
+    }
 }
 
 namespace {

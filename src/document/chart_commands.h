@@ -31,7 +31,9 @@ public:
     bool pictureOpen() const;
     bool calibrated() const;
 
-    // The axes of the picture, their labels read.
+    // The axes of the picture, their labels read: from a PDF page's own
+    // words where it has them, and its points on the page's own tick
+    // strokes.
     AxisDetection detectAxes();
     // Tools > Detect Axes: when both axes have a scale, the calibration
     // table takes the three points where the outer labelled ticks' lines
@@ -65,6 +67,8 @@ public:
 
 private:
     TextReader& reader();
+    // The points moved onto the page's own tick strokes, when it has them.
+    void snapToTicks(AxisDetection& found) const;
 
     WorkDocument& document_;
     CalibrationSession& calibration_;

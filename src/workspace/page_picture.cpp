@@ -154,9 +154,17 @@ VectorContent recordVectors(const QString& path, PictureKind kind, int page, int
     if (!p) {
         cannotRead(path, QStringLiteral("its page %1 cannot be read").arg(page));
     }
-    return ::recordVectors(size.width(), size.height(), kMaxVectorVertices, [&](QPainter& painter) {
-        p->renderToPainter(&painter, dpi, dpi);
-    });
+    VectorContent content =
+        ::recordVectors(size.width(), size.height(), kMaxVectorVertices,
+                        [&](QPainter& painter) { p->renderToPainter(&painter, dpi, dpi); });
+    // The words of its text layer, in points from the page's top left.
+    const double scale = dpi / 72.0;
+    for (const std::unique_ptr<Poppler::TextBox>& word : p->textList()) {
+        const QRectF box = word->boundingBox();
+        content.texts.push_back(
+            {QRectF(box.topLeft() * scale - QPointF(0.5, 0.5), box.size() * scale), word->text()});
+    }
+    return content;
 }
 
 }  // namespace PagePicture

@@ -36,7 +36,7 @@ int maxResolution(QSizeF points);
 // Renders page `page` (from 1) at `dpi`, over white. Throws GrafeltoError
 // naming the file.
 Bitmap render(const QString& path, PictureKind kind, int page, int dpi);
-// What the same page draws, as paths in the rendered picture's
+// What the same page draws, as paths (and a PDF's words) in the rendered picture's
 // coordinates, up to kMaxVectorVertices vertices (16 bytes each).
 constexpr std::size_t kMaxVectorVertices = 4'000'000;
 VectorContent recordVectors(const QString& path, PictureKind kind, int page, int dpi);

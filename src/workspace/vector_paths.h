@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,16 +16,25 @@ class QPainter;
 // What a vector page (a PDF page, an SVG picture) draws, in picture
 // coordinates (pixel (i, j) has its centre at (i, j)), as it was drawn onto
 // the page's pixels: each stroked or filled path as the polylines it is made
-// of. Text is left out.
+// of, and a PDF's words.
 struct VectorPath {
     std::vector<QPointF> points;  // a polyline; closed ones repeat the first point
     QColor colour;                // the pen's, or the brush's when only filled
     double width = 0.0;           // the pen's width in pixels; 0 when only filled
 };
 
+// A run of text the page writes (a word), with its box in picture
+// coordinates.
+struct VectorText {
+    QRectF box;
+    QString text;
+};
+
 class VectorContent {
 public:
     std::vector<VectorPath> paths;
+    // The PDF page's words, as its text layer has them; none for an SVG.
+    std::vector<VectorText> texts;
 
     bool empty() const { return paths.empty(); }
     std::size_t vertexCount() const;

@@ -18,6 +18,7 @@
 #include "platform/point_limits.h"
 #include "platform/string_grid.h"
 #include "project/grid_cell_file.h"
+#include "workspace/page_picture.h"
 #include "project/project_file.h"
 #include "project/curve_file.h"
 #include "project/project_set.h"
@@ -90,6 +91,35 @@ qint64 readAs(const QString& kind, const QByteArray& bytes) {
             return pictureBytes(r.project->picture) +
                    (r.project->pointStrip ? pictureBytes(*r.project->pointStrip) : 0) +
                    (r.project->calibrationStrip ? pictureBytes(*r.project->calibrationStrip) : 0);
+        }
+        if (kind == QStringLiteral("page")) {
+            // A PDF or an SVG (the first byte says which), drawn at the
+            // least resolution with its paths recorded, as the fuzz target
+            // does; larger pages are inspected only.
+            if (bytes.isEmpty()) {
+                return -1;
+            }
+            const PictureKind page = bytes[0] % 2 == 0 ? PictureKind::Pdf : PictureKind::Svg;
+            QTemporaryDir dir;
+            const QString path = dir.filePath(page == PictureKind::Pdf ? QStringLiteral("page.pdf")
+                                                                       : QStringLiteral("page.svg"));
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly)) {
+                std::abort();
+            }
+            f.write(bytes.mid(1));
+            f.close();
+            const PagePicture::Info info = PagePicture::inspect(path, page);
+            const QSize size = PagePicture::pixelSize(info.pageSize, PagePicture::kMinResolution);
+            if (size.isEmpty() || qint64(size.width()) * size.height() > 1'000'000) {
+                return 0;
+            }
+            const Bitmap picture = PagePicture::render(path, page, 1, PagePicture::kMinResolution);
+            const VectorContent paths =
+                PagePicture::recordVectors(path, page, 1, PagePicture::kMinResolution);
+            // The drawn page as 32 bits before it is held, and as held.
+            return qint64(size.width()) * size.height() * 4 + pictureBytes(picture) +
+                   qint64(paths.memoryBytes());
         }
         if (kind == QStringLiteral("curve_file")) {
             CurveFile::parse(bytes, QStringLiteral("corpus_curves.txt"), PointLimits::kMaxPoints);

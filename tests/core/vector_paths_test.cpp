@@ -11,6 +11,7 @@
 
 #include "core/work_document_fixture.h"
 #include "document/image_commands.h"
+#include "analysis/axis_detector.h"
 #include "document/work_session.h"
 #include "platform/number_text.h"
 #include "workspace/page_picture.h"
@@ -256,6 +257,56 @@ TEST(VectorExtraction, ReadsTheCurveFromItsPath) {
     QFile typed(table);
     ASSERT_TRUE(typed.open(QIODevice::ReadOnly));
     EXPECT_TRUE(typed.readAll().split('\n').at(1).trimmed().endsWith(",5"));
+}
+
+// Detect Axes on a PDF reads the labels from the page's words, and puts
+// the points on the page's own tick strokes: labels far too small for the
+// text recogniser (5 pixels high) still calibrate it, exactly.
+TEST(VectorText, DetectAxesReadsAPdfsLabelsFromItsWords) {
+    ScopedDialogs dialogs;
+    ScopedWorkingFolder folder;
+    const QString path = folder.file(QStringLiteral("tiny.pdf"));
+    // X 0 to 10 from 40 to 280 points, Y 0 to 100 from 170 up to 20.
+    const auto px = [](double x) { return 40.0 + 24.0 * x; };
+    const auto py = [](double y) { return 170.0 - 1.5 * y; };
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(300, 200), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.setPen(QPen(Qt::black, 0.6));
+        painter.drawLine(QPointF(px(0), py(0)), QPointF(px(10), py(0)));
+        painter.drawLine(QPointF(px(0), py(0)), QPointF(px(0), py(100)));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(3.0);
+        painter.setFont(font);
+        for (int k = 0; k <= 10; k += 2) {
+            painter.drawLine(QPointF(px(k), py(0)), QPointF(px(k), py(0) + 3));
+            painter.drawText(QRectF(px(k) - 10, py(0) + 4, 20, 5), Qt::AlignHCenter, QString::number(k));
+        }
+        for (int v = 0; v <= 100; v += 20) {
+            painter.drawLine(QPointF(px(0) - 3, py(v)), QPointF(px(0), py(v)));
+            painter.drawText(QRectF(px(0) - 25, py(v) - 2.5, 20, 5), Qt::AlignRight | Qt::AlignVCenter,
+                             QString::number(v));
+        }
+    }
+    WorkSession work;
+    dialogs->fillForm({QStringLiteral("150")});
+    work.images.FileOpen1Accept(path);
+    ASSERT_FALSE(work.document.vectors.texts.empty());
+    const AxisDetection d = work.charts.detectAxes();
+    ASSERT_TRUE(d.complete) << d.message.toStdString();
+    EXPECT_EQ(d.plotType, PlotType::Linear);
+    const double scale = work.document.picture.Width() / 300.0;
+    for (const DetectedPoint& p : d.points) {
+        const QPointF want = QPointF(px(p.dataX), py(p.dataY)) * scale - QPointF(0.5, 0.5);
+        // On the page's own tick strokes: exact.
+        EXPECT_LE(QLineF(p.pixel, want).length(), 1e-6) << p.dataX << "," << p.dataY;
+    }
+    EXPECT_EQ(d.x.lowValue, 0.0);
+    EXPECT_EQ(d.x.highValue, 10.0);
+    EXPECT_EQ(d.y.highValue, 100.0);
 }
 
 // A page of more vertices than are kept is cut at the limit.
