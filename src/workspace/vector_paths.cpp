@@ -98,91 +98,84 @@ const VectorContent::Index& VectorContent::index() const {
     return *index_;
 }
 
-const VectorPath* VectorContent::strokeNear(QPointF p, double reach) const {
+namespace {
+
+// The point of segment a-b nearest p.
+QPointF nearestOnSegment(QPointF p, QPointF a, QPointF b) {
+    const QPointF ab = b - a;
+    const double len2 = QPointF::dotProduct(ab, ab);
+    const double t = len2 > 0.0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+    return a + t * ab;
+}
+
+double distance2(QPointF a, QPointF b) {
+    const QPointF d = a - b;
+    return QPointF::dotProduct(d, d);
+}
+
+}  // namespace
+
+template <typename Visit>
+void VectorContent::forEachSegmentNear(QPointF p, double reach, const Visit& visit) const {
     const Index& idx = index();
     if (idx.empty()) {
-        return nullptr;
+        return;
     }
-    const VectorPath* best = nullptr;
-    double bestDistance = reach * reach;
-    const int x0 = std::max(0, int(std::floor((p.x() - reach - idx.origin.x()) / idx.cell)));
-    const int y0 = std::max(0, int(std::floor((p.y() - reach - idx.origin.y()) / idx.cell)));
-    const int x1 = std::min(idx.columns - 1, int(std::floor((p.x() + reach - idx.origin.x()) / idx.cell)));
-    const int y1 = std::min(idx.rows - 1, int(std::floor((p.y() + reach - idx.origin.y()) / idx.cell)));
+    const auto cell = [&](double v, double origin, int count) {
+        return std::clamp(int(std::floor((v - origin) / idx.cell)), 0, count - 1);
+    };
+    const int x0 = cell(p.x() - reach, idx.origin.x(), idx.columns);
+    const int x1 = cell(p.x() + reach, idx.origin.x(), idx.columns);
+    const int y0 = cell(p.y() - reach, idx.origin.y(), idx.rows);
+    const int y1 = cell(p.y() + reach, idx.origin.y(), idx.rows);
     for (int cy = y0; cy <= y1; ++cy) {
         for (int cx = x0; cx <= x1; ++cx) {
             const std::size_t c = std::size_t(cy) * std::size_t(idx.columns) + std::size_t(cx);
             for (std::uint32_t k = idx.offsets[c]; k < idx.offsets[c + 1]; ++k) {
-                const auto [pi, i] = idx.entries[k];
-                const VectorPath& path = paths[pi];
-                if (path.width <= 0.0 || std::size_t(i) + 1 >= path.points.size()) {
-                    continue;
-                }
-                const QPointF a = path.points[i];
-                const QPointF ab = path.points[i + 1] - a;
-                const double len2 = QPointF::dotProduct(ab, ab);
-                const double t =
-                    len2 > 0.0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
-                const QPointF e = a + t * ab - p;
-                const double e2 = QPointF::dotProduct(e, e);
-                if (e2 <= bestDistance) {
-                    bestDistance = e2;
-                    best = &path;
-                }
+                const auto [path, first] = idx.entries[k];
+                visit(paths[path], std::size_t(first));
             }
         }
     }
+}
+
+const VectorPath* VectorContent::strokeNear(QPointF p, double reach) const {
+    const VectorPath* best = nullptr;
+    double bestDistance = reach * reach;
+    forEachSegmentNear(p, reach, [&](const VectorPath& path, std::size_t i) {
+        if (path.width <= 0.0 || i + 1 >= path.points.size()) {
+            return;
+        }
+        const double d2 = distance2(nearestOnSegment(p, path.points[i], path.points[i + 1]), p);
+        if (d2 <= bestDistance) {
+            bestDistance = d2;
+            best = &path;
+        }
+    });
     return best;
 }
 
 std::optional<QPointF> VectorContent::snap(QPointF p, double reach) const {
-    const Index& idx = index();
-    if (idx.empty()) {
-        return std::nullopt;
-    }
-    const double reach2 = reach * reach;
     std::optional<QPointF> vertex;
-    double bestVertex = reach2;
+    double bestVertex = reach * reach;
     std::optional<QPointF> onSegment;
-    double bestSegment = reach2;
-    const int x0 = std::max(0, int(std::floor((p.x() - reach - idx.origin.x()) / idx.cell)));
-    const int y0 = std::max(0, int(std::floor((p.y() - reach - idx.origin.y()) / idx.cell)));
-    const int x1 = std::min(idx.columns - 1, int(std::floor((p.x() + reach - idx.origin.x()) / idx.cell)));
-    const int y1 = std::min(idx.rows - 1, int(std::floor((p.y() + reach - idx.origin.y()) / idx.cell)));
-    for (int cy = y0; cy <= y1; ++cy) {
-        for (int cx = x0; cx <= x1; ++cx) {
-            const std::size_t c = std::size_t(cy) * std::size_t(idx.columns) + std::size_t(cx);
-            for (std::uint32_t k = idx.offsets[c]; k < idx.offsets[c + 1]; ++k) {
-                const auto [pi, i] = idx.entries[k];
-                const std::vector<QPointF>& v = paths[pi].points;
-                for (const std::size_t j : {std::size_t(i), std::size_t(i) + 1}) {
-                    if (j < v.size()) {
-                        const QPointF d = v[j] - p;
-                        const double d2 = QPointF::dotProduct(d, d);
-                        if (d2 <= bestVertex) {
-                            bestVertex = d2;
-                            vertex = v[j];
-                        }
-                    }
-                }
-                if (std::size_t(i) + 1 < v.size()) {
-                    const QPointF a = v[i];
-                    const QPointF ab = v[i + 1] - a;
-                    const double len2 = QPointF::dotProduct(ab, ab);
-                    const double t =
-                        len2 > 0.0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0)
-                                   : 0.0;
-                    const QPointF q = a + t * ab;
-                    const QPointF e = q - p;
-                    const double e2 = QPointF::dotProduct(e, e);
-                    if (e2 <= bestSegment) {
-                        bestSegment = e2;
-                        onSegment = q;
-                    }
-                }
+    double bestSegment = reach * reach;
+    forEachSegmentNear(p, reach, [&](const VectorPath& path, std::size_t i) {
+        const std::vector<QPointF>& v = path.points;
+        for (const std::size_t j : {i, i + 1}) {
+            if (j < v.size() && distance2(v[j], p) <= bestVertex) {
+                bestVertex = distance2(v[j], p);
+                vertex = v[j];
             }
         }
-    }
+        if (i + 1 < v.size()) {
+            const QPointF q = nearestOnSegment(p, v[i], v[i + 1]);
+            if (distance2(q, p) <= bestSegment) {
+                bestSegment = distance2(q, p);
+                onSegment = q;
+            }
+        }
+    });
     return vertex ? vertex : onSegment;
 }
 

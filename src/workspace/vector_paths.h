@@ -64,6 +64,10 @@ private:
         bool empty() const { return entries.empty(); }
     };
     const Index& index() const;
+    // Calls visit(path, first point) for each segment in the cells within
+    // `reach` of `p`.
+    template <typename Visit>
+    void forEachSegmentNear(QPointF p, double reach, const Visit& visit) const;
     mutable std::shared_ptr<const Index> index_;
 };
 
