@@ -22,7 +22,7 @@ namespace {
 using namespace bench;
 
 QString writeChartPdf(const QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("chart.pdf"));
+    QString path = dir.filePath(QStringLiteral("chart.pdf"));
     QPdfWriter writer(path);
     writer.setResolution(72);
     writer.setPageSize(QPageSize(QPageSize::A4));
