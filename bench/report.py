@@ -215,20 +215,17 @@ def rows(runs):
             f"Zoom to {zoom} × and repaint, 6000 × 4000",
             exact(f"BM_ZoomRepaint/{arg}/iterations:20/manual_time")["ours_ms"], "ms", 30,
             f"one drawImage {exact(f'BM_ZoomRepaint/{arg}/iterations:20/manual_time')['reference_ms']:.1f} ms"))
+    # Every zoomed row is timed with the paint it causes and a full settle
+    # after each event, on picture pixels that do not repeat.
     for arg, zoom in zooms:
         attempt(lambda arg=arg, zoom=zoom: below_row(
-            f"Pointer move at {zoom} × (median)",
-            time_in(exact(f"BM_PointerMoveZoomed/{arg}/repeats:5_median"), "us"), "µs", 100))
+            f"Pointer move at {zoom} × with its paint (median)",
+            exact(f"BM_PointerMoveZoomed/{arg}/iterations:1000/manual_time")["move_us"], "µs", 200))
 
-    # Undo here refreshes a magnifier that shows a square of the picture;
-    # zoomed, it is held to the same undo at 1:1 in the same run.
     def zoomed_clicks(arg, zoom):
-        b = exact(f"BM_CaptureAndUndoZoomed/{arg}/iterations:2000/manual_time")
-        at_one = exact("BM_CaptureAndUndoZoomed/0/iterations:2000/manual_time")["undo_us"]
-        below_row(f"Capture at {zoom} ×, 6000 × 4000", b["capture_us"], "µs", 50)
-        r = b["undo_us"] / at_one
-        out.append((f"Undo at {zoom} × with the magnifier refreshed", f"{b['undo_us']:.1f} µs",
-                    f"at 1 ×: {at_one:.1f} µs", f"{r:.2f}", "≤ 1.25 ×", r <= 1.25))
+        b = exact(f"BM_CaptureUndoRedoZoomed/{arg}/iterations:500/manual_time")
+        for key, what in (("capture", "Capture"), ("undo", "Undo"), ("redo", "Redo")):
+            below_row(f"{what} at {zoom} × with its paint, 6000 × 4000 (median)", b[f"{key}_us"], "µs", 300)
 
     for arg, zoom in zooms:
         attempt(lambda arg=arg, zoom=zoom: zoomed_clicks(arg, zoom))

@@ -1,7 +1,9 @@
 // The zoomed picture view on a 6000 x 4000 picture, through the real main
 // window: a zoom command with the repaint it causes, against the plainest
 // paint of the same part of the picture at the same scale; and the pointer
-// move, capture and undo at 1/8, 1, 4 and 32 times.
+// move, and a capture, Undo and Redo, each with its paint, at 1/8, 1, 4
+// and 32 times.
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -10,14 +12,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "app/form1.h"
+#include "bench_support.h"
 #include "app/startup.h"
 #include "calibration/calibrate_form.h"
 #include "document/work_document.h"
 #include "platform/grid_view.h"
 #include "workspace/image_view.h"
+#include "workspace/zoom_form.h"
 
 namespace {
 
@@ -123,25 +129,46 @@ BENCHMARK(BM_ZoomRepaint)
     ->Unit(benchmark::kMillisecond);
 
 // One move event delivered to the picture at the argument's zoom, as the
-// pointer sends it. The pointer walks the same picture positions as at 1:1
-// (a diagonal well inside the picture, so that every move copies a square
-// that lies wholly inside it), on the screen pixels that show them.
+// pointer sends it, until everything it changed is painted (the status bar's
+// panels, the magnifier and the picture's pointer keys), from a settled
+// loop. The pointer walks the same picture positions as at 1:1 (a diagonal
+// well inside the picture, so that every move copies a square that lies
+// wholly inside it), on the screen pixels that show them, all inside the
+// visible part of the view.
 void BM_PointerMoveZoomed(benchmark::State& state) {
-    TForm1& form = *calibratedWindows().Form1;
+    Windows& w = calibratedWindows();
+    TForm1& form = *w.Form1;
     form.zoomAbout(zoomOf(state.range(0)), QPointF(0, 0));
     form.document.state.magnification = 2.0;
     ImageView* image = form.Image1;
     const ViewMapping& mapping = image->mapping();
+    bench::PaintCounter paints;
+    paints.watch(w.ZoomForm);
+    bench::settle();
+    const QRect visible = image->visibleRegion().boundingRect();
+    bench::Samples samples;
     int step = 0;
     for (auto _ : state) {
-        const int x = mapping.toScreen(500 + step % 5000);
-        const int y = mapping.toScreen(500 + (step * 7) % 3000);
-        const QPointF at(x + 0.5, y + 0.5);
-        QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        // Picture pixels under the visible part, a new one each move.
+        const int px = int(mapping.toPicture(visible.left())) + 1 + (step * 37) % 97;
+        const int py = int(mapping.toPicture(visible.top())) + 1 + (step * 53) % 89;
+        const QPointF at = mapping.screenRectOf(QRect(std::min(px, kWidth - 1), std::min(py, kHeight - 1), 1, 1))
+                               .center();
+        const QPointF inside(std::clamp(at.x(), double(visible.left()), double(visible.right())),
+                             std::clamp(at.y(), double(visible.top()), double(visible.bottom())));
+        QMouseEvent move(QEvent::MouseMove, inside, inside, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        const bench::Clock::time_point start = bench::Clock::now();
         QApplication::sendEvent(image, &move);
+        bench::settle();
+        const double took = bench::microsecondsSince(start);
+        state.SetIterationTime(took / 1e6);
+        samples.add(took);
         ++step;
     }
-    QCoreApplication::processEvents();
+    if (paints.count(w.ZoomForm) < state.iterations() / 2) {
+        state.SkipWithError("the moves did not paint the magnifier");
+    }
+    bench::report(state, "move_us", samples);  // target: median under 200
     form.zoomAbout(1.0, QPointF(0, 0));
 }
 BENCHMARK(BM_PointerMoveZoomed)
@@ -149,53 +176,82 @@ BENCHMARK(BM_PointerMoveZoomed)
     ->Arg(0)
     ->Arg(2)
     ->Arg(5)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Iterations(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
-// A left press that captures a point and a right press that takes it back,
-// at the argument's zoom; each is timed on its own.
-void BM_CaptureAndUndoZoomed(benchmark::State& state) {
-    TForm1& form = *calibratedWindows().Form1;
+// A click that captures a point, Undo and Redo, at the argument's zoom, each
+// timed with the paint it causes from a settled loop; the point is then
+// taken back outside the timing. Each click lands on a new picture pixel
+// inside the visible part of the view, so no marker or cell text repeats.
+void BM_CaptureUndoRedoZoomed(benchmark::State& state) {
+    Windows& w = calibratedWindows();
+    TForm1& form = *w.Form1;
     form.zoomAbout(zoomOf(state.range(0)), QPointF(0, 0));
     ImageView* image = form.Image1;
-    // The centre of a picture pixel near the middle of what is shown.
-    const int midX = std::min(image->width(), 400) / 2;
-    const int midY = std::min(image->height(), 300) / 2;
-    const QPointF at(midX + 0.5, midY + 0.5);
-    double capture = 0.0;
-    double undo = 0.0;
-    int n = 0;
+    const ViewMapping& mapping = image->mapping();
+    bench::PaintCounter paints;
+    paints.watch(image);
+    bench::settle();
+    const QRect visible = image->visibleRegion().boundingRect();
+    // Picture pixels that the visible part shows whole, away from its edges.
+    const int left = int(std::ceil(mapping.toPicture(visible.left()))) + 1;
+    const int top = int(std::ceil(mapping.toPicture(visible.top()))) + 1;
+    const int across = std::max(1, int(mapping.toPicture(visible.right())) - left - 1);
+    const int down = std::max(1, int(mapping.toPicture(visible.bottom())) - top - 1);
+    bench::Samples capture;
+    bench::Samples undo;
+    bench::Samples redo;
+    int step = 0;
+    const auto timed = [](auto command) {
+        const bench::Clock::time_point start = bench::Clock::now();
+        command();
+        bench::settle();
+        return bench::microsecondsSince(start);
+    };
     for (auto _ : state) {
-        QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        Clock::time_point start = Clock::now();
-        QApplication::sendEvent(image, &press);
-        const double c = msSince(start);
+        const int px = left + (step * 37) % across;
+        const int py = top + (step * 53 + step / across) % down;
+        ++step;
+        const QPointF at = mapping.screenRectOf(QRect(px, py, 1, 1)).center();
+        paints.reset();
+        const double c = timed([&] {
+            QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(image, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(image, &release);
+        });
+        const double u = timed([&] { form.editUndo->trigger(); });
+        const double r = timed([&] { form.editRedo->trigger(); });
+        if (paints.count(image) < 3) {
+            state.SkipWithError("a command did not paint the picture");
+            break;
+        }
+        capture.add(c);
+        undo.add(u);
+        redo.add(r);
+        state.SetIterationTime((c + u + r) / 1e6);
         QMouseEvent back(QEvent::MouseButtonPress, at, at, Qt::RightButton, Qt::RightButton,
                          Qt::NoModifier);
-        start = Clock::now();
         QApplication::sendEvent(image, &back);
-        const double u = msSince(start);
-        state.SetIterationTime((c + u) / 1000.0);
-        capture += c;
-        undo += u;
-        ++n;
+        bench::settle();
     }
     if (form.document.state.pointCount != 0) {
         state.SkipWithError("a capture was not taken back");
     }
-    state.counters["capture_us"] = 1000 * capture / n;  // target: under 50
-    state.counters["undo_us"] = 1000 * undo / n;        // target: under 50
-    QCoreApplication::processEvents();
+    bench::report(state, "capture_us", capture);  // target: median under 300
+    bench::report(state, "undo_us", undo);        // target: median under 300
+    bench::report(state, "redo_us", redo);        // target: median under 300
     form.zoomAbout(1.0, QPointF(0, 0));
 }
-BENCHMARK(BM_CaptureAndUndoZoomed)
+BENCHMARK(BM_CaptureUndoRedoZoomed)
     ->Arg(-3)
     ->Arg(0)
     ->Arg(2)
     ->Arg(5)
-    ->Iterations(2000)
+    ->Iterations(500)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

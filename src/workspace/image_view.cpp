@@ -4,10 +4,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -29,7 +31,7 @@ ImageView::ImageView(Bitmap& picture, MarkedPicture& shown, QWidget* parent)
     setMouseTracking(true);
     // A click or Tab gives the picture the keyboard for the pointer keys.
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
 ImageView::~ImageView() = default;
@@ -83,6 +85,13 @@ void ImageView::paintEvent(QPaintEvent* event) {
             // on the screen: at 1:1 the same rectangle, zoomed the picture
             // pixels under it scaled, nearest neighbour (no smoothing).
             const bool actual = mapping_.zoom() == 1.0;
+            if (mapping_.zoomedIn()) {
+                painter.setClipRect(r);
+                paintZoomedIn(painter, r & shown);
+                if (highlight_.isNull()) {
+                    continue;
+                }
+            }
             const QRect source =
                 actual ? r.intersected(image.rect()) : mapping_.sourceFor(r, image.size());
             if (source.isEmpty()) {
@@ -94,13 +103,15 @@ void ImageView::paintEvent(QPaintEvent* event) {
             // The picture with its markers, piece by piece: tiles that hold
             // markers from their composed copies, the rest straight from the
             // picture.
-            shown_.forEachPiece(source, [&](const QRect& part, const QImage& from, QPoint at) {
-                if (actual) {
-                    painter.drawImage(part.topLeft(), from, QRect(at, part.size()));
-                } else {
-                    painter.drawImage(mapping_.screenRectOf(part), from, QRect(at, part.size()));
-                }
-            });
+            if (!mapping_.zoomedIn()) {
+                shown_.forEachPiece(source, [&](const QRect& part, const QImage& from, QPoint at) {
+                    if (actual) {
+                        painter.drawImage(part.topLeft(), from, QRect(at, part.size()));
+                    } else {
+                        painter.drawImage(mapping_.screenRectOf(part), from, QRect(at, part.size()));
+                    }
+                });
+            }
             if (!highlight_.isNull()) {
                 // Only the part shown, converted for blending on its own.
                 const QRect lit = source.intersected(highlight_.rect());
@@ -128,6 +139,127 @@ void ImageView::paintEvent(QPaintEvent* event) {
     const QRegion rest = area - QRegion(shown);
     for (const QRect& r : rest) {
         painter.fillRect(r, palette().window());
+    }
+}
+
+void ImageView::paintZoomedIn(QPainter& painter, const QRect& exposed) {
+    if (exposed.isEmpty()) {
+        return;
+    }
+    // A scaled QPainter::drawImage of a small patch costs far more than the
+    // pixels it writes (it hands the rows to Qt's thread pool), so the
+    // pixels are scaled here, nearest neighbour: each picture row is
+    // converted once and copied to the screen rows that show it. Where the
+    // painter draws straight into a 32-bit image (the window's backing
+    // store) with no more than a shift, and the area it may paint is one
+    // rectangle, the rows go straight there; otherwise into a buffer kept
+    // between paints, drawn unscaled.
+    QRect target = exposed;
+    uchar* first = nullptr;
+    qsizetype stride = 0;
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+    const QTransform shift = painter.deviceTransform();
+    if (device != nullptr && device->devType() == QInternal::Image &&
+        shift.type() <= QTransform::TxTranslate && shift.dx() == std::floor(shift.dx()) &&
+        shift.dy() == std::floor(shift.dy())) {
+        auto* store = static_cast<QImage*>(device);
+        const QPoint offset(int(shift.dx()), int(shift.dy()));
+        const QImage::Format format = store->format();
+        QRegion allowed = QRegion(exposed.translated(offset)) & store->rect();
+        if (!engine->systemClip().isEmpty()) {
+            allowed &= engine->systemClip();
+        }
+        if ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied) &&
+            store->devicePixelRatio() == 1.0 && allowed.rectCount() <= 1) {
+            if (allowed.isEmpty()) {
+                return;
+            }
+            const QRect inStore = allowed.boundingRect();
+            target = inStore.translated(-offset);
+            stride = store->bytesPerLine();
+            first = store->scanLine(inStore.top()) + qsizetype(inStore.left()) * 4;
+        }
+    }
+    const QSize size = picture_.image().size();
+    const int width = target.width();
+    const int height = target.height();
+    if (first == nullptr) {
+        if (zoomed_.width() < width || zoomed_.height() < height) {
+            zoomed_ = QImage(std::max(width, zoomed_.width()), std::max(height, zoomed_.height()),
+                             QImage::Format_RGB32);
+        }
+        stride = zoomed_.bytesPerLine();
+        first = zoomed_.bits();
+    }
+    columnsOf_.resize(std::size_t(width));
+    rowsOf_.resize(std::size_t(height));
+    for (int i = 0; i < width; ++i) {
+        columnsOf_[std::size_t(i)] =
+            std::clamp(holdingPixel(mapping_.toPicture(target.left() + i)), 0, size.width() - 1);
+    }
+    for (int j = 0; j < height; ++j) {
+        rowsOf_[std::size_t(j)] =
+            std::clamp(holdingPixel(mapping_.toPicture(target.top() + j)), 0, size.height() - 1);
+    }
+    const QRect source(QPoint(columnsOf_.front(), rowsOf_.front()),
+                       QPoint(columnsOf_.back(), rowsOf_.back()));
+    shown_.forEachPiece(source, [&](const QRect& part, const QImage& piece, QPoint at) {
+        // The screen columns and rows that show this piece: the mapping is
+        // monotonic, so they are one span each.
+        const auto x0 = std::size_t(
+            std::lower_bound(columnsOf_.begin(), columnsOf_.end(), part.left()) - columnsOf_.begin());
+        const auto x1 = std::size_t(
+            std::upper_bound(columnsOf_.begin(), columnsOf_.end(), part.right()) - columnsOf_.begin());
+        const auto y0 = std::size_t(
+            std::lower_bound(rowsOf_.begin(), rowsOf_.end(), part.top()) - rowsOf_.begin());
+        const auto y1 = std::size_t(
+            std::upper_bound(rowsOf_.begin(), rowsOf_.end(), part.bottom()) - rowsOf_.begin());
+        if (x0 >= x1 || y0 >= y1) {
+            return;
+        }
+        // Pieces come as the picture's 24-bit pixels or 32-bit composed
+        // tiles; any other format is converted, the part alone.
+        QImage converted;
+        const QImage* from = &piece;
+        QPoint origin = at - part.topLeft();
+        const QImage::Format format = piece.format();
+        if (format != QImage::Format_BGR888 && format != QImage::Format_RGB888 &&
+            format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+            format != QImage::Format_ARGB32_Premultiplied) {
+            converted = piece.copy(QRect(at, part.size())).convertToFormat(QImage::Format_RGB32);
+            from = &converted;
+            origin = -part.topLeft();
+        }
+        const bool bgr = from->format() == QImage::Format_BGR888;
+        const bool narrow = bgr || from->format() == QImage::Format_RGB888;
+        const std::size_t span = (x1 - x0) * sizeof(QRgb);
+        int shownRow = -1;
+        for (std::size_t j = y0; j < y1; ++j) {
+            uchar* row = first + qsizetype(j) * stride;
+            auto* out = reinterpret_cast<QRgb*>(row) + x0;
+            if (rowsOf_[j] == shownRow) {
+                std::memcpy(out, row - stride + x0 * sizeof(QRgb), span);
+                continue;
+            }
+            shownRow = rowsOf_[j];
+            const uchar* in = from->constScanLine(shownRow + origin.y());
+            for (std::size_t i = x0; i < x1; ++i) {
+                const int x = columnsOf_[i] + origin.x();
+                if (narrow) {
+                    const uchar* p = in + 3 * qsizetype(x);
+                    out[i - x0] = bgr ? qRgb(p[2], p[1], p[0]) : qRgb(p[0], p[1], p[2]);
+                } else {
+                    out[i - x0] = reinterpret_cast<const QRgb*>(in)[x] | 0xFF000000U;
+                }
+            }
+        }
+    });
+    if (first == zoomed_.bits()) {
+        // Drawn as an image of its own at a point, which Qt copies straight
+        // in; with a source rectangle it would go through the thread pool.
+        painter.drawImage(target.topLeft(),
+                          QImage(zoomed_.constBits(), width, height, zoomed_.bytesPerLine(), zoomed_.format()));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QWidget>
 
@@ -88,6 +89,9 @@ protected:
 
 private:
     void reportMove(QPoint pixel);
+    // Paints screen rectangle `exposed` (inside the picture) zoomed in:
+    // every screen pixel takes the picture pixel that holds its centre.
+    void paintZoomedIn(QPainter& painter, const QRect& exposed);
 
     Bitmap& picture_;
     MarkedPicture& shown_;
@@ -100,4 +104,9 @@ private:
     ViewMapping mapping_;
     QSize pictureSize_;
     QPoint pointer_;
+    // The zoomed-in paint's buffer and the picture column and row under each
+    // of its screen columns and rows, kept between paints.
+    QImage zoomed_;
+    std::vector<int> columnsOf_;
+    std::vector<int> rowsOf_;
 };

@@ -28,7 +28,17 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.drawImage(event->rect().topLeft(), surface_.image(), event->rect());
+        const QImage& image = surface_.image();
+        const QRect part = event->rect() & image.rect();
+        if (part.isEmpty()) {
+            return;
+        }
+        // The exposed part as an image over the surface's own pixels, drawn
+        // at a point: Qt copies that straight into the window, where the
+        // overload with a source rectangle hands it to its thread pool.
+        const QImage view(image.constScanLine(part.top()) + qsizetype(part.left()) * image.depth() / 8,
+                          part.width(), part.height(), image.bytesPerLine(), image.format());
+        painter.drawImage(part.topLeft(), view);
     }
     void mousePressEvent(QMouseEvent* event) override {
         const QPoint at = event->position().toPoint();

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/shell_widgets.h"
@@ -128,6 +129,61 @@ TEST_F(ZoomViewTest, TheViewShowsThePixelItsMappingNames) {
             const PicturePoint p = image().mapping().pointAt(s.x(), s.y());
             EXPECT_EQ(fromQColor(shownAt(s)), picture().Pixel(p.pixelX(), p.pixelY()))
                 << s.x() << "," << s.y();
+        }
+    }
+}
+
+// Zoomed in, every screen pixel shows the picture pixel that holds its
+// centre, markers included, at whole and fractional zooms alike: painted
+// into a pixmap, straight into an image at an offset (as into the window),
+// and into an image through a clip of two rectangles.
+TEST_F(ZoomViewTest, EveryScreenPixelZoomedInShowsThePixelHoldingItsCentre) {
+    putPicture(chartImage());
+    calibrateAsPixels();
+    clickOnScreen(QPoint(20, 15));
+    ASSERT_EQ(st().pointCount, 1);
+    // The selected row's ring is drawn at screen size, over the picture.
+    image().setMarks({});
+    const QImage actual = image().grab(QRect(0, 0, 60, 45)).toImage();
+    for (const double z : {1.25, 2.0, 2.5, 3.0, 4.0, 32.0}) {
+        SCOPED_TRACE(z);
+        form().zoomAbout(z, QPointF(0, 0));
+        ASSERT_EQ(zoom(), z);
+        const ViewMapping& mapping = image().mapping();
+        // Above the hint that sits in the middle of the viewport.
+        const QRect region(QPoint(0, 0), QSize(std::min(400, int(60 * z)), std::min(150, int(45 * z))));
+        const QPoint offset(3, 5);
+        QImage direct(region.size() + QSize(offset.x(), offset.y()), QImage::Format_RGB32);
+        direct.fill(Qt::black);
+        image().render(&direct, offset, region, QWidget::DrawChildren);
+        const QRegion twoParts =
+            QRegion(region.adjusted(0, 0, -region.width() / 2, 0)) | QRegion(region.adjusted(region.width() / 2 + 1, 0, 0, 0));
+        QImage clipped(region.size(), QImage::Format_RGB32);
+        clipped.fill(Qt::black);
+        image().render(&clipped, QPoint(0, 0), twoParts, QWidget::DrawChildren);
+        const struct {
+            const char* how;
+            QImage shown;
+            QPoint at;
+            QRegion inside;
+        } paints[] = {{"pixmap", image().grab(region).toImage(), QPoint(0, 0), region},
+                      {"image at an offset", direct, offset, region},
+                      {"image through two clips", clipped, QPoint(0, 0), twoParts}};
+        for (const auto& paint : paints) {
+            SCOPED_TRACE(paint.how);
+            int wrong = 0;
+            for (int y = 0; y < region.height(); ++y) {
+                for (int x = 0; x < region.width(); ++x) {
+                    const int px = holdingPixel(mapping.toPicture(x));
+                    const int py = holdingPixel(mapping.toPicture(y));
+                    const QRgb expected = paint.inside.contains(QPoint(x, y)) ? actual.pixel(px, py) : qRgb(0, 0, 0);
+                    if (px < actual.width() && py < actual.height() &&
+                        paint.shown.pixel(x + paint.at.x(), y + paint.at.y()) != expected && ++wrong <= 3) {
+                        ADD_FAILURE() << "screen " << x << "," << y << " does not show pixel " << px << "," << py;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
         }
     }
 }
