@@ -82,9 +82,15 @@ TExtractCurveForm::TExtractCurveForm(QWidget* parent)
     PointsButton->setChecked(true);
     PointsEdit = edit(this, "PointsEdit", QStringLiteral("Points"));
     PointsEdit->setText(QStringLiteral("100"));
+    VerticesButton = new QRadioButton(QStringLiteral("Path &Vertices"), this);
+    VerticesButton->setObjectName(QStringLiteral("VerticesButton"));
+    VerticesButton->setToolTip(
+        QStringLiteral("The vector path's own points between From X and To X, exactly"));
+    VerticesButton->setEnabled(false);
     auto* spacingGroup = new QButtonGroup(this);
     spacingGroup->addButton(StepXButton);
     spacingGroup->addButton(PointsButton);
+    spacingGroup->addButton(VerticesButton);
     StepXEdit->setToolTip(QStringLiteral("On a log X axis, the factor from one X to the next"));
 
     ExtractButton = new QPushButton(QStringLiteral("Extract"), this);
@@ -109,6 +115,7 @@ TExtractCurveForm::TExtractCurveForm(QWidget* parent)
     form->addRow(QStringLiteral("T&o X"), ToXEdit);
     form->addRow(StepXButton, StepXEdit);
     form->addRow(PointsButton, PointsEdit);
+    form->addRow(VerticesButton);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ExtractButton);
@@ -129,6 +136,7 @@ TExtractCurveForm::TExtractCurveForm(QWidget* parent)
                            static_cast<QWidget*>(PointsEdit)}) {
             w->setEnabled(!markers);
         }
+        VerticesButton->setEnabled(!markers && commands != nullptr && commands->pickedAPath());
     });
     connect(ToleranceEdit, &QSpinBox::valueChanged, this,
             ErrorReport::guarded<int>([this](int) { refreshHighlight(); }));
@@ -197,6 +205,15 @@ void TExtractCurveForm::pictureClicked(Qt::MouseButton button, int x, int y, int
         ResultLabel->clear();
         break;
     }
+    // A path of a vector page is read at its own vertices unless the user
+    // asks for X values; any other pick has no vertices to read.
+    const bool path = commands->pickedAPath();
+    if (path && !VerticesButton->isEnabled()) {
+        VerticesButton->setChecked(true);
+    } else if (!path && VerticesButton->isChecked()) {
+        PointsButton->setChecked(true);
+    }
+    VerticesButton->setEnabled(path && !MarkersButton->isChecked());
     ToleranceEdit->setEnabled(true);
     ToleranceEdit->setMinimum(0);
     QPalette swatch = ColourSwatch->palette();
@@ -226,6 +243,7 @@ ExtractRequest TExtractCurveForm::request() const {
     request.byStep = StepXButton->isChecked();
     request.step = StepXEdit->text();
     request.points = PointsEdit->text();
+    request.vertices = VerticesButton->isChecked();
     request.tolerance = ToleranceEdit->value();
     request.markers = MarkersButton->isChecked();
     return request;

@@ -54,6 +54,8 @@ public:
     QLineEdit* StepXEdit = nullptr;
     QRadioButton* PointsButton = nullptr;
     QLineEdit* PointsEdit = nullptr;
+    // The picked vector path's own vertices; enabled while the pick is one.
+    QRadioButton* VerticesButton = nullptr;
     QPushButton* ExtractButton = nullptr;
     QPushButton* CloseButton = nullptr;
     QLabel* ResultLabel = nullptr;

@@ -122,6 +122,20 @@ std::optional<QString> ExtractCommands::extract(const ExtractRequest& request) {
     const PlotType plotType = document_.plotType();
     const double fromX = textToReal(request.fromX);
     const double toX = textToReal(request.toX);
+    if (request.vertices) {
+        const VectorPath* path = pickedPath();
+        if (path == nullptr) {
+            throw GrafeltoError(
+                QStringLiteral("The curve picked is not a vector path: choose Step X or Points."));
+        }
+        if (!std::isfinite(fromX) || !std::isfinite(toX)) {
+            throw GrafeltoError(QStringLiteral("From X and To X must be numbers."));
+        }
+        const CurveExtraction got = pathVertices(*path, fromX, toX);
+        AppendedPoints appended;
+        edits_.recordChange([&] { appended = append(got); });
+        return extractionReport(got, appended) + QStringLiteral(" from the vector path");
+    }
     const std::vector<double> xs =
         request.byStep ? curveXValuesByStep(fromX, toX, textToReal(request.step), plotType)
                        : curveXValuesByCount(fromX, toX, textToInt(request.points), plotType);
@@ -213,6 +227,30 @@ CurveExtraction ExtractCommands::extractAlongPath(const VectorPath& path,
         }
         got.samples.push_back({*best, data.x, data.y, true});
         previous = *best;
+    }
+    return got;
+}
+
+CurveExtraction ExtractCommands::pathVertices(const VectorPath& path, double fromX,
+                                              double toX) const {
+    const MapCoefficients k = document_.calibration.coefficients();
+    const PlotType plotType = document_.plotType();
+    const double low = std::min(fromX, toX);
+    const double high = std::max(fromX, toX);
+    CurveExtraction got;
+    for (const QPointF& v : path.points) {
+        const PixelData data = pixelToData(k, plotType, v.x(), v.y());
+        // A vertex drawn twice in a row (a path's closing point) is one.
+        if (!data.finite() || data.x < low || data.x > high ||
+            (!got.samples.empty() && got.samples.back().pixel == v)) {
+            continue;
+        }
+        got.samples.push_back({v, data.x, data.y, true});
+    }
+    // From X first: a path drawn the other way round is read backwards.
+    if (got.samples.size() > 1 &&
+        std::abs(got.samples.front().dataX - fromX) > std::abs(got.samples.back().dataX - fromX)) {
+        std::reverse(got.samples.begin(), got.samples.end());
     }
     return got;
 }

@@ -36,6 +36,9 @@ struct ExtractRequest {
     bool byStep = false;  // Step X chosen rather than Points
     QString step;
     QString points;
+    // The picked vector path's own vertices between From X and To X,
+    // rather than points at X values.
+    bool vertices = false;
     int tolerance = 0;
     // Scatter markers like the one picked, rather than the picked line.
     bool markers = false;
@@ -81,6 +84,9 @@ public:
     // pixels (two at least).
     static int pickReach(double zoom);
     const std::optional<CurvePick>& pick() const { return pick_; }
+    // Whether the pick lies on a path of a vector page, which can be read
+    // exactly.
+    bool pickedAPath() const { return pickedPath() != nullptr; }
     // The pick's starting tolerance.
     int defaultTolerance() const;
     // The picture's pixels that match the picked colour within `tolerance`,
@@ -101,7 +107,8 @@ public:
     // X and To X instead and captures each at its centre, in the order of
     // X, as one step ("n markers found", and how many of them overlapped
     // others); a pick that is no marker is said in the report and adds
-    // nothing.
+    // nothing. With `vertices`, takes the picked path's own vertices
+    // between From X and To X, from From X on.
     std::optional<QString> extract(const ExtractRequest& request);
     // Whether the last extraction was cancelled by the user.
     bool lastCancelled() const { return lastCancelled_; }
@@ -120,6 +127,9 @@ private:
     // X axis's own space), exact to the path; an X it does not reach is
     // skipped.
     CurveExtraction extractAlongPath(const VectorPath& path, const std::vector<double>& xs) const;
+    // The path's own vertices whose X lies between `fromX` and `toX`, in
+    // the path's order, running from `fromX`.
+    CurveExtraction pathVertices(const VectorPath& path, double fromX, double toX) const;
 
     WorkDocument& document_;
     CalibrationSession& calibration_;

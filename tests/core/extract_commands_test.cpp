@@ -173,6 +173,12 @@ TEST_F(ExtractCommandsTest, ExtractedPointsJoinTheCapturedOnesWithMarkers) {
     request.points = QStringLiteral("eleven");
     EXPECT_THROW(extraction.extract(request), GrafeltoError);
     EXPECT_EQ(document.state.pointCount, 12);
+    // A curve of pixels has no path vertices to read.
+    request.points = QStringLiteral("11");
+    request.vertices = true;
+    EXPECT_FALSE(extraction.pickedAPath());
+    EXPECT_THROW(extraction.extract(request), GrafeltoError);
+    EXPECT_EQ(document.state.pointCount, 12);
 
     capture.ViewPointMarkersClick();
     EXPECT_EQ(pixels(), original);

@@ -257,6 +257,34 @@ TEST(VectorExtraction, ReadsTheCurveFromItsPath) {
     QFile typed(table);
     ASSERT_TRUE(typed.open(QIODevice::ReadOnly));
     EXPECT_TRUE(typed.readAll().split('\n').at(1).trimmed().endsWith(",5"));
+
+    // The path's own vertices between From X and To X, in the order from
+    // From X: the two inner ones with the range cut short, and all four
+    // backwards with it reversed.
+    request.vertices = true;
+    const struct {
+        const char* from;
+        const char* to;
+        std::vector<std::size_t> vertices;
+    } ranges[] = {{"80", "200", {1, 2}}, {"250", "72", {3, 2, 1, 0}}};
+    for (const auto& range : ranges) {
+        SCOPED_TRACE(range.from);
+        work.document.series.assign({});
+        request.fromX = QString::fromLatin1(range.from);
+        request.toX = QString::fromLatin1(range.to);
+        const std::optional<QString> got = work.extraction.extract(request);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, QStringLiteral("%1 points extracted, 0 skipped from the vector path")
+                            .arg(range.vertices.size()));
+        const std::vector<PointEntry>& taken = work.document.curves.points(0);
+        ASSERT_EQ(taken.size(), range.vertices.size());
+        for (std::size_t n = 0; n < taken.size(); ++n) {
+            const QPointF want = kLine[range.vertices[n]];
+            EXPECT_NEAR(taken[n].exactX.toDouble(), want.x(), 1e-9 * 300) << n;
+            EXPECT_NEAR(taken[n].exactY.toDouble(), want.y(), 1e-9 * 260) << n;
+        }
+    }
+    EXPECT_TRUE(work.extraction.pickedAPath());
 }
 
 // Detect Axes on a PDF reads the labels from the page's words, and puts

@@ -1064,8 +1064,9 @@ def write_pdf_chart(path):
 
 def run_pdf_chart(prefix, artefacts):
     """A PDF chart opened at 144 pixels per inch, calibrated by clicks that
-    snap to the ticks' ends, its curve extracted from the path itself, and
-    the CSV's values checked against the path's, to 1e-9 of the axes."""
+    snap to the ticks' ends, its curve extracted from the path's own
+    vertices, and the CSV's values checked against the drawn ones, to 1e-9
+    of the axes."""
     work = tempfile.mkdtemp(prefix="grafelto-e2e-")
     chart = os.path.join(work, "paper.pdf")
     write_pdf_chart(chart)
@@ -1113,7 +1114,7 @@ def run_pdf_chart(prefix, artefacts):
         s.click(dxw + 48 + 37, dyw + 120 + 12)  # the Calibrate button
         s.window_gone("^Calibrate Plot$")
 
-        # Extract Curve: a click on the path, Points 11 from X 0 to X 10.
+        # Extract Curve: a click on the path, its vertices from X 0 to X 10.
         s.key("ctrl+e")
         dialog = s.window("^Extract Curve$")
         s.xdo("windowmove", "--sync", dialog, str(SCREEN[0] - 420), str(SCREEN[1] - 420))
@@ -1140,20 +1141,13 @@ def run_pdf_chart(prefix, artefacts):
         time.sleep(0.5)
         with open(path, "rb") as f:
             rows = [line.split(",") for line in f.read().decode().splitlines()[1:] if line.strip()]
-        if len(rows) < 99:
-            raise Failure(f"{len(rows)} points from the path, wanted 100")
-
-        def curve_y(x):
-            for (x0, y0), (x1, y1) in zip(PDF_CURVE, PDF_CURVE[1:]):
-                if x0 <= x <= x1:
-                    return y0 + (x - x0) / (x1 - x0) * (y1 - y0)
-            raise Failure(f"X {x} is off the curve")
-        for x_text, y_text in rows:
-            x, y = float(x_text), float(y_text)
-            if abs(y - curve_y(x)) > 1e-9 * 100:
-                raise Failure(f"the path's Y at X {x_text} is {y_text}, wanted {curve_y(x)!r}")
-        if not any(len(y_text) > 8 for _, y_text in rows):
-            raise Failure("the CSV's values carry no more digits than the table's")
+        # A click on the path chooses its own vertices: every one of the
+        # curve's corners, where the page drew them.
+        if len(rows) != len(PDF_CURVE):
+            raise Failure(f"{len(rows)} points from the path, wanted its {len(PDF_CURVE)} vertices")
+        for (x_text, y_text), (x, y) in zip(rows, PDF_CURVE):
+            if abs(float(x_text) - x) > 1e-9 * 10 or abs(float(y_text) - y) > 1e-9 * 100:
+                raise Failure(f"vertex ({x_text}, {y_text}) from the path, wanted ({x!r}, {y!r})")
         s.key("alt+f")
         s.key("x")
         s.window("^Save Changes\\?$")

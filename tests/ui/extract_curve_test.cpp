@@ -84,6 +84,8 @@ TEST_F(ExtractCurveTest, ExtractsTheClickedCurveIntoTheTable) {
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messageTexts().join(u'|').toStdString();
     EXPECT_EQ(extract.ResultLabel->text(), QStringLiteral("11 points extracted, 0 skipped"));
     EXPECT_EQ(extract.ColourSwatch->accessibleName(), QStringLiteral("Colour"));
+    // A picture of pixels has no path vertices to offer.
+    EXPECT_FALSE(extract.VerticesButton->isEnabled());
     ASSERT_EQ(st().pointCount, 11);
     for (int n = 1; n <= 11; ++n) {
         SCOPED_TRACE(n);

@@ -2,13 +2,20 @@
 // of pixels, ticked when an SVG opens, and a calibration click near a
 // path's vertex takes the vertex.
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QTest>
 
+#include "app/extract_curve_form.h"
 #include "app/form1.h"
 #include "calibration/calibrate_form.h"
 #include "calibration/calibration_table.h"
+#include "document/calibration_session.h"
+#include "platform/number_text.h"
 #include "support/work_fixture.h"
 #include "workspace/image_view.h"
 
@@ -53,6 +60,29 @@ TEST_F(VectorSnappingTest, ClicksNearAPathTakeItsVertex) {
     EXPECT_FALSE(form().document.snapToPaths);
     click(int(std::floor(vertex.x())) + 2, int(std::floor(vertex.y())) - 1);
     EXPECT_EQ(table.Cells(CalibrationTable::kPixelXCol, 2).toDouble(), std::floor(vertex.x()) + 2);
+    form().CalibrateForm->hide();
+
+    // Extract Curve offers the path's own vertices once the pick is on it,
+    // and reads them exactly.
+    std::array<CalibrationSession::ReferencePoint, 3> corners{
+        {{0, 0, 0, 0}, {199, 0, 199, 0}, {0, 149, 0, 149}}};
+    form().calibrationSession.proposePoints(corners, PlotType::Linear);
+    form().calibrationSession.solveTable();
+    form().toolsExtractCurve->trigger();
+    TExtractCurveForm& extract = *form().ExtractCurveForm;
+    ASSERT_TRUE(extract.isVisible());
+    EXPECT_FALSE(extract.VerticesButton->isEnabled());
+    const QPointF middle = (vertex + form().document.vectors.paths.front().points.at(2)) / 2.0;
+    click(int(std::lround(middle.x())), int(std::lround(middle.y())));
+    EXPECT_TRUE(extract.VerticesButton->isEnabled());
+    EXPECT_TRUE(extract.VerticesButton->isChecked());
+    EXPECT_EQ(extract.VerticesButton->text(), QStringLiteral("Path &Vertices"));
+    extract.FromXEdit->setText(QStringLiteral("0"));
+    extract.ToXEdit->setText(QStringLiteral("199"));
+    QTest::mouseClick(extract.ExtractButton, Qt::LeftButton);
+    EXPECT_EQ(extract.ResultLabel->text(), QStringLiteral("3 points extracted, 0 skipped from the vector path"));
+    ASSERT_EQ(st().pointCount, 3);
+    EXPECT_EQ(row(2), QStringList({formatGeneral(vertex.x(), 6), formatGeneral(vertex.y(), 6)}));
 }
 
 }  // namespace
