@@ -285,6 +285,33 @@ TEST(VectorExtraction, ReadsTheCurveFromItsPath) {
         }
     }
     EXPECT_TRUE(work.extraction.pickedAPath());
+
+    // Without its paths the same page is read from its pixels, as any
+    // picture, to the accuracy of a picture: a median within a quarter of
+    // a pixel, none more than one off.
+    work.document.vectors = VectorContent{};
+    work.document.series.assign({});
+    ASSERT_EQ(work.extraction.pickAt(int(std::lround(on.x())), int(std::lround(on.y()))),
+              ExtractCommands::Pick::Picked);
+    EXPECT_FALSE(work.extraction.pickedAPath());
+    request.vertices = false;
+    request.fromX = QStringLiteral("75");
+    request.toX = QStringLiteral("245");
+    request.points = QStringLiteral("35");
+    ASSERT_EQ(work.extraction.extract(request), QStringLiteral("35 points extracted, 0 skipped"));
+    std::vector<double> errors;
+    for (const PointEntry& p : work.document.curves.points(0)) {
+        const double x = (p.exact.x() + 0.5) / scale;
+        std::size_t i = 0;
+        while (i + 2 < kLine.size() && kLine[i + 1].x() < x) {
+            ++i;
+        }
+        const double t = (x - kLine[i].x()) / (kLine[i + 1].x() - kLine[i].x());
+        errors.push_back(std::abs(pixel(kLine[i] + t * (kLine[i + 1] - kLine[i])).y() - p.exact.y()));
+    }
+    std::sort(errors.begin(), errors.end());
+    EXPECT_LE(errors[errors.size() / 2], 0.25);
+    EXPECT_LE(errors.back(), 1.0);
 }
 
 // Detect Axes on a PDF reads the labels from the page's words, and puts
