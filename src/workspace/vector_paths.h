@@ -33,7 +33,8 @@ struct VectorText {
 class VectorContent {
 public:
     std::vector<VectorPath> paths;
-    // The PDF page's words, as its text layer has them; none for an SVG.
+    // The page's words: a PDF's as its text layer has them, an SVG's text
+    // elements.
     std::vector<VectorText> texts;
 
     bool empty() const { return paths.empty(); }

@@ -15,6 +15,7 @@
 #include "document/work_session.h"
 #include "platform/number_text.h"
 #include "workspace/page_picture.h"
+#include "workspace/picture_kind.h"
 #include "workspace/vector_paths.h"
 
 namespace {
@@ -314,22 +315,15 @@ TEST(VectorExtraction, ReadsTheCurveFromItsPath) {
     EXPECT_LE(errors.back(), 1.0);
 }
 
-// Detect Axes on a PDF reads the labels from the page's words, and puts
-// the points on the page's own tick strokes: labels far too small for the
-// text recogniser (5 pixels high) still calibrate it, exactly.
-TEST(VectorText, DetectAxesReadsAPdfsLabelsFromItsWords) {
-    ScopedDialogs dialogs;
-    ScopedWorkingFolder folder;
-    const QString path = folder.file(QStringLiteral("tiny.pdf"));
+// Detect Axes on a PDF or an SVG reads the labels from the page's words
+// (a PDF's text layer, an SVG's text elements), and puts the points on the
+// page's own tick strokes: labels far too small for the text recogniser
+// (5 pixels high) still calibrate it, exactly.
+TEST(VectorText, DetectAxesReadsAPagesLabelsFromItsWords) {
     // X 0 to 10 from 40 to 280 points, Y 0 to 100 from 170 up to 20.
     const auto px = [](double x) { return 40.0 + 24.0 * x; };
     const auto py = [](double y) { return 170.0 - 1.5 * y; };
-    {
-        QPdfWriter writer(path);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QSizeF(300, 200), QPageSize::Point));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
+    const auto draw = [&](QPainter& painter) {
         painter.setPen(QPen(Qt::black, 0.6));
         painter.drawLine(QPointF(px(0), py(0)), QPointF(px(10), py(0)));
         painter.drawLine(QPointF(px(0), py(0)), QPointF(px(0), py(100)));
@@ -345,23 +339,91 @@ TEST(VectorText, DetectAxesReadsAPdfsLabelsFromItsWords) {
             painter.drawText(QRectF(px(0) - 25, py(v) - 2.5, 20, 5), Qt::AlignRight | Qt::AlignVCenter,
                              QString::number(v));
         }
+    };
+    for (const bool pdf : {true, false}) {
+        SCOPED_TRACE(pdf ? "PDF" : "SVG");
+        ScopedDialogs dialogs;
+        ScopedWorkingFolder folder;
+        const QString path = folder.file(pdf ? QStringLiteral("tiny.pdf") : QStringLiteral("tiny.svg"));
+        if (pdf) {
+            QPdfWriter writer(path);
+            writer.setResolution(72);
+            writer.setPageSize(QPageSize(QSizeF(300, 200), QPageSize::Point));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            QPainter painter(&writer);
+            draw(painter);
+        } else {
+            QSvgGenerator generator;
+            generator.setFileName(path);
+            generator.setSize(QSize(300, 200));
+            generator.setViewBox(QRect(0, 0, 300, 200));
+            QPainter painter(&generator);
+            draw(painter);
+        }
+        WorkSession work;
+        dialogs->fillForm({QStringLiteral("150")});
+        work.images.FileOpen1Accept(path);
+        ASSERT_EQ(work.document.vectors.texts.size(), 12U);
+        // A PDF page is drawn at the resolution asked for; an SVG is
+        // stretched over the whole pixels nearest to its size.
+        const QSizeF scale(work.document.picture.Width() / 300.0,
+                           pdf ? work.document.picture.Width() / 300.0 : work.document.picture.Height() / 200.0);
+        // Each label's box lies centred on its tick, beneath the axis.
+        for (const VectorText& t : work.document.vectors.texts) {
+            if (t.box.top() > py(0) * scale.height()) {
+                EXPECT_NEAR(t.box.center().x(), px(t.text.toDouble()) * scale.width(), 0.5 * scale.width())
+                    << t.text.toStdString();
+            }
+        }
+        const AxisDetection d = work.charts.detectAxes();
+        ASSERT_TRUE(d.complete) << d.message.toStdString();
+        EXPECT_EQ(d.plotType, PlotType::Linear);
+        for (const DetectedPoint& p : d.points) {
+            const QPointF want(px(p.dataX) * scale.width() - 0.5, py(p.dataY) * scale.height() - 0.5);
+            // On the page's own tick strokes: exact.
+            EXPECT_LE(QLineF(p.pixel, want).length(), 1e-6) << p.dataX << "," << p.dataY;
+        }
+        EXPECT_EQ(d.x.lowValue, 0.0);
+        EXPECT_EQ(d.x.highValue, 10.0);
+        EXPECT_EQ(d.y.highValue, 100.0);
     }
-    WorkSession work;
-    dialogs->fillForm({QStringLiteral("150")});
-    work.images.FileOpen1Accept(path);
-    ASSERT_FALSE(work.document.vectors.texts.empty());
-    const AxisDetection d = work.charts.detectAxes();
-    ASSERT_TRUE(d.complete) << d.message.toStdString();
-    EXPECT_EQ(d.plotType, PlotType::Linear);
-    const double scale = work.document.picture.Width() / 300.0;
-    for (const DetectedPoint& p : d.points) {
-        const QPointF want = QPointF(px(p.dataX), py(p.dataY)) * scale - QPointF(0.5, 0.5);
-        // On the page's own tick strokes: exact.
-        EXPECT_LE(QLineF(p.pixel, want).length(), 1e-6) << p.dataX << "," << p.dataY;
+}
+
+// An SVG's text elements are read with their strings and boxes through
+// the transforms around them, their anchors and tspans, in picture pixels.
+TEST(VectorText, AnSvgsTextElementsComeWithTheirPlaces) {
+    ScopedWorkingFolder folder;
+    const QString path = folder.file(QStringLiteral("texts.svg"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300" viewBox="0 0 400 300">
+<line x1="0" y1="0" x2="400" y2="300" stroke="black"/>
+<text x="50" y="40" font-size="10">12</text>
+<g transform="translate(10,20) scale(2)"><text x="100" y="50" text-anchor="middle" style="font-size:8px">5</text></g>
+<text x="300" y="100" font-size="12" text-anchor="end" transform="translate(0 10)">-1.5</text>
+<text x="20" y="200" font-size="9"><tspan x="30" y="210">7</tspan> <tspan>e3</tspan></text>
+</svg>)svg");
     }
-    EXPECT_EQ(d.x.lowValue, 0.0);
-    EXPECT_EQ(d.x.highValue, 10.0);
-    EXPECT_EQ(d.y.highValue, 100.0);
+    // At 96 pixels per inch an SVG unit is a pixel.
+    const VectorContent content = PagePicture::recordVectors(path, PictureKind::Svg, 1, 96);
+    ASSERT_EQ(content.texts.size(), 4U);
+    const struct {
+        const char* text;
+        double x;         // where the anchor puts it along the baseline
+        double baseline;  // the baseline's Y
+        int anchor;       // -1 start, 0 middle, 1 end
+    } cases[] = {{"12", 50, 40, -1}, {"5", 210, 120, 0}, {"-1.5", 300, 110, 1}, {"7 e3", 30, 210, -1}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].text);
+        const VectorText& t = content.texts[i];
+        EXPECT_EQ(t.text, QString::fromLatin1(cases[i].text));
+        const double edge = cases[i].anchor < 0 ? t.box.left() : cases[i].anchor > 0 ? t.box.right() : t.box.center().x();
+        EXPECT_NEAR(edge, cases[i].x - 0.5, 1e-6);
+        EXPECT_LT(t.box.top(), cases[i].baseline - 0.5);
+        EXPECT_GT(t.box.bottom(), cases[i].baseline - 0.5);
+        EXPECT_GT(t.box.width(), 0.0);
+    }
 }
 
 // A page of more vertices than are kept is cut at the limit.
