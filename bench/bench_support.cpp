@@ -38,7 +38,7 @@ double microsecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-Pictures::Pictures() {
+QImage chartPixels() {
     QImage image(kWidth, kHeight, QImage::Format_BGR888);
     std::uint32_t noise = 12345;
     for (int y = 0; y < kHeight; ++y) {
@@ -52,6 +52,11 @@ Pictures::Pictures() {
             row[3 * x + 2] = uchar(line ? 40 : 200 + n);
         }
     }
+    return image;
+}
+
+Pictures::Pictures() {
+    const QImage image = chartPixels();
     const Bitmap picture = Bitmap::fromImage(image);
     jpeg = dir.filePath(QStringLiteral("chart.jpg"));
     bmp = dir.filePath(QStringLiteral("chart.bmp"));

@@ -5,6 +5,7 @@
 // plain and flushed file I/O, a command-line program), samples and their
 // quantiles, and the process's memory and CPU time.
 #include <QByteArray>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,10 @@ using Clock = std::chrono::steady_clock;
 
 double millisecondsSince(Clock::time_point start);
 double microsecondsSince(Clock::time_point start);
+
+// The pixels of the test pictures: a smooth colour field with a little
+// noise and a grid of dark lines, something like a scanned chart.
+QImage chartPixels();
 
 // The test pictures, made once in a temporary folder: a smooth colour field
 // with a little noise and a grid of dark lines, something like a scanned

@@ -64,6 +64,23 @@ def rows(runs):
         except Missing as e:
             out.append((f"(missing: {e.args[0]})", "—", "—", "—", "—", False))
 
+    # Timed from outside on a real X server, in fresh processes: medians of
+    # the repetitions, with their range.
+    def outside_row(figure, name, limit, unit):
+        b = get(name)
+        ours, ref = b["ours"], b["reference"]
+        r = ours["median"] / ref["median"]
+        out.append((figure, f"{ours['median']:.1f} {unit} ({ours['min']:.1f} to {ours['max']:.1f})",
+                    f"{b['reference_name']} {ref['median']:.1f} {unit} ({ref['min']:.1f} to {ref['max']:.1f})",
+                    f"{r:.2f}", f"≤ {limit} ×", r <= limit))
+
+    attempt(lambda: outside_row("Start-up until its windows are on the screen, from outside",
+                                "Outside_StartUp", 1.15, "ms"))
+    attempt(lambda: outside_row("Open Image File, JPEG 6000 × 4000, from Return until on the screen, "
+                                "from outside", "Outside_ColdOpen", 1.3, "ms"))
+    attempt(lambda: outside_row("Memory the open 6000 × 4000 JPEG adds, from outside",
+                                "Outside_OpenMemory", 1.1, "MiB"))
+
     ref_decode = "libjpeg decode in-process"
     attempt(lambda: ratio_row("JPEG 6000 × 4000 decoded", "BM_JpegDecode", ref_decode, 1.1))
     attempt(lambda: ratio_row("PNG 6000 × 4000 RGB opened", "BM_PngOpenVsLibpng/0", "libpng", 1.2,

@@ -10,7 +10,7 @@ BUILD_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libjpeg62-turbo-dev libpng-dev libxxhash-dev qt6-image-formats-plugins
     libpoppler-qt6-dev qt6-svg-dev libtesseract-dev tesseract-ocr-eng
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev libx11-dev libxdamage-dev libxtst-dev
     fonts-dejavu-core
 )
 
