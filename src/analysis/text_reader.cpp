@@ -1,77 +1,51 @@
 #include "analysis/text_reader.h"
 
-#include <tesseract/baseapi.h>
-
-#include <QPainter>
-
-#include <algorithm>
-#include <cmath>
-#include <vector>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 
 #include "platform/errors.h"
 
 namespace {
 
-// Tesseract reads best when a line of text is about 30 pixels high; tick
-// labels are often a third of that.
-constexpr int kReadingHeight = 32;
-// White around the text, as the engine expects a margin.
-constexpr int kMargin = 8;
+using NewReader = TextReader* (*)();
 
-class TesseractReader final : public TextReader {
-public:
-    TesseractReader() {
-        // The word lists only slow the start and do not help with numbers.
-        std::vector<std::string> names{"load_system_dawg", "load_freq_dawg"};
-        std::vector<std::string> values{"F", "F"};
-        if (api_.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
-                      false) != 0) {
-            throw GrafeltoError(QStringLiteral(
-                "The text recogniser could not start: its English data is not installed "
-                "(the package tesseract-ocr-eng)."));
-        }
-        api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+// The recogniser's module: beside the installed program, in its library
+// folder; or, for a program run from the build tree (the tests and
+// benchmarks), where the build puts it.
+QString modulePath() {
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QString installed = QDir::cleanPath(program.filePath(QStringLiteral(GRAFELTO_MODULE_RELDIR)));
+    const QString name = QStringLiteral("grafelto_ocr.so");
+    if (QFileInfo::exists(QDir(installed).filePath(name))) {
+        return QDir(installed).filePath(name);
     }
-    ~TesseractReader() override { api_.End(); }
-    TesseractReader(const TesseractReader&) = delete;
-    TesseractReader& operator=(const TesseractReader&) = delete;
-
-    QString readNumber(const QImage& line) override {
-        return read(line, "0123456789.,-+eE");
+    const QString built = QStringLiteral(GRAFELTO_MODULE_BUILD_DIR);
+    if (QDir::cleanPath(program.absolutePath()).startsWith(QStringLiteral(GRAFELTO_BUILD_ROOT) + u'/')) {
+        return QDir(built).filePath(name);
     }
-    QString readWords(const QImage& line) override { return read(line, ""); }
-
-private:
-    QString read(const QImage& line, const char* characters) {
-        api_.SetVariable("tessedit_char_whitelist", characters);
-        if (line.isNull()) {
-            return {};
-        }
-        const int scale = std::clamp(int(std::ceil(double(kReadingHeight) / line.height())), 1, 4);
-        QImage page(line.width() * scale + 2 * kMargin, line.height() * scale + 2 * kMargin,
-                    QImage::Format_Grayscale8);
-        page.fill(255);
-        {
-            QPainter painter(&page);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRect(kMargin, kMargin, line.width() * scale, line.height() * scale),
-                              line.convertToFormat(QImage::Format_Grayscale8));
-        }
-        api_.SetImage(page.constBits(), page.width(), page.height(), 1,
-                      int(page.bytesPerLine()));
-        api_.SetSourceResolution(300);
-        const std::unique_ptr<char[]> text(api_.GetUTF8Text());
-        if (!text) {
-            return {};
-        }
-        return QString::fromUtf8(text.get()).trimmed();
-    }
-
-    tesseract::TessBaseAPI api_;
-};
+    return QDir(installed).filePath(name);
+}
 
 }  // namespace
 
 std::unique_ptr<TextReader> makeTesseractReader() {
-    return std::make_unique<TesseractReader>();
+    // Loaded once and kept for the rest of the session.
+    static QLibrary module(modulePath());
+    static const NewReader create = [] {
+        return module.load() ? reinterpret_cast<NewReader>(module.resolve("grafelto_new_text_reader")) : nullptr;
+    }();
+    if (create == nullptr) {
+        throw GrafeltoError(QStringLiteral("The text recogniser could not start: its module is missing "
+                                           "(%1).")
+                                .arg(module.errorString()));
+    }
+    std::unique_ptr<TextReader> reader(create());
+    if (!reader) {
+        throw GrafeltoError(QStringLiteral(
+            "The text recogniser could not start: its English data is not installed "
+            "(the package tesseract-ocr-eng)."));
+    }
+    return reader;
 }
