@@ -5,8 +5,9 @@ Usage: outside_bench.py BUILD_DIR RESULTS_FILE [REPETITIONS]
 
 Starts Xvfb and a window manager, then, in fresh processes each time:
 - start-up: from starting the program until the last change its windows
-  make on the screen, against the minimal Qt program (bench/minimal_window)
-  started the same way, the two interleaved;
+  make on the screen, against the minimal Qt program
+  (bench/startup_probe_minimal --stay) started the same way, the two
+  interleaved;
 - cold open: Open Image File of the 6000 x 4000 JPEG, from the Return in the
   file dialog until the last change on the screen, in a program started for
   that repetition only, against djpeg -outfile /dev/null on the same file
@@ -21,7 +22,6 @@ spread over the repetitions, for report.py.
 
 import json
 import os
-import select
 import shutil
 import signal
 import statistics
@@ -29,6 +29,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
+import xserver  # noqa: E402  (found beside the scripts)
 
 SCREEN = (1600, 1200)
 WIDTH, HEIGHT = 6000, 4000
@@ -42,29 +45,18 @@ class Failure(Exception):
 class Display:
     def __init__(self, build):
         self.build = build
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-             "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            pass_fds=(write_end,))
-        os.close(write_end)
-        number = b""
-        end = time.time() + 20
-        while not number.endswith(b"\n"):
-            ready, _, _ = select.select([read_end], [], [], max(0.0, end - time.time()))
-            chunk = os.read(read_end, 16) if ready else b""
-            if not chunk:
-                raise Failure("Xvfb did not say which display it serves")
-            number += chunk
-        os.close(read_end)
-        self.env = dict(os.environ, DISPLAY=f":{int(number)}", QT_QPA_PLATFORM="xcb")
+        try:
+            self.xvfb, display = xserver.start_xvfb(SCREEN)
+        except xserver.XServerError as e:
+            raise Failure(str(e)) from e
+        self.env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="grafelto-xdg-")
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.wait_for(lambda: "window id #" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
-            text=True).stdout, "the window manager to start")
+        try:
+            self.wm = xserver.start_window_manager(self.env)
+        except xserver.XServerError as e:
+            self.xvfb.kill()
+            raise Failure(str(e)) from e
         self.timer("quiet", QUIET_MS)
 
     def close(self):
@@ -72,15 +64,6 @@ class Display:
             if p.poll() is None:
                 p.kill()
                 p.wait()
-
-    @staticmethod
-    def wait_for(test, what, timeout=20):
-        end = time.time() + timeout
-        while time.time() < end:
-            if test():
-                return
-            time.sleep(0.05)
-        raise Failure(f"timed out waiting for {what}")
 
     def timer(self, *args, env=None):
         r = subprocess.run([os.path.join(self.build, "bench", "screen_timer"), *args],
@@ -97,8 +80,8 @@ class Display:
             env[name] = tempfile.mkdtemp(prefix="grafelto-bench-")
         return env
 
-    def start(self, program, env):
-        pid, ms = self.timer("start", QUIET_MS, "--", program, env=env)
+    def start(self, program, env, *args):
+        pid, ms = self.timer("start", QUIET_MS, "--", program, *args, env=env)
         return int(pid), float(ms)
 
     def end(self, pid):
@@ -140,7 +123,7 @@ def main():
     build, results = sys.argv[1], sys.argv[2]
     repetitions = int(sys.argv[3]) if len(sys.argv) == 4 else 5
     grafelto = os.path.join(build, "src", "grafelto")
-    minimal = os.path.join(build, "bench", "minimal_window")
+    minimal = os.path.join(build, "bench", "startup_probe_minimal")
     work = tempfile.mkdtemp(prefix="grafelto-outside-")
     picture = os.path.join(work, "chart.jpg")
     subprocess.run([os.path.join(build, "bench", "chart_picture"), picture], check=True,
@@ -149,10 +132,10 @@ def main():
     try:
         starts = {"ours": [], "minimal": []}
         for i in range(repetitions):
-            order = (("ours", grafelto), ("minimal", minimal))
-            for name, program in order if i % 2 == 0 else reversed(order):
+            order = (("ours", grafelto, ()), ("minimal", minimal, ("--stay",)))
+            for name, program, args in order if i % 2 == 0 else reversed(order):
                 time.sleep(1)
-                pid, ms = display.start(program, display.fresh_env())
+                pid, ms = display.start(program, display.fresh_env(), *args)
                 starts[name].append(ms)
                 display.end(pid)
             print(f"outside: start-up {starts['ours'][-1]:.0f} ms, minimal {starts['minimal'][-1]:.0f} ms",

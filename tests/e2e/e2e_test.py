@@ -25,13 +25,15 @@ are kept in ARTEFACT_DIR when the test fails.
 """
 
 import os
-import select
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+import xserver  # noqa: E402  (found beside the scripts)
 
 SCREEN = (1600, 1200)
 
@@ -195,26 +197,10 @@ class Session:
 
     # --- X server and program ---------------------------------------------
     def start_x(self):
-        # Xvfb picks a display number nobody holds and writes it to the pipe
-        # once it accepts connections, so two runs never share a server.
-        read_end, write_end = os.pipe()
         try:
-            self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                 f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
-            os.close(write_end)
-            number = b""
-            end = time.time() + 20
-            while not number.endswith(b"\n"):
-                ready, _, _ = select.select([read_end], [], [], max(0.0, end - time.time()))
-                chunk = os.read(read_end, 16) if ready else b""
-                if not chunk:
-                    raise Failure("Xvfb did not say which display it serves")
-                number += chunk
-        finally:
-            os.close(read_end)
-        self.display = f":{int(number)}"
+            self.xvfb, self.display = xserver.start_xvfb(SCREEN)
+        except xserver.XServerError as e:
+            raise Failure(str(e)) from e
         print(f"e2e: Xvfb serves display {self.display}", file=sys.stderr)
         self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)
@@ -225,14 +211,10 @@ class Session:
         self.wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
                                              capture_output=True).returncode == 0,
                       "the X server to start")
-        # A window manager, as on a desktop: it gives the keyboard to the
-        # window clicked or shown, and keeps tool windows on top.
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # A running window manager names its check window on the root.
-        self.wait_for(lambda: "window id #" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
-            text=True).stdout, "the window manager to start")
+        try:
+            self.wm = xserver.start_window_manager(self.env)
+        except xserver.XServerError as e:
+            raise Failure(str(e)) from e
 
     def start_program(self):
         log = open(os.path.join(self.artefacts, "grafelto.log"), "a")
