@@ -135,8 +135,18 @@ void ImageView::paintEvent(QPaintEvent* event) {
         }
         painter.setRenderHint(QPainter::Antialiasing, false);
     }
-    // What lies beyond the picture shows the window's background.
-    const QRegion rest = area - QRegion(shown);
+    // What lies beyond the picture shows the window's background. Zoomed out
+    // by a factor that puts the picture's edge inside a screen pixel, that
+    // pixel is drawn only when the picture reaches its centre: the rest is
+    // counted from the pixels the picture covers, as nothing is painted
+    // under the view first.
+    QRect covered = shown;
+    if (!image.isNull() && mapping_.zoom() < 1.0) {
+        const QRectF edge = mapping_.screenRectOf(image.rect());
+        covered = QRect(QPoint(int(std::ceil(edge.left() - 0.5)), int(std::ceil(edge.top() - 0.5))),
+                        QPoint(int(std::ceil(edge.right() - 0.5)) - 1, int(std::ceil(edge.bottom() - 0.5)) - 1));
+    }
+    const QRegion rest = area - QRegion(covered);
     for (const QRect& r : rest) {
         painter.fillRect(r, palette().window());
     }

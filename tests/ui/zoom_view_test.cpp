@@ -188,6 +188,39 @@ TEST_F(ZoomViewTest, EveryScreenPixelZoomedInShowsThePixelHoldingItsCentre) {
     }
 }
 
+// Zoomed out by a factor whose edge falls inside a screen pixel, the pixel
+// the picture does not reach to its centre shows the window's background,
+// painted into the window as it is on screen.
+TEST_F(ZoomViewTest, APictureEdgeInsideAScreenPixelLeavesItTheBackground) {
+    putPicture(chartImage(403, 303));
+    // 403 x 0.8 = 322.4: the picture does not reach the centre of screen
+    // pixel 322; 303 x 0.8 = 242.4. At 0.512, 206.3 and 155.1.
+    for (const double z : {0.8, 0.512}) {
+        SCOPED_TRACE(z);
+        form().zoomAbout(z, QPointF(0, 0));
+        ASSERT_EQ(zoom(), z);
+        const QRectF edge = image().mapping().screenRectOf(QRect(0, 0, 403, 303));
+        ASSERT_LT(std::ceil(edge.right() - 0.5), image().width());
+        const QPoint last(int(std::ceil(edge.right() - 0.5)) - 1, int(std::ceil(edge.bottom() - 0.5)) - 1);
+        QImage shown(image().size() + QSize(4, 4), QImage::Format_RGB32);
+        shown.fill(qRgb(1, 2, 3));
+        image().render(&shown, QPoint(0, 0), QRegion(QRect(QPoint(0, 0), image().size())),
+                       QWidget::DrawChildren);
+        const QRgb background = image().palette().window().color().rgb();
+        for (int y = 0; y < image().height(); ++y) {
+            EXPECT_NE(shown.pixel(last.x(), y), qRgb(1, 2, 3)) << y;
+            if (last.x() + 1 < image().width()) {
+                EXPECT_EQ(shown.pixel(last.x() + 1, y), background) << y;
+            }
+        }
+        for (int x = 0; x < image().width(); ++x) {
+            if (last.y() + 1 < image().height()) {
+                EXPECT_EQ(shown.pixel(x, last.y() + 1), background) << x;
+            }
+        }
+    }
+}
+
 TEST_F(ZoomViewTest, TheZoomCommandsDoubleHalveAndStopAtTheirLimits) {
     putPicture(chartImage());
     EXPECT_EQ(form().viewZoomIn->shortcuts(),
