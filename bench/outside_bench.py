@@ -52,6 +52,7 @@ class Display:
         self.env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="grafelto-xdg-")
+        self.folders = [self.env["XDG_RUNTIME_DIR"]]
         try:
             self.wm = xserver.start_window_manager(self.env)
         except xserver.XServerError as e:
@@ -64,6 +65,8 @@ class Display:
             if p.poll() is None:
                 p.kill()
                 p.wait()
+        for folder in self.folders:
+            shutil.rmtree(folder, ignore_errors=True)
 
     def timer(self, *args, env=None):
         r = subprocess.run([os.path.join(self.build, "bench", "screen_timer"), *args],
@@ -78,6 +81,7 @@ class Display:
         env = dict(self.env)
         for name in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
             env[name] = tempfile.mkdtemp(prefix="grafelto-bench-")
+            self.folders.append(env[name])
         return env
 
     def start(self, program, env, *args):
