@@ -17,10 +17,10 @@
 #include <numbers>
 #include <optional>
 
-#include <poppler-qt6.h>
-
 #include "platform/bitmap.h"
 #include "platform/errors.h"
+#include "platform/modules.h"
+#include "workspace/pdf_pages.h"
 
 namespace PagePicture {
 
@@ -30,30 +30,26 @@ namespace {
     throw GrafeltoError(QStringLiteral("Cannot read \"%1\": %2.").arg(path, reason));
 }
 
-// Poppler writes its complaints about a damaged file to the terminal; the
-// program says what matters itself.
-void quietPoppler() {
-    static const bool quiet = [] {
-        Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
-        return true;
-    }();
-    (void)quiet;
-}
-
-std::unique_ptr<Poppler::Document> openPdf(const QString& path) {
-    quietPoppler();
+std::unique_ptr<PdfPages> openPdf(const QString& path) {
     if (!QFileInfo(path).isFile()) {
         cannotRead(path, QStringLiteral("it is not a file that can be read"));
     }
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    QString error;
+    const auto open = reinterpret_cast<OpenPdfPages>(moduleFunction("grafelto_pdf", "grafelto_open_pdf", &error));
+    if (open == nullptr) {
+        cannotRead(path, QStringLiteral("the PDF reader's module is missing (%1)").arg(error));
+    }
+    PdfPages::Problem problem = PdfPages::Problem::Unreadable;
+    std::unique_ptr<PdfPages> document(open(path, &problem));
     if (!document) {
-        cannotRead(path, QStringLiteral("it is not a PDF document that can be read"));
-    }
-    if (document->isLocked()) {
-        cannotRead(path, QStringLiteral("it is locked with a password"));
-    }
-    if (document->numPages() < 1) {
-        cannotRead(path, QStringLiteral("it has no page"));
+        switch (problem) {
+        case PdfPages::Problem::Locked:
+            cannotRead(path, QStringLiteral("it is locked with a password"));
+        case PdfPages::Problem::NoPage:
+            cannotRead(path, QStringLiteral("it has no page"));
+        default:
+            cannotRead(path, QStringLiteral("it is not a PDF document that can be read"));
+        }
     }
     return document;
 }
@@ -251,10 +247,9 @@ Info inspect(const QString& path, PictureKind kind) {
         }
         info.pageSize = svgPoints(renderer);
     } else {
-        const std::unique_ptr<Poppler::Document> document = openPdf(path);
-        info.pageCount = document->numPages();
-        const std::unique_ptr<Poppler::Page> page = document->page(0);
-        info.pageSize = page ? page->pageSizeF() : QSizeF();
+        const std::unique_ptr<PdfPages> document = openPdf(path);
+        info.pageCount = document->pageCount();
+        info.pageSize = document->pageSize(0);
     }
     checkSize(path, info.pageSize);
     return info;
@@ -296,15 +291,11 @@ Bitmap render(const QString& path, PictureKind kind, int page, int dpi) {
         painter.setRenderHint(QPainter::Antialiasing, true);
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     } else {
-        const std::unique_ptr<Poppler::Document> document = openPdf(path);
-        document->setRenderHint(Poppler::Document::Antialiasing, true);
-        document->setRenderHint(Poppler::Document::TextAntialiasing, true);
-        document->setPaperColor(Qt::white);
-        const std::unique_ptr<Poppler::Page> p = document->page(page - 1);
-        if (!p) {
+        const std::unique_ptr<PdfPages> document = openPdf(path);
+        if (!document->pageSize(page - 1).isValid()) {
             cannotRead(path, QStringLiteral("its page %1 cannot be read").arg(page));
         }
-        image = p->renderToImage(dpi, dpi);
+        image = document->render(page - 1, dpi);
         if (image.isNull()) {
             cannotRead(path, QStringLiteral("its page %1 could not be drawn").arg(page));
         }
@@ -329,21 +320,17 @@ VectorContent recordVectors(const QString& path, PictureKind kind, int page, int
         content.texts = svgTexts(path, renderer.viewBoxF(), QSizeF(size));
         return content;
     }
-    const std::unique_ptr<Poppler::Document> document = openPdf(path);
-    document->setRenderBackend(Poppler::Document::QPainterBackend);
-    const std::unique_ptr<Poppler::Page> p = document->page(page - 1);
-    if (!p) {
+    const std::unique_ptr<PdfPages> document = openPdf(path);
+    if (!document->pageSize(page - 1).isValid()) {
         cannotRead(path, QStringLiteral("its page %1 cannot be read").arg(page));
     }
     VectorContent content =
         ::recordVectors(size.width(), size.height(), kMaxVectorVertices,
-                        [&](QPainter& painter) { p->renderToPainter(&painter, dpi, dpi); });
+                        [&](QPainter& painter) { document->paint(page - 1, dpi, painter); });
     // The words of its text layer, in points from the page's top left.
     const double scale = dpi / 72.0;
-    for (const std::unique_ptr<Poppler::TextBox>& word : p->textList()) {
-        const QRectF box = word->boundingBox();
-        content.texts.push_back(
-            {QRectF(box.topLeft() * scale - QPointF(0.5, 0.5), box.size() * scale), word->text()});
+    for (const auto& [box, text] : document->words(page - 1)) {
+        content.texts.push_back({QRectF(box.topLeft() * scale - QPointF(0.5, 0.5), box.size() * scale), text});
     }
     return content;
 }
