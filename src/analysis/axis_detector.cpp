@@ -26,6 +26,8 @@ constexpr int kMaxTickWidth = 5;
 // A label read agrees with a scale when the scale puts its value within
 // this many pixels of its tick.
 constexpr double kLabelAgreement = 1.0;
+// Taller ink than this across a label's column is a line, not a glyph.
+constexpr int kMaxGlyphHeight = 200;
 
 // How much darker than the paper each pixel is, 0 (paper or lighter) to 1
 // (black), in the order of the pixels.
@@ -439,15 +441,36 @@ std::vector<InkBox> findLabelBoxes(const AxisView& view, bool transposed,
         return {};
     }
     const int bandStart = across;
-    // The band ends at the first row without ink; for the Y axis's column
-    // of labels, at the first three such rows (the spaces inside a number).
-    const int pause = transposed ? 4 : 1;
+    // The band ends at the first row without ink. The Y axis's labels are
+    // read across their glyphs, so the band runs on over the spaces inside
+    // a number; those grow with the glyphs (a page rendered at 300 ppi has
+    // spaces of several pixels), so the pause and the length allowed are
+    // measured against the tallest glyph seen so far.
+    const auto tallestGlyph = [&](int row) {
+        int tallest = 0;
+        int run = 0;
+        // The end labels reach past the axis's ends.
+        for (int a = std::max(0, from); a <= std::min(view.alongSize() - 1, to); ++a) {
+            run = view.ink(a, row) ? run + 1 : 0;
+            tallest = std::max(tallest, run);
+        }
+        return tallest;
+    };
+    int glyph = 0;
     int empty = 0;
     int bandEnd = across;
-    while (inView(across) && std::abs(across - bandStart) < 60) {
+    while (inView(across)) {
+        const int pause = transposed ? std::max(4, glyph * 2 / 5) : 1;
+        const int longest = transposed ? std::max(60, glyph * 8) : 60;
+        if (std::abs(across - bandStart) >= longest) {
+            break;
+        }
         if (bandInk(across)) {
             bandEnd = across;
             empty = 0;
+            if (transposed) {
+                glyph = std::max(glyph, std::min(tallestGlyph(across), kMaxGlyphHeight));
+            }
         } else if (++empty >= pause) {
             break;
         }

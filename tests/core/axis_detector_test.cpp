@@ -219,6 +219,20 @@ INSTANTIATE_TEST_SUITE_P(
                        return c.draw();
                    },
                    true, PlotType::Linear, ""},
+        // A page rendered at 300 ppi: the spaces between a label's digits
+        // are several pixels wide and the labels of 100 reach past the axis.
+        DetectCase{"PageAt300PpiLargeGlyphs",
+                   [](Chart& c) {
+                       c.size = {2000, 1500};
+                       c.left = 250.0;
+                       c.right = 1875.0;
+                       c.top = 125.0;
+                       c.bottom = 1312.5;
+                       c.pixelSize = 40;
+                       c.grid = true;
+                       return c.draw();
+                   },
+                   true, PlotType::Linear, ""},
         DetectCase{"SmallLabels",
                    [](Chart& c) {
                        c.pixelSize = 9;

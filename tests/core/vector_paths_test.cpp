@@ -318,74 +318,91 @@ TEST(VectorExtraction, ReadsTheCurveFromItsPath) {
 // Detect Axes on a PDF or an SVG reads the labels from the page's words
 // (a PDF's text layer, an SVG's text elements), and puts the points on the
 // page's own tick strokes: labels far too small for the text recogniser
-// (5 pixels high) still calibrate it, exactly.
+// (5 pixels high) still calibrate it, exactly; and so do labels of the
+// usual size on a page drawn at 300 ppi, whose glyphs stand several pixels
+// apart.
 TEST(VectorText, DetectAxesReadsAPagesLabelsFromItsWords) {
-    // X 0 to 10 from 40 to 280 points, Y 0 to 100 from 170 up to 20.
-    const auto px = [](double x) { return 40.0 + 24.0 * x; };
-    const auto py = [](double y) { return 170.0 - 1.5 * y; };
-    const auto draw = [&](QPainter& painter) {
-        painter.setPen(QPen(Qt::black, 0.6));
-        painter.drawLine(QPointF(px(0), py(0)), QPointF(px(10), py(0)));
-        painter.drawLine(QPointF(px(0), py(0)), QPointF(px(0), py(100)));
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPointSizeF(3.0);
-        painter.setFont(font);
-        for (int k = 0; k <= 10; k += 2) {
-            painter.drawLine(QPointF(px(k), py(0)), QPointF(px(k), py(0) + 3));
-            painter.drawText(QRectF(px(k) - 10, py(0) + 4, 20, 5), Qt::AlignHCenter, QString::number(k));
-        }
-        for (int v = 0; v <= 100; v += 20) {
-            painter.drawLine(QPointF(px(0) - 3, py(v)), QPointF(px(0), py(v)));
-            painter.drawText(QRectF(px(0) - 25, py(v) - 2.5, 20, 5), Qt::AlignRight | Qt::AlignVCenter,
-                             QString::number(v));
-        }
+    struct Labels {
+        double points;
+        const char* resolution;
     };
-    for (const bool pdf : {true, false}) {
-        SCOPED_TRACE(pdf ? "PDF" : "SVG");
-        ScopedDialogs dialogs;
-        ScopedWorkingFolder folder;
-        const QString path = folder.file(pdf ? QStringLiteral("tiny.pdf") : QStringLiteral("tiny.svg"));
-        if (pdf) {
-            QPdfWriter writer(path);
-            writer.setResolution(72);
-            writer.setPageSize(QPageSize(QSizeF(300, 200), QPageSize::Point));
-            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-            QPainter painter(&writer);
-            draw(painter);
-        } else {
-            QSvgGenerator generator;
-            generator.setFileName(path);
-            generator.setSize(QSize(300, 200));
-            generator.setViewBox(QRect(0, 0, 300, 200));
-            QPainter painter(&generator);
-            draw(painter);
-        }
-        WorkSession work;
-        dialogs->fillForm({QStringLiteral("150")});
-        work.images.FileOpen1Accept(path);
-        ASSERT_EQ(work.document.vectors.texts.size(), 12U);
-        // A PDF page is drawn at the resolution asked for; an SVG is
-        // stretched over the whole pixels nearest to its size.
-        const QSizeF scale(work.document.picture.Width() / 300.0,
-                           pdf ? work.document.picture.Width() / 300.0 : work.document.picture.Height() / 200.0);
-        // Each label's box lies centred on its tick, beneath the axis.
-        for (const VectorText& t : work.document.vectors.texts) {
-            if (t.box.top() > py(0) * scale.height()) {
-                EXPECT_NEAR(t.box.center().x(), px(t.text.toDouble()) * scale.width(), 0.5 * scale.width())
-                    << t.text.toStdString();
+    for (const Labels labels : {Labels{3.0, "150"}, Labels{10.0, "300"}}) {
+        const double labelPoints = labels.points;
+        const char* const resolution = labels.resolution;
+        SCOPED_TRACE(labelPoints);
+        // X 0 to 10 from 40 to 280 points, Y 0 to 100 from 170 up to 20.
+        const auto px = [](double x) { return 40.0 + 24.0 * x; };
+        const auto py = [](double y) { return 170.0 - 1.5 * y; };
+        const auto draw = [&](QPainter& painter) {
+            painter.setPen(QPen(Qt::black, 0.6));
+            painter.drawLine(QPointF(px(0), py(0)), QPointF(px(10), py(0)));
+            painter.drawLine(QPointF(px(0), py(0)), QPointF(px(0), py(100)));
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPointSizeF(labelPoints);
+            painter.setFont(font);
+            const double high = 1.7 * labelPoints;  // the text is clipped to its box
+            for (int k = 0; k <= 10; k += 2) {
+                painter.drawLine(QPointF(px(k), py(0)), QPointF(px(k), py(0) + 3));
+                painter.drawText(QRectF(px(k) - 20, py(0) + 4, 40, high), Qt::AlignHCenter,
+                                 QString::number(k));
             }
+            for (int v = 0; v <= 100; v += 20) {
+                painter.drawLine(QPointF(px(0) - 3, py(v)), QPointF(px(0), py(v)));
+                painter.drawText(QRectF(px(0) - 45, py(v) - 0.5 * high, 40, high),
+                                 Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
+            }
+        };
+        for (const bool pdf : {true, false}) {
+            SCOPED_TRACE(pdf ? "PDF" : "SVG");
+            ScopedDialogs dialogs;
+            ScopedWorkingFolder folder;
+            const QString path =
+                folder.file(pdf ? QStringLiteral("tiny.pdf") : QStringLiteral("tiny.svg"));
+            if (pdf) {
+                QPdfWriter writer(path);
+                writer.setResolution(72);
+                writer.setPageSize(QPageSize(QSizeF(300, 200), QPageSize::Point));
+                writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+                QPainter painter(&writer);
+                draw(painter);
+            } else {
+                QSvgGenerator generator;
+                generator.setFileName(path);
+                generator.setSize(QSize(300, 200));
+                generator.setViewBox(QRect(0, 0, 300, 200));
+                QPainter painter(&generator);
+                draw(painter);
+            }
+            WorkSession work;
+            dialogs->fillForm({QString::fromLatin1(resolution)});
+            work.images.FileOpen1Accept(path);
+            ASSERT_EQ(work.document.vectors.texts.size(), 12U);
+            // A PDF page is drawn at the resolution asked for; an SVG is
+            // stretched over the whole pixels nearest to its size.
+            const QSizeF scale(work.document.picture.Width() / 300.0,
+                               pdf ? work.document.picture.Width() / 300.0
+                                   : work.document.picture.Height() / 200.0);
+            // Each label's box lies centred on its tick, beneath the axis.
+            for (const VectorText& t : work.document.vectors.texts) {
+                if (t.box.top() > py(0) * scale.height()) {
+                    EXPECT_NEAR(t.box.center().x(), px(t.text.toDouble()) * scale.width(),
+                                0.5 * scale.width())
+                        << t.text.toStdString();
+                }
+            }
+            const AxisDetection d = work.charts.detectAxes();
+            ASSERT_TRUE(d.complete) << d.message.toStdString();
+            EXPECT_EQ(d.plotType, PlotType::Linear);
+            for (const DetectedPoint& p : d.points) {
+                const QPointF want(px(p.dataX) * scale.width() - 0.5,
+                                   py(p.dataY) * scale.height() - 0.5);
+                // On the page's own tick strokes: exact.
+                EXPECT_LE(QLineF(p.pixel, want).length(), 1e-6) << p.dataX << "," << p.dataY;
+            }
+            EXPECT_EQ(d.x.lowValue, 0.0);
+            EXPECT_EQ(d.x.highValue, 10.0);
+            EXPECT_EQ(d.y.highValue, 100.0);
         }
-        const AxisDetection d = work.charts.detectAxes();
-        ASSERT_TRUE(d.complete) << d.message.toStdString();
-        EXPECT_EQ(d.plotType, PlotType::Linear);
-        for (const DetectedPoint& p : d.points) {
-            const QPointF want(px(p.dataX) * scale.width() - 0.5, py(p.dataY) * scale.height() - 0.5);
-            // On the page's own tick strokes: exact.
-            EXPECT_LE(QLineF(p.pixel, want).length(), 1e-6) << p.dataX << "," << p.dataY;
-        }
-        EXPECT_EQ(d.x.lowValue, 0.0);
-        EXPECT_EQ(d.x.highValue, 10.0);
-        EXPECT_EQ(d.y.highValue, 100.0);
     }
 }
 
