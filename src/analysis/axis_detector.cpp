@@ -23,6 +23,9 @@ constexpr int kMinLineLength = 40;
 constexpr int kMaxTickLength = 25;
 // At most this wide: wider marks on the axis are no ticks.
 constexpr int kMaxTickWidth = 5;
+// The lengths above are for axes of one or two pixels' thickness; a page
+// drawn at a high resolution has thicker axes, and every length on it
+// grows with them.
 // A label read agrees with a scale when the scale puts its value within
 // this many pixels of its tick.
 constexpr double kLabelAgreement = 1.0;
@@ -100,6 +103,12 @@ struct LineCandidate {
     int last = 0;
     int from = 0;
     int to = 0;
+
+    // How much larger than on a chart of usual resolution the marks and
+    // labels by this line are, judged by its thickness.
+    int scale() const { return std::max(1, (last - first + 2) / 3); }
+    int maxTickLength() const { return kMaxTickLength * scale(); }
+    int maxTickWidth() const { return kMaxTickWidth * scale(); }
 };
 
 // Every long straight line along the rows, as consecutive rows whose
@@ -146,7 +155,7 @@ std::vector<LineCandidate> findLines(const AxisView& view) {
 int runFromLine(const AxisView& view, const LineCandidate& line, int along, int step) {
     int across = step > 0 ? line.last + 1 : line.first - 1;
     int length = 0;
-    while (length <= kMaxTickLength && across >= 0 && across < view.acrossSize() &&
+    while (length <= line.maxTickLength() && across >= 0 && across < view.acrossSize() &&
            view.ink(along, across)) {
         ++length;
         across += step;
@@ -189,7 +198,7 @@ std::vector<TickMark> findTicks(const AxisView& view, const LineCandidate& line,
             ++a;
         }
         const int end = a - 1;
-        if (end - start + 1 > kMaxTickWidth) {
+        if (end - start + 1 > line.maxTickWidth()) {
             continue;
         }
         int outLength = 0;
@@ -394,7 +403,7 @@ std::vector<InkBox> findLabelBoxes(const AxisView& view, bool transposed,
     // mark is no label either.
     std::map<int, int> lengths;
     for (const TickMark& t : ticks) {
-        if (t.outside >= 2 && t.outside < kMaxTickLength) {
+        if (t.outside >= 2 && t.outside < line.maxTickLength()) {
             ++lengths[t.outside];
         }
     }
@@ -426,14 +435,14 @@ std::vector<InkBox> findLabelBoxes(const AxisView& view, bool transposed,
         }
         return false;
     };
-    const int margin = 30;
+    const int margin = 30 * line.scale();
     const int from = line.from - margin;
     const int to = line.to + margin;
     int across = (step > 0 ? line.last : line.first) + step * (skip + 1);
     const auto inView = [&](int a) { return a >= 0 && a < view.acrossSize(); };
     // The first rows with ink off the ticks, alongside the axis itself: the
     // other axis's labels by the corner are not the band's.
-    int limit = 80;
+    int limit = 80 * line.scale();
     while (inView(across) && limit-- > 0 && !bandInk(across)) {
         across += step;
     }
@@ -461,7 +470,7 @@ std::vector<InkBox> findLabelBoxes(const AxisView& view, bool transposed,
     int bandEnd = across;
     while (inView(across)) {
         const int pause = transposed ? std::max(4, glyph * 2 / 5) : 1;
-        const int longest = transposed ? std::max(60, glyph * 8) : 60;
+        const int longest = transposed ? std::max(60, glyph * 8) : 60 * line.scale();
         if (std::abs(across - bandStart) >= longest) {
             break;
         }

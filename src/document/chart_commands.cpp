@@ -73,9 +73,13 @@ void ChartCommands::snapToTicks(AxisDetection& found) const {
     // the page drew one within a pixel of a point's X (a vertical stroke by
     // the X axis) or its Y (a horizontal one by the Y axis), the point takes
     // the stroke's exact place rather than its pixels' centre.
+    // A tick is short against its axis and ends on the axis's stroke; both
+    // grow with the resolution the page was drawn at.
     constexpr double kNear = 1.0;
     constexpr double kTickLength = 20.0;
-    const auto snapAlong = [&](double& at, bool vertical, double axisLine) {
+    const auto snapAlong = [&](double& at, bool vertical, const DetectedAxis& axis) {
+        const double axisLine = axis.line;
+        const double tickLength = std::max(kTickLength, 0.1 * (axis.to - axis.from));
         double best = kNear;
         std::optional<double> exact;
         for (const VectorPath& path : document_.vectors.paths) {
@@ -86,7 +90,7 @@ void ChartCommands::snapToTicks(AxisDetection& found) const {
                 const double length = QLineF(a, b).length();
                 const double nearLine = vertical ? std::min(std::abs(a.y() - axisLine), std::abs(b.y() - axisLine))
                                                  : std::min(std::abs(a.x() - axisLine), std::abs(b.x() - axisLine));
-                if (across > 1e-6 || length > kTickLength || nearLine > 2.0) {
+                if (across > 1e-6 || length > tickLength || nearLine > 2.0 + path.width) {
                     continue;
                 }
                 const double place = vertical ? a.x() : a.y();
@@ -103,8 +107,8 @@ void ChartCommands::snapToTicks(AxisDetection& found) const {
     for (DetectedPoint& p : found.points) {
         double x = p.pixel.x();
         double y = p.pixel.y();
-        snapAlong(x, true, found.x.line);
-        snapAlong(y, false, found.y.line);
+        snapAlong(x, true, found.x);
+        snapAlong(y, false, found.y);
         p.pixel = QPointF(x, y);
     }
 }

@@ -320,13 +320,14 @@ TEST(VectorExtraction, ReadsTheCurveFromItsPath) {
 // page's own tick strokes: labels far too small for the text recogniser
 // (5 pixels high) still calibrate it, exactly; and so do labels of the
 // usual size on a page drawn at 300 ppi, whose glyphs stand several pixels
-// apart.
+// apart, and at 1200 ppi, where the axes are ten pixels thick and the ticks
+// fifty long.
 TEST(VectorText, DetectAxesReadsAPagesLabelsFromItsWords) {
     struct Labels {
         double points;
         const char* resolution;
     };
-    for (const Labels labels : {Labels{3.0, "150"}, Labels{10.0, "300"}}) {
+    for (const Labels labels : {Labels{3.0, "150"}, Labels{10.0, "300"}, Labels{10.0, "1200"}}) {
         const double labelPoints = labels.points;
         const char* const resolution = labels.resolution;
         SCOPED_TRACE(labelPoints);
