@@ -97,12 +97,21 @@ void BM_CaptureAndUndo(benchmark::State& state) {
         state.SkipWithError("the picture is not calibrated");
         return;
     }
+    // The clicks land where the scroll area shows the picture (at 1:1, a
+    // control pixel is a picture pixel), so each one's marker is painted.
+    const QRect shown = form.Image1->visibleRegion().boundingRect() & QRect(0, 0, width, height);
+    const int across = shown.width();
+    const int down = shown.height();
+    if (across < 20 || down < 20) {
+        state.SkipWithError("the view shows too little of the picture to click about in");
+        return;
+    }
     Samples capture;
     Samples undo;
     int step = 0;
     for (auto _ : state) {
-        const int x = width / 10 + (step * 37) % (width * 8 / 10);
-        const int y = height / 10 + (step * 53) % (height * 7 / 10);
+        const int x = shown.left() + across / 10 + (step * 37) % (across * 8 / 10);
+        const int y = shown.top() + down / 10 + (step * 53) % (down * 7 / 10);
         ++step;
         settle();
         Clock::time_point start = Clock::now();

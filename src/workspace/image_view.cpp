@@ -4,12 +4,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPaintEngine>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+
+#include "platform/direct_paint.h"
 
 namespace {
 
@@ -167,29 +169,13 @@ void ImageView::paintZoomedIn(QPainter& painter, const QRect& exposed) {
     QRect target = exposed;
     uchar* first = nullptr;
     qsizetype stride = 0;
-    QPaintEngine* engine = painter.paintEngine();
-    QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
-    const QTransform shift = painter.deviceTransform();
-    if (device != nullptr && device->devType() == QInternal::Image &&
-        shift.type() <= QTransform::TxTranslate && shift.dx() == std::floor(shift.dx()) &&
-        shift.dy() == std::floor(shift.dy())) {
-        auto* store = static_cast<QImage*>(device);
-        const QPoint offset(int(shift.dx()), int(shift.dy()));
-        const QImage::Format format = store->format();
-        QRegion allowed = QRegion(exposed.translated(offset)) & store->rect();
-        if (!engine->systemClip().isEmpty()) {
-            allowed &= engine->systemClip();
+    if (const std::optional<DirectPixels> direct = directPixels(painter, exposed)) {
+        if (direct->target.isEmpty()) {
+            return;
         }
-        if ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied) &&
-            store->devicePixelRatio() == 1.0 && allowed.rectCount() <= 1) {
-            if (allowed.isEmpty()) {
-                return;
-            }
-            const QRect inStore = allowed.boundingRect();
-            target = inStore.translated(-offset);
-            stride = store->bytesPerLine();
-            first = store->scanLine(inStore.top()) + qsizetype(inStore.left()) * 4;
-        }
+        target = direct->target;
+        first = direct->first;
+        stride = direct->stride;
     }
     const QSize size = picture_.image().size();
     const int width = target.width();

@@ -10,6 +10,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
+
+#include "platform/direct_paint.h"
 
 namespace {
 
@@ -33,9 +36,27 @@ protected:
         if (part.isEmpty()) {
             return;
         }
-        // The exposed part as an image over the surface's own pixels, drawn
-        // at a point: Qt copies that straight into the window, where the
-        // overload with a source rectangle hands it to its thread pool.
+        // The surface is in the window's 32-bit format: its rows are copied
+        // straight into the window where the painter allows it (drawImage
+        // would hand the copy to Qt's thread pool, which costs more than the
+        // copy). Otherwise the exposed part goes as an image over the
+        // surface's own pixels, drawn at a point.
+        if (image.depth() == 32) {
+            if (const std::optional<DirectPixels> direct = directPixels(painter, part)) {
+                // Opaque whatever the surface's unused byte holds, as the
+                // window's format may have an alpha channel.
+                const QRect& target = direct->target;
+                for (int y = 0; y < target.height(); ++y) {
+                    const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(target.top() + y)) +
+                                     target.left();
+                    auto* out = reinterpret_cast<QRgb*>(direct->first + qsizetype(y) * direct->stride);
+                    for (int x = 0; x < target.width(); ++x) {
+                        out[x] = in[x] | 0xFF000000U;
+                    }
+                }
+                return;
+            }
+        }
         const QImage view(image.constScanLine(part.top()) + qsizetype(part.left()) * image.depth() / 8,
                           part.width(), part.height(), image.bytesPerLine(), image.format());
         painter.drawImage(part.topLeft(), view);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
@@ -417,6 +418,51 @@ TEST_F(ZoomViewTest, TheKeysMoveThePointerPressAndKeepItInSight) {
     EXPECT_EQ(image().pointerPixel(), QPoint(5, 0));
     EXPECT_EQ(panel(1), QStringLiteral("Y Pixel: -0.38"));
     EXPECT_EQ(form().ScrollBox1->verticalScrollBar()->value(), 0);
+}
+
+// The magnifier's pixels reach the window the same whether they are copied
+// straight into a 32-bit image (with or without an alpha channel, at an
+// offset) or drawn through a clip of two parts.
+TEST_F(ZoomViewTest, TheMagnifierPaintsTheSameIntoEveryKindOfTarget) {
+    putPicture(chartImage());
+    TZoomForm& magnifier = *windows.ZoomForm;
+    magnifier.resize(120, 90);
+    QCoreApplication::processEvents();
+    moveOnScreen(QPoint(60, 40));
+    QWidget* surface = magnifier.drawingSurface();
+    const QImage expected = magnifier.surface().image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(expected.size(), QSize(120, 90));
+    const QRect all(QPoint(0, 0), surface->size());
+    const QRegion twoParts = QRegion(all.adjusted(0, 0, -70, 0)) | QRegion(all.adjusted(60, 0, 0, 0));
+    const struct {
+        const char* how;
+        QImage::Format format;
+        QPoint at;
+        QRegion inside;
+    } paints[] = {{"pixmap", QImage::Format_RGB32, QPoint(0, 0), all},
+                  {"opaque image at an offset", QImage::Format_RGB32, QPoint(3, 5), all},
+                  {"image with alpha", QImage::Format_ARGB32_Premultiplied, QPoint(0, 0), all},
+                  {"image through two clips", QImage::Format_RGB32, QPoint(0, 0), twoParts}};
+    for (const auto& paint : paints) {
+        SCOPED_TRACE(paint.how);
+        QImage shown(all.size() + QSize(paint.at.x(), paint.at.y()), paint.format);
+        shown.fill(qRgb(1, 2, 3));
+        if (std::strcmp(paint.how, "pixmap") == 0) {
+            shown = surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        } else {
+            surface->render(&shown, paint.at, paint.inside, QWidget::DrawChildren);
+        }
+        int wrong = 0;
+        for (int y = 0; y < all.height(); ++y) {
+            for (int x = 0; x < all.width(); ++x) {
+                const QRgb want = paint.inside.contains(QPoint(x, y)) ? expected.pixel(x, y) : qRgb(1, 2, 3);
+                if (shown.pixel(x + paint.at.x(), y + paint.at.y()) != want && ++wrong <= 3) {
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(ZoomViewTest, ALeftClickInTheMagnifierCapturesAtTheMagnifiedPosition) {
