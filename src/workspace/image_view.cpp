@@ -15,6 +15,12 @@
 
 namespace {
 
+// The ring around a selected row's marker, on screen.
+constexpr double kMarkRadius = 11.0;
+
+// At 1:1 a part of the view up to this size is painted row by row.
+constexpr qint64 kRowsPatchPixels = 128 * 128;
+
 int pixelOf(double coordinate) {
     return int(std::floor(coordinate));
 }
@@ -87,9 +93,15 @@ void ImageView::paintEvent(QPaintEvent* event) {
             // on the screen: at 1:1 the same rectangle, zoomed the picture
             // pixels under it scaled, nearest neighbour (no smoothing).
             const bool actual = mapping_.zoom() == 1.0;
-            if (mapping_.zoomedIn()) {
+            // Zoomed in, and at 1:1 for a patch (a marker drawn or taken
+            // back), the rows are written here: Qt's drawImage hands them to
+            // its thread pool, which costs a patch more than its pixels. A
+            // large part at 1:1 is worth the threads.
+            const bool byRows =
+                mapping_.zoomedIn() || (actual && qint64(r.width()) * r.height() <= kRowsPatchPixels);
+            if (byRows) {
                 painter.setClipRect(r);
-                paintZoomedIn(painter, r & shown);
+                paintByRows(painter, r & shown);
                 if (highlight_.isNull()) {
                     continue;
                 }
@@ -105,7 +117,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
             // The picture with its markers, piece by piece: tiles that hold
             // markers from their composed copies, the rest straight from the
             // picture.
-            if (!mapping_.zoomedIn()) {
+            if (!byRows) {
                 shown_.forEachPiece(source, [&](const QRect& part, const QImage& from, QPoint at) {
                     if (actual) {
                         painter.drawImage(part.topLeft(), from, QRect(at, part.size()));
@@ -126,16 +138,15 @@ void ImageView::paintEvent(QPaintEvent* event) {
     // The selected rows' markers, ringed over the picture.
     painter.setClipping(false);
     if (!marks_.empty()) {
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(QColor(255, 140, 0), 2.0));
-        painter.setBrush(Qt::NoBrush);
         for (const QPoint& p : marks_) {
             const QRectF ring = markRect(p);
             if (area.intersects(ring.toAlignedRect())) {
-                painter.drawEllipse(ring.adjusted(2, 2, -2, -2));
+                const QPointF centre = ring.center();
+                const QPointF whole(std::floor(centre.x()), std::floor(centre.y()));
+                painter.drawImage(whole - QPointF(kMarkRadius + 1, kMarkRadius + 1),
+                                  ringImage(centre - whole));
             }
         }
-        painter.setRenderHint(QPainter::Antialiasing, false);
     }
     // What lies beyond the picture shows the window's background. Zoomed out
     // by a factor that puts the picture's edge inside a screen pixel, that
@@ -154,7 +165,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
     }
 }
 
-void ImageView::paintZoomedIn(QPainter& painter, const QRect& exposed) {
+void ImageView::paintByRows(QPainter& painter, const QRect& exposed) {
     if (exposed.isEmpty()) {
         return;
     }
@@ -261,8 +272,33 @@ void ImageView::paintZoomedIn(QPainter& painter, const QRect& exposed) {
 
 QRectF ImageView::markRect(QPoint pixel) const {
     const QPointF centre = mapping_.screenRectOf(QRect(pixel, QSize(1, 1))).center();
-    constexpr double kRadius = 11.0;
-    return QRectF(centre - QPointF(kRadius, kRadius), QSizeF(2 * kRadius, 2 * kRadius));
+    return QRectF(centre - QPointF(kMarkRadius, kMarkRadius), QSizeF(2 * kMarkRadius, 2 * kMarkRadius));
+}
+
+const QImage& ImageView::ringImage(QPointF fraction) {
+    // An antialiased stroke costs far more than a copy of its pixels, and
+    // a ring looks the same wherever its centre falls within a pixel: one
+    // picture per fraction (at 1:1 and whole zooms, one or two in all).
+    for (const auto& [at, ring] : rings_) {
+        if (at == fraction) {
+            return ring;
+        }
+    }
+    if (rings_.size() >= kMaxRings) {
+        rings_.clear();
+    }
+    const int side = 2 * int(kMarkRadius) + 2;
+    QImage ring(side, side, QImage::Format_ARGB32_Premultiplied);
+    ring.fill(Qt::transparent);
+    QPainter painter(&ring);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(255, 140, 0), 2.0));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF centre = QPointF(kMarkRadius + 1, kMarkRadius + 1) + fraction;
+    painter.drawEllipse(centre, kMarkRadius - 2, kMarkRadius - 2);
+    painter.end();
+    rings_.emplace_back(fraction, std::move(ring));
+    return rings_.back().second;
 }
 
 void ImageView::setMarks(std::vector<QPoint> pixels) {

@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -89,9 +91,13 @@ protected:
 
 private:
     void reportMove(QPoint pixel);
-    // Paints screen rectangle `exposed` (inside the picture) zoomed in:
-    // every screen pixel takes the picture pixel that holds its centre.
-    void paintZoomedIn(QPainter& painter, const QRect& exposed);
+    // Paints screen rectangle `exposed` (inside the picture) at 1:1 or
+    // zoomed in, row by row: every screen pixel takes the picture pixel that
+    // holds its centre.
+    void paintByRows(QPainter& painter, const QRect& exposed);
+    // The ring drawn around a selected row's marker whose centre lies
+    // `fraction` of a pixel past a whole screen pixel.
+    const QImage& ringImage(QPointF fraction);
 
     Bitmap& picture_;
     MarkedPicture& shown_;
@@ -101,6 +107,8 @@ private:
     QRect pendingUnion_;
     QImage highlight_;
     std::vector<QPoint> marks_;
+    static constexpr std::size_t kMaxRings = 16;
+    std::vector<std::pair<QPointF, QImage>> rings_;
     ViewMapping mapping_;
     QSize pictureSize_;
     QPoint pointer_;

@@ -32,34 +32,26 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         const QImage& image = surface_.image();
-        const QRect part = event->rect() & image.rect();
-        if (part.isEmpty()) {
-            return;
-        }
-        // The surface is in the window's 32-bit format: its rows are copied
-        // straight into the window where the painter allows it (drawImage
-        // would hand the copy to Qt's thread pool, which costs more than the
-        // copy). Otherwise the exposed part goes as an image over the
-        // surface's own pixels, drawn at a point.
-        if (image.depth() == 32) {
-            if (const std::optional<DirectPixels> direct = directPixels(painter, part)) {
-                // Opaque whatever the surface's unused byte holds, as the
-                // window's format may have an alpha channel.
-                const QRect& target = direct->target;
-                for (int y = 0; y < target.height(); ++y) {
-                    const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(target.top() + y)) +
-                                     target.left();
-                    auto* out = reinterpret_cast<QRgb*>(direct->first + qsizetype(y) * direct->stride);
-                    for (int x = 0; x < target.width(); ++x) {
-                        out[x] = in[x] | 0xFF000000U;
-                    }
-                }
-                return;
+        // The surface is in the window's 32-bit format: each exposed
+        // rectangle's rows are copied straight into the window where the
+        // painter allows it (drawImage would hand the copy to Qt's thread
+        // pool, which costs more than the copy). Otherwise the part goes as
+        // an image over the surface's own pixels, drawn at a point.
+        for (const QRect& exposed : event->region()) {
+            const QRect part = exposed & image.rect();
+            if (part.isEmpty()) {
+                continue;
             }
+            if (image.depth() == 32) {
+                if (const std::optional<DirectPixels> direct = directPixels(painter, part)) {
+                    copyRows(image, *direct);
+                    continue;
+                }
+            }
+            const QImage view(image.constScanLine(part.top()) + qsizetype(part.left()) * image.depth() / 8,
+                              part.width(), part.height(), image.bytesPerLine(), image.format());
+            painter.drawImage(part.topLeft(), view);
         }
-        const QImage view(image.constScanLine(part.top()) + qsizetype(part.left()) * image.depth() / 8,
-                          part.width(), part.height(), image.bytesPerLine(), image.format());
-        painter.drawImage(part.topLeft(), view);
     }
     void mousePressEvent(QMouseEvent* event) override {
         const QPoint at = event->position().toPoint();
@@ -67,6 +59,19 @@ protected:
     }
 
 private:
+    // Opaque whatever the surface's unused byte holds, as the window's
+    // format may have an alpha channel.
+    static void copyRows(const QImage& image, const DirectPixels& direct) {
+        const QRect& target = direct.target;
+        for (int y = 0; y < target.height(); ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(target.top() + y)) + target.left();
+            auto* out = reinterpret_cast<QRgb*>(direct.first + qsizetype(y) * direct.stride);
+            for (int x = 0; x < target.width(); ++x) {
+                out[x] = in[x] | 0xFF000000U;
+            }
+        }
+    }
+
     TZoomForm* form_;
     const Bitmap& surface_;
 };

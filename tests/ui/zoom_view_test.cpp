@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -134,7 +135,7 @@ TEST_F(ZoomViewTest, TheViewShowsThePixelItsMappingNames) {
     }
 }
 
-// Zoomed in, every screen pixel shows the picture pixel that holds its
+// At 1:1 and zoomed in, every screen pixel shows the picture pixel that holds its
 // centre, markers included, at whole and fractional zooms alike: painted
 // into a pixmap, straight into an image at an offset (as into the window),
 // and into an image through a clip of two rectangles.
@@ -145,8 +146,10 @@ TEST_F(ZoomViewTest, EveryScreenPixelZoomedInShowsThePixelHoldingItsCentre) {
     ASSERT_EQ(st().pointCount, 1);
     // The selected row's ring is drawn at screen size, over the picture.
     image().setMarks({});
-    const QImage actual = image().grab(QRect(0, 0, 60, 45)).toImage();
-    for (const double z : {1.25, 2.0, 2.5, 3.0, 4.0, 32.0}) {
+    // Grabbed whole at 1:1, through Qt's own drawing of the picture; a
+    // small part at 1:1 is written row by row, as zoomed in.
+    const QImage actual = image().grab(QRect(0, 0, 200, 100)).toImage().copy(0, 0, 60, 45);
+    for (const double z : {1.0, 1.25, 2.0, 2.5, 3.0, 4.0, 32.0}) {
         SCOPED_TRACE(z);
         form().zoomAbout(z, QPointF(0, 0));
         ASSERT_EQ(zoom(), z);
@@ -186,6 +189,50 @@ TEST_F(ZoomViewTest, EveryScreenPixelZoomedInShowsThePixelHoldingItsCentre) {
             }
             EXPECT_EQ(wrong, 0);
         }
+    }
+}
+
+// A selected row's ring looks as an antialiased 2-pixel orange circle drawn
+// over the picture there would, at whole and fractional zooms, however its
+// centre falls within a screen pixel.
+TEST_F(ZoomViewTest, TheSelectedRowsRingIsTheCircleDrawnOverThePicture) {
+    putPicture(chartImage());
+    const QPoint marked(30, 20);
+    for (const double z : {1.0, 2.0, 2.5, 1.3, 0.7}) {
+        SCOPED_TRACE(z);
+        form().zoomAbout(z, QPointF(0, 0));
+        ASSERT_EQ(zoom(), z);
+        const QRect region(0, 0, 120, 90);
+        const auto render = [&] {
+            QImage shown(region.size(), QImage::Format_RGB32);
+            shown.fill(Qt::black);
+            image().render(&shown, QPoint(0, 0), region, QWidget::DrawChildren);
+            return shown;
+        };
+        image().setMarks({});
+        QImage want = render();
+        {
+            QPainter painter(&want);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(QPen(QColor(255, 140, 0), 2.0));
+            painter.drawEllipse(image().markRect(marked).adjusted(2, 2, -2, -2));
+        }
+        image().setMarks({marked});
+        const QImage shown = render();
+        int wrong = 0;
+        for (int y = 0; y < region.height(); ++y) {
+            for (int x = 0; x < region.width(); ++x) {
+                const QRgb a = shown.pixel(x, y);
+                const QRgb b = want.pixel(x, y);
+                const int off = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                          std::abs(qBlue(a) - qBlue(b))});
+                if (off > 2 && ++wrong <= 3) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is off by " << off;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        image().setMarks({});
     }
 }
 
