@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QSet>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -28,6 +29,35 @@ bool contains(const GridRect& r, int col, int row) {
 // highlight colours, and every cell ruled on its right and bottom edge. It
 // also keeps track of the open cell editor so that the view can commit it.
 class GridItemDelegate final : public QStyledItemDelegate {
+private:
+    // What every cached cell picture was drawn with; a change empties the
+    // cache.
+    struct CacheContext {
+        QColor under;  // the viewport's background beneath the cell
+        qint64 palette = 0;
+        QFont font;
+        qreal ratio = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const CacheContext& o) const {
+            return under == o.under && palette == o.palette && font == o.font && ratio == o.ratio &&
+                   direction == o.direction;
+        }
+    };
+    // What one cell's picture depends on besides the context.
+    struct CellKey {
+        QString text;
+        QSize size;
+        int state = 0;
+        int alignment = 0;
+        bool fixed = false;
+        bool selected = false;
+        friend bool operator==(const CellKey&, const CellKey&) = default;
+        friend size_t qHash(const CellKey& k, size_t seed = 0) {
+            return qHashMulti(seed, k.text, k.size.width(), k.size.height(), k.state, k.alignment,
+                              k.fixed, k.selected);
+        }
+    };
+
 public:
     GridItemDelegate(const StringGrid& grid, const GridTableModel& model, QObject* parent)
         : QStyledItemDelegate(parent), grid_(grid), model_(model) {}
@@ -57,9 +87,13 @@ public:
 
     // A cell looks the same wherever it stands: its picture depends only on
     // its text, alignment, size, state, font and colours. Deleting or
-    // inserting a row moves cells the view has drawn before, so each cell is
-    // drawn once into a cached pixmap and copied from there; laying out and
-    // shaping its text anew each time costs far more than the copy.
+    // inserting a row moves cells the view has drawn before, so a cell seen
+    // again is drawn once into a cached pixmap and copied from there; laying
+    // out and shaping its text anew each time costs far more than the copy.
+    // A text seen for the first time (a capture's two new values) is drawn
+    // straight onto the view, as one line of text where that looks exactly
+    // as the style draws it (checked once for the font and colours), so it
+    // costs neither a pixmap nor the style's text layouts.
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const QSize size = option.rect.size();
@@ -79,6 +113,10 @@ public:
                                    option.palette.cacheKey(), option.font,
                                    painter->device()->devicePixelRatio(), option.direction};
         if (!(context == cacheContext_) || cache_.size() >= kMaxCachedCells) {
+            if (!(context == cacheContext_)) {
+                seen_.clear();
+                plainChecked_ = false;
+            }
             cache_.clear();
             cacheContext_ = context;
         }
@@ -91,6 +129,19 @@ public:
                           model_.isFixed(col, row),
                           contains(grid_.Selection(), col, row)};
         auto found = cache_.constFind(key);
+        if (found == cache_.constEnd() && !seen_.contains(key)) {
+            if (seen_.size() >= kMaxCachedCells) {
+                seen_.clear();
+            }
+            seen_.insert(key);
+            painter->fillRect(option.rect, context.under);
+            if (plainLooksTheSame(option, index, key) && paintPlain(painter, option, key)) {
+                ++drawnStraight_;
+            } else {
+                paintCell(painter, option, index);
+            }
+            return;
+        }
         if (found == cache_.constEnd()) {
             const qreal ratio = context.ratio;
             QPixmap picture(QSizeF(QSizeF(size) * ratio).toSize());
@@ -109,12 +160,14 @@ public:
     }
 
 private:
+    // Draws the cell of `index` through the style; a probe gives the text,
+    // alignment and look in place of the cell's own.
     void paintCell(QPainter* painter, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) const {
+                   const QModelIndex& index, const CellKey* probe = nullptr) const {
         const int col = index.column();
         const int row = index.row();
-        const bool fixed = model_.isFixed(col, row);
-        const bool selected = contains(grid_.Selection(), col, row);
+        const bool fixed = probe != nullptr ? probe->fixed : model_.isFixed(col, row);
+        const bool selected = probe != nullptr ? probe->selected : contains(grid_.Selection(), col, row);
 
         QStyleOptionViewItem opt = option;
         opt.rect.adjust(0, 0, -1, -1);
@@ -129,7 +182,14 @@ private:
             opt.palette.setColor(QPalette::Text,
                                  opt.palette.color(QPalette::Active, QPalette::ButtonText));
         }
-        QStyledItemDelegate::paint(painter, opt, index);
+        initStyleOption(&opt, index);
+        if (probe != nullptr) {
+            opt.text = probe->text;
+            opt.displayAlignment = Qt::Alignment(probe->alignment);
+        }
+        const QWidget* widget = option.widget;
+        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
         const QRect& r = option.rect;
         painter->save();
@@ -139,42 +199,116 @@ private:
         painter->restore();
     }
 
+    // Draws an unfocused cell whose text fits on one line as the style
+    // would: its background, the text at the style's margins and the grid
+    // lines. False, drawing nothing, for any other cell.
+    bool paintPlain(QPainter* painter, const QStyleOptionViewItem& option,
+                    const CellKey& key) const;
+    // Whether paintPlain() draws a cell like `index` exactly as the style
+    // does, for the current font and colours: found once by drawing a
+    // probe cell both ways.
+    bool plainLooksTheSame(const QStyleOptionViewItem& option, const QModelIndex& index,
+                           const CellKey& key) const;
+
     const StringGrid& grid_;
     const GridTableModel& model_;
     mutable QPointer<QWidget> editor_;
 
-    // What every cached cell picture was drawn with; a change empties the
-    // cache.
-    struct CacheContext {
-        QColor under;  // the viewport's background beneath the cell
-        qint64 palette = 0;
-        QFont font;
-        qreal ratio = 0;
-        Qt::LayoutDirection direction = Qt::LeftToRight;
-        bool operator==(const CacheContext& o) const {
-            return under == o.under && palette == o.palette && font == o.font && ratio == o.ratio &&
-                   direction == o.direction;
-        }
-    };
-    // What one cell's picture depends on besides the context.
-    struct CellKey {
-        QString text;
-        QSize size;
-        int state = 0;
-        int alignment = 0;
-        bool fixed = false;
-        bool selected = false;
-        friend bool operator==(const CellKey&, const CellKey&) = default;
-        friend size_t qHash(const CellKey& k, size_t seed = 0) {
-            return qHashMulti(seed, k.text, k.size.width(), k.size.height(), k.state, k.alignment,
-                              k.fixed, k.selected);
-        }
-    };
     // Several screenfuls of cells, a few megabytes at most.
     static constexpr qsizetype kMaxCachedCells = 1024;
     mutable CacheContext cacheContext_;
     mutable QHash<CellKey, QPixmap> cache_;
+    // The cells drawn once, straight onto the view.
+    mutable QSet<CellKey> seen_;
+    mutable bool plainChecked_ = false;
+    mutable int plainState_ = 0;
+    mutable bool plainSame_ = false;
+
+public:
+    mutable int drawnStraight_ = 0;
 };
+
+bool GridItemDelegate::paintPlain(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const CellKey& key) const {
+    if (option.state.testFlag(QStyle::State_HasFocus) || key.text.contains(QLatin1Char('\n'))) {
+        return false;
+    }
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    const QRect inner = option.rect.adjusted(0, 0, -1, -1);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = inner.adjusted(margin, 0, -margin, 0);
+    const QFontMetrics metrics(option.font);
+    if (metrics.horizontalAdvance(key.text) > textRect.width()) {
+        return false;  // elided by the style
+    }
+    const QPalette& palette = option.palette;
+    QColor text = palette.color(QPalette::Active, QPalette::Text);
+    if (key.selected) {
+        painter->fillRect(inner, palette.brush(QPalette::Active, QPalette::Highlight));
+        text = palette.color(QPalette::Active, QPalette::HighlightedText);
+    } else if (key.fixed) {
+        painter->fillRect(inner, palette.brush(QPalette::Active, QPalette::Button));
+        text = palette.color(QPalette::Active, QPalette::ButtonText);
+    }
+    painter->save();
+    painter->setFont(option.font);
+    painter->setPen(text);
+    painter->drawText(textRect, key.alignment | Qt::TextSingleLine, key.text);
+    painter->setPen(QPen(kGridLineColor, 1));
+    const QRect& r = option.rect;
+    painter->drawLine(r.right(), r.top(), r.right(), r.bottom());
+    painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    painter->restore();
+    return true;
+}
+
+bool GridItemDelegate::plainLooksTheSame(const QStyleOptionViewItem& option,
+                                         const QModelIndex& index, const CellKey& key) const {
+    // The selection and the focus are drawn from the grid's own state; any
+    // other state (a style that draws the cell under the pointer, say) is
+    // probed for itself.
+    const int state = int(option.state & ~(QStyle::State_Selected | QStyle::State_HasFocus));
+    if (plainChecked_ && plainState_ == state) {
+        return plainSame_;
+    }
+    plainChecked_ = true;
+    plainState_ = state;
+    plainSame_ = false;
+    // A probe of digits, a point and a sign in each alignment and look,
+    // drawn by the style and the plain way.
+    QStyleOptionViewItem opt = option;
+    opt.rect = QRect(QPoint(0, 0), QSize(std::max(option.rect.width(), 90), option.rect.height()));
+    const QString probe = QStringLiteral("-0.123457");
+    for (const int alignment : {int(Qt::AlignLeft | Qt::AlignTop), int(Qt::AlignRight | Qt::AlignTop),
+                                int(Qt::AlignHCenter | Qt::AlignTop)}) {
+        for (const int look : {0, 1, 2}) {
+            CellKey probeKey = key;
+            probeKey.text = probe;
+            probeKey.alignment = alignment;
+            probeKey.fixed = look == 1;
+            probeKey.selected = look == 2;
+            QImage styled(opt.rect.size(), QImage::Format_RGB32);
+            styled.fill(cacheContext_.under);
+            QImage plain = styled;
+            {
+                QPainter p(&styled);
+                paintCell(&p, opt, index, &probeKey);
+            }
+            {
+                QPainter p(&plain);
+                if (!paintPlain(&p, opt, probeKey)) {
+                    return false;
+                }
+            }
+            if (styled != plain) {
+                return false;
+            }
+        }
+    }
+    plainSame_ = true;
+    return true;
+}
 
 GridTableModel::GridTableModel(StringGrid& grid, QObject* parent)
     : QAbstractTableModel(parent), grid_(grid) {
@@ -506,6 +640,10 @@ void GridView::setCurrentCell(int col, int row) {
     grid_.setSelection(GridRect{col, row, col, row});
     pushSelectionToView();
     scrollTo(model_->index(grid_.focusRow(), grid_.focusCol()));
+}
+
+int GridView::cellsDrawnStraight() const {
+    return delegate_->drawnStraight_;
 }
 
 bool GridView::isEditing() const {

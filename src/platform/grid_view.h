@@ -61,6 +61,9 @@ public:
     void commitEdit();
     // Whether a cell editor is open.
     bool isEditing() const;
+    // How many cells were drawn straight as a line of text rather than
+    // through the style (new texts whose plain drawing looks the same).
+    int cellsDrawnStraight() const;
 
 protected:
     bool event(QEvent* event) override;

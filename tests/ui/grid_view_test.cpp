@@ -267,6 +267,43 @@ TEST_F(GridViewTest, RedrawnCellsMatchAFreshView) {
     EXPECT_FALSE(view->viewport()->grab(moved).toImage() == before);
 }
 
+// A text the view has not drawn before (a capture's new values) is drawn
+// straight as one line of text, not through a cached picture; it looks
+// exactly as the same cell drawn again from its picture, in every
+// alignment, selected or not, in a fixed cell and elided.
+TEST_F(GridViewTest, ANewTextLooksAsTheSameCellDrawnAgain) {
+    window->resize(400, 700);
+    view->setFixedSize(300, 300);
+    other->setFocus();
+    const TAlignment alignments[] = {TAlignment::taLeftJustify, TAlignment::taRightJustify,
+                                     TAlignment::taCenter};
+    for (int r = 1; r <= 6; ++r) {
+        grid().SetCells(1, r, QString::number(r * 1.37391, 'g', 6));
+        grid().SetCells(2, r, QString::number(-r * 1024.173, 'g', 6));
+        grid().SetAlignments(1, r, alignments[r % 3]);
+        grid().SetAlignments(2, r, alignments[(r + 1) % 3]);
+    }
+    grid().SetCells(1, 7, QStringLiteral("3599.514731234567890123"));  // wider than its column
+    grid().SetCells(1, 0, QStringLiteral("Time (s)"));
+    grid().SelectRows(3, 1);
+    const int before = view->cellsDrawnStraight();
+    const QImage first = view->viewport()->grab().toImage();
+    EXPECT_GE(view->cellsDrawnStraight(), before + 12);
+    const QImage again = view->viewport()->grab().toImage();
+    const QImage third = view->viewport()->grab().toImage();
+    ASSERT_EQ(first.size(), again.size());
+    int wrong = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            if (first.pixel(x, y) != again.pixel(x, y) && ++wrong <= 3) {
+                ADD_FAILURE() << "pixel " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(again == third);
+}
+
 TEST_F(GridViewTest, DrawsHeadersGridLinesAndTheSelection) {
     grid().SetCells(2, 3, QStringLiteral("1"));
     grid().SelectRange(1, 2, 0, 0);  // as Print Data leaves it: the header row
