@@ -69,8 +69,14 @@ class Display:
             shutil.rmtree(folder, ignore_errors=True)
 
     def timer(self, *args, env=None):
-        r = subprocess.run([os.path.join(self.build, "bench", "screen_timer"), *args],
-                           env=env or self.env, capture_output=True, text=True)
+        # Nothing the benchmark waits for takes near a minute: a screen that
+        # never changes (a key that went to no window) ends the run with a
+        # message rather than holding it.
+        try:
+            r = subprocess.run([os.path.join(self.build, "bench", "screen_timer"), *args],
+                               env=env or self.env, capture_output=True, text=True, timeout=60)
+        except subprocess.TimeoutExpired as e:
+            raise Failure(f"screen_timer {' '.join(args)}: no end after 60 s") from e
         if r.returncode != 0:
             raise Failure(f"screen_timer {' '.join(args)}: {r.stderr.strip()}")
         return r.stdout.split()
@@ -97,7 +103,11 @@ class Display:
         self.timer("quiet", "500")
 
     def xdo(self, *args):
-        r = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        try:
+            r = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
+                               timeout=60)
+        except subprocess.TimeoutExpired as e:
+            raise Failure(f"xdotool {' '.join(args)}: no end after 60 s") from e
         if r.returncode != 0:
             raise Failure(f"xdotool {' '.join(args)}: {r.stderr.strip()}")
         return r.stdout.strip()
@@ -145,28 +155,41 @@ def main():
             print(f"outside: start-up {starts['ours'][-1]:.0f} ms, minimal {starts['minimal'][-1]:.0f} ms",
                   file=sys.stderr)
 
-        opens, djpegs, added = [], [], []
-        for i in range(repetitions):
+        def open_once():
             time.sleep(1)
             env = display.fresh_env()
             pid, _ = display.start(grafelto, env)
-            main_window = display.xdo("search", "--sync", "--onlyvisible", "--name", "^Grafelto$").split()[0]
-            display.xdo("windowactivate", "--sync", main_window)
-            display.xdo("key", "ctrl+o")
-            display.xdo("search", "--sync", "--onlyvisible", "--name", "^Open Image File$")
-            display.timer("quiet", "300")
-            display.xdo("type", "--delay", "1", picture)
-            display.timer("quiet", "500")
-            before = rss_mib(pid)
-            (ms,) = display.timer("key", "Return", QUIET_MS)
-            after = rss_mib(pid)
-            display.end(pid)
+            try:
+                main_window = display.xdo("search", "--sync", "--onlyvisible", "--name",
+                                          "^Grafelto$").split()[0]
+                display.xdo("windowactivate", "--sync", main_window)
+                display.xdo("key", "ctrl+o")
+                display.xdo("search", "--sync", "--onlyvisible", "--name", "^Open Image File$")
+                display.timer("quiet", "300")
+                display.xdo("type", "--delay", "1", picture)
+                display.timer("quiet", "500")
+                before = rss_mib(pid)
+                (ms,) = display.timer("key", "Return", QUIET_MS)
+                after = rss_mib(pid)
+            finally:
+                display.end(pid)
             if after - before < WIDTH * HEIGHT * 3 / (1 << 20) / 2:
                 raise Failure("the picture did not open: the program holds no more memory than before")
+            return ms, after - before
+
+        opens, djpegs, added = [], [], []
+        for i in range(repetitions):
+            # A key now and then reaches the dialog before it takes the
+            # keyboard: that repetition is started once more.
+            try:
+                ms, grew = open_once()
+            except Failure as e:
+                print(f"outside: open again ({e})", file=sys.stderr)
+                ms, grew = open_once()
             (reference,) = display.timer("run", "--", "djpeg", "-outfile", "/dev/null", picture)
             opens.append(float(ms))
             djpegs.append(float(reference))
-            added.append(after - before)
+            added.append(grew)
             print(f"outside: open {opens[-1]:.0f} ms, djpeg {djpegs[-1]:.0f} ms, "
                   f"{added[-1]:.1f} MiB added", file=sys.stderr)
         picture_mib = WIDTH * HEIGHT * 3 / (1 << 20)
