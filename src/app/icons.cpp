@@ -1,7 +1,9 @@
 #include "app/icons.h"
 
+#include <algorithm>
 #include <array>
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -125,12 +127,64 @@ QPixmap draw(CommandIcon which, int size) {
     return pm;
 }
 
+// The sizes each icon comes in.
+constexpr std::array<int, 4> kSizes{16, 24, 32, 48};
+
+// An icon drawn a size at a time, when that size is first asked for: the
+// toolbar and the menus show one size, and drawing every size of every
+// icon (with the text of some) is a good part of the start-up. It shows
+// exactly what an icon holding every size would: for a size asked for,
+// the smallest size that covers it, else the largest, as Qt's icon of
+// pixmaps chooses; the other modes are made from that pixmap by the icon
+// of the sizes drawn so far.
+class DrawnIconEngine final : public QIconEngine {
+public:
+    explicit DrawnIconEngine(CommandIcon which) : which_(which) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return drawn(size).pixmap(size, mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        drawn(rect.size()).paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return drawn(size).actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
+        QList<QSize> sizes;
+        for (const int s : kSizes) {
+            sizes.append(QSize(s, s));
+        }
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
+    QString key() const override { return QStringLiteral("GrafeltoDrawnIcon"); }
+
+private:
+    const QIcon& drawn(const QSize& asked) {
+        const qint64 area = qint64(asked.width()) * asked.height();
+        int chosen = kSizes.back();
+        for (const int s : kSizes) {
+            if (qint64(s) * s >= area) {
+                chosen = s;
+                break;
+            }
+        }
+        const auto bit = 1U << unsigned(std::find(kSizes.begin(), kSizes.end(), chosen) - kSizes.begin());
+        if ((drawnSizes_ & bit) == 0) {
+            drawnSizes_ |= bit;
+            sizes_.addPixmap(draw(which_, chosen));
+        }
+        return sizes_;
+    }
+
+    CommandIcon which_;
+    unsigned drawnSizes_ = 0;
+    QIcon sizes_;
+};
+
 }  // namespace
 
 QIcon commandIcon(CommandIcon which) {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48}) {
-        icon.addPixmap(draw(which, size));
-    }
-    return icon;
+    return QIcon(new DrawnIconEngine(which));
 }

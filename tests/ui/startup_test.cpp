@@ -1,11 +1,15 @@
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
 
+#include <string>
+
 #include "app/about_box.h"
+#include "app/icons.h"
 #include "app/shell_widgets.h"
 #include "calibration/calibrate_form.h"
 #include "platform/grid_view.h"
@@ -168,6 +172,36 @@ TEST_F(StartupTest, ExitClosesTheMainWindowWithoutAQuestion) {
     form().FileExit1->trigger();
     EXPECT_FALSE(form().isVisible());
     EXPECT_TRUE(dialogs->messages.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The toolbar's icons are drawn a size at a time, when asked for, yet give
+// for every size and mode what an icon holding all their sizes gives: the
+// smallest size that covers the one asked for, else the largest.
+TEST(CommandIcons, DrawnWhenAskedForGiveWhatAFullSetOfSizesGives) {
+    for (const CommandIcon which : {CommandIcon::OpenImage, CommandIcon::Calibrate, CommandIcon::ExportExcel,
+                                    CommandIcon::Program}) {
+        QIcon full;
+        for (const int s : {16, 24, 32, 48}) {
+            full.addPixmap(commandIcon(which).pixmap(QSize(s, s)));
+        }
+        // Asked for in an order that draws the larger sizes first.
+        const QIcon lazy = commandIcon(which);
+        for (const int s : {40, 12, 64, 20, 16, 30, 24, 48, 33}) {
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+                SCOPED_TRACE(std::to_string(int(which)) + " at " + std::to_string(s) + ", mode " +
+                             std::to_string(int(mode)));
+                const QImage want = full.pixmap(QSize(s, s), mode).toImage();
+                const QImage got = lazy.pixmap(QSize(s, s), mode).toImage();
+                EXPECT_EQ(got.size(), want.size());
+                EXPECT_TRUE(got == want);
+            }
+        }
+        EXPECT_EQ(lazy.availableSizes(), full.availableSizes());
+    }
 }
 
 }  // namespace
