@@ -217,6 +217,16 @@ double timeFlushedWrite(const QString& path, const QByteArray& bytes, Writeback 
     ok = ok && (habit == Writeback::EveryMegabyteThenFsync ? ::fsync(fd) : ::fdatasync(fd)) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
+    // The new name made durable too, as a save's replace is: the folder
+    // flushed after the rename.
+    if (ok) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = dir >= 0 && ::fsync(dir) == 0;
+        if (dir >= 0) {
+            ::close(dir);
+        }
+    }
     if (!ok) {
         throw std::runtime_error("cannot write " + target.toStdString());
     }

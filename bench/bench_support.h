@@ -96,7 +96,8 @@ double timePlainRead(const QStringList& files);
 enum class Writeback { FlushAtEnd, EveryMegabyteThenFlush, EveryMegabyteThenFsync };
 
 // The same bytes written to a new file beside `path` and renamed over it,
-// flushed to the disk as the habit says; milliseconds.
+// flushed to the disk as the habit says, and the folder flushed after the
+// rename: a durable replace, the fastest way; milliseconds.
 double timeFlushedWrite(const QString& path, const QByteArray& bytes, Writeback habit);
 
 // Runs a program and waits for it; milliseconds, negative when it failed.

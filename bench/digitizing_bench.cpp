@@ -3,7 +3,7 @@
 // 6000 x 4000 JPEG and BMP with the open command, against the reference
 // decode and a plain read of the same file; a capture and an undo as a
 // click delivers them, on a 6000 x 4000 picture and on a 200 x 150 one; and
-// saving the picture as BMP and JPEG, against a flushed write of the same
+// saving the picture as BMP and JPEG, against a durable replace of the same
 // bytes and against cjpeg encoding the same pixels.
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
 // The three exports of a full data table (100 points captured with clicks)
-// through the main window's commands, each against a flushed write of the
+// through the main window's commands, each against a durable replace of the
 // same bytes to the same folder, with the main thread's CPU time beside it.
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // full table, through the main window's commands, against writing (sent on
 // to the disk as written and synced, as the save does with each file) and
 // reading the same files' bytes; and the grid cell files on their own
-// against a flushed write and a plain read of their bytes, with the main
+// against a durable replace and a plain read of their bytes, with the main
 // thread's CPU time beside them.
 #include <QDir>
 #include <QFile>
@@ -226,7 +226,7 @@ BENCHMARK(BM_LoadGridFile)
 
 // 100,000 points over 5 curves on the 6000 x 4000 picture, saved as an
 // extended set and opened again through the main window's commands,
-// against a flushed write and a plain read of the same files; the memory
+// against a durable replace and a plain read of the same files; the memory
 // the points added, per point, and a switch of the current curve with its
 // paint.
 QString manyPath() {

@@ -102,9 +102,9 @@ def rows(runs):
     attempt(lambda: ratio_row("Open Project, 6000 × 4000 picture, until painted", "BM_OpenProject",
                               "plain read of its files", 1.3))
     attempt(lambda: ratio_row("Save picture as BMP 6000 × 4000", "BM_SaveBmp",
-                              "flushed write, same write-back", 1.25))
+                              "durable replace, same write-back", 1.25))
     attempt(lambda: ratio_row("Save Project, 6000 × 4000 picture", "BM_SaveProject",
-                              "flushed write of its files", 1.25))
+                              "durable replace of its files", 1.25))
     attempt(lambda: ratio_row("Save picture as JPEG (quality 90) 6000 × 4000", "BM_SaveJpeg",
                               "cjpeg + flush", 1.2))
     attempt(lambda: ratio_row("Start-up until the main window is painted", "BM_StartupUntilShown",
@@ -144,10 +144,10 @@ def rows(runs):
 
     for kind, label in (("Ascii", "ASCII"), ("Excel", "Excel"), ("Word", "Word")):
         attempt(lambda kind=kind, label=label: cpu_row(
-            f"{label} export of a full table", f"BM_Export{kind}", "flushed write", 1.5))
+            f"{label} export of a full table", f"BM_Export{kind}", "durable replace", 1.5))
     for arg, what in ((0, "data table"), (1, "calibration table")):
         attempt(lambda arg=arg, what=what: cpu_row(
-            f"Grid cell file of the {what} saved", f"BM_SaveGridFile/{arg}", "flushed write", 1.5))
+            f"Grid cell file of the {what} saved", f"BM_SaveGridFile/{arg}", "durable replace", 1.5))
         # A plain read of a small file takes microseconds and is no measure of
         # reading a grid; the ratio is shown, the target is the CPU time.
         attempt(lambda arg=arg, what=what: cpu_row(
