@@ -115,6 +115,7 @@ void TForm1::wireEditCommands() {
     connect(&document.dataTable, &StringGrid::selectionChanged, this, ring);
     connect(&document, &WorkDocument::editsChanged, this, ring);
     connect(&document.dataTable, &StringGrid::cellsChanged, this, ring);
+    connect(&document.dataTable, &StringGrid::blockChanged, this, ring);
     connect(Image1, &ImageView::mouseDoubleClicked, this,
             ErrorReport::guarded<Qt::MouseButton, double, double>(
                 [this](Qt::MouseButton button, double x, double y) {

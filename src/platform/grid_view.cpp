@@ -319,6 +319,10 @@ GridTableModel::GridTableModel(StringGrid& grid, QObject* parent)
     connect(&grid_, &StringGrid::cellsChanged, this, [this] {
         emit dataChanged(index(0, 0), index(grid_.RowCount() - 1, grid_.ColCount() - 1));
     });
+    // The view repaints only the part of the block it shows.
+    connect(&grid_, &StringGrid::blockChanged, this, [this](int left, int top, int right, int bottom) {
+        emit dataChanged(index(top, left), index(bottom, right));
+    });
     connect(&grid_, &StringGrid::layoutChanged, this, [this] {
         beginResetModel();
         endResetModel();

@@ -141,7 +141,16 @@ void StringGrid::SetCells(int col, int row, const QString& text) {
     }
     cell.text = text;
     if (batch_ > 0) {
-        batchChanged_ = true;
+        if (!batchChanged_) {
+            batchChanged_ = true;
+            batchLeft_ = batchRight_ = col;
+            batchTop_ = batchBottom_ = row;
+        } else {
+            batchLeft_ = std::min(batchLeft_, col);
+            batchRight_ = std::max(batchRight_, col);
+            batchTop_ = std::min(batchTop_, row);
+            batchBottom_ = std::max(batchBottom_, row);
+        }
         return;
     }
     emit cellChanged(col, row);
@@ -170,7 +179,7 @@ void StringGrid::beginBatch() {
 void StringGrid::endBatch() {
     if (--batch_ == 0 && batchChanged_) {
         batchChanged_ = false;
-        emit cellsChanged();
+        emit blockChanged(batchLeft_, batchTop_, batchRight_, batchBottom_);
     }
 }
 

@@ -132,8 +132,8 @@ public:
     // writes.
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& text);
-    // Between these, texts set tell the views once, at the end, that many
-    // cells changed, rather than once a cell: for rewriting thousands of
+    // Between these, texts set tell the views once, at the end, which block
+    // of cells changed, rather than once a cell: for rewriting thousands of
     // rows. They nest.
     void beginBatch();
     void endBatch();
@@ -246,6 +246,8 @@ signals:
     void cellChanged(int col, int row);
     // The text or the properties of many cells changed at once.
     void cellsChanged();
+    // The texts of cells inside this block changed, in one batch.
+    void blockChanged(int left, int top, int right, int bottom);
     // Column or row counts, or the fixed counts, changed.
     void layoutChanged();
     // Only the row count changed, from `oldCount` to `newCount`: rows were
@@ -285,6 +287,11 @@ private:
     std::vector<TAlignment> colAlignments_;
     int batch_ = 0;
     bool batchChanged_ = false;
+    // The block the batch's changed cells lie in.
+    int batchLeft_ = 0;
+    int batchTop_ = 0;
+    int batchRight_ = 0;
+    int batchBottom_ = 0;
     std::vector<int> rowHeights_;
     int defaultColWidth_ = 64;
     int defaultRowHeight_ = 24;

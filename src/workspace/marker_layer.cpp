@@ -55,23 +55,44 @@ Bitmap MarkerLayer::burnedInto(const Bitmap& base) const {
 
 void MarkerLayer::replace(std::vector<LayerMarker> markers) {
     // Only the markers that differ at their place in the order change the
-    // look; one area covering them all is reported.
-    QRect area;
+    // look. A few changed markers (a delete among a few points) are
+    // reported patch by patch, as they may lie far apart: one area covering
+    // them all would have every tile between them composed again and
+    // painted. Each patch mended looks at every marker, so many changed
+    // markers, or a few among very many, are reported as that one area.
+    constexpr std::size_t kPatchByPatch = 32;
+    constexpr std::size_t kMarkersLookedAt = 20'000;
     const std::size_t common = std::min(markers.size(), drawn_.size());
     std::size_t i = 0;
     while (i < common && markers[i] == drawn_[i]) {
         ++i;
     }
+    std::vector<QRect> patches;
     for (std::size_t j = i; j < drawn_.size(); ++j) {
-        area |= patchArea(drawn_[j].x, drawn_[j].y);
+        patches.push_back(patchArea(drawn_[j].x, drawn_[j].y));
     }
     for (std::size_t j = i; j < markers.size(); ++j) {
-        area |= patchArea(markers[j].x, markers[j].y);
+        patches.push_back(patchArea(markers[j].x, markers[j].y));
     }
     drawn_ = std::move(markers);
-    if (!area.isEmpty() && onChanged) {
-        onChanged(area);
+    if (patches.empty() || !onChanged) {
+        return;
     }
+    if (patches.size() <= kPatchByPatch && patches.size() * drawn_.size() <= kMarkersLookedAt) {
+        std::sort(patches.begin(), patches.end(), [](const QRect& a, const QRect& b) {
+            return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
+        });
+        patches.erase(std::unique(patches.begin(), patches.end()), patches.end());
+        for (const QRect& patch : patches) {
+            onChanged(patch);
+        }
+        return;
+    }
+    QRect area;
+    for (const QRect& patch : patches) {
+        area |= patch;
+    }
+    onChanged(area);
 }
 
 void MarkerLayer::dropCurve(int curve) {

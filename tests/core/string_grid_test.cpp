@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -49,6 +50,39 @@ TEST(StringGridCells, ReadEmptyUntilWrittenAndIgnoreCellsOutsideTheGrid) {
     EXPECT_EQ(g.Cells(0, 1), QString());
     EXPECT_THROW(g.ensureCellProperties(3, 0), std::out_of_range);
     EXPECT_FALSE(g.hasCellProperties(0, 1));
+}
+
+// Texts set in a batch are told once, at its end, as the block that holds
+// the cells that changed (so a view repaints that part alone); cells set to
+// the text they had, or a batch that changes nothing, tell nothing.
+TEST(StringGridCells, ABatchTellsTheBlockOfTheCellsItChanged) {
+    StringGrid g(3, 30);
+    g.SetCells(1, 4, QStringLiteral("same"));
+    std::vector<std::array<int, 4>> blocks;
+    int single = 0;
+    int many = 0;
+    QObject::connect(&g, &StringGrid::blockChanged, [&](int l, int t, int r, int b) {
+        blocks.push_back({l, t, r, b});
+    });
+    QObject::connect(&g, &StringGrid::cellChanged, [&] { ++single; });
+    QObject::connect(&g, &StringGrid::cellsChanged, [&] { ++many; });
+    g.beginBatch();
+    g.SetCells(2, 9, QStringLiteral("a"));
+    g.beginBatch();  // nested: told at the outer end
+    g.SetCells(1, 5, QStringLiteral("b"));
+    g.SetCells(1, 4, QStringLiteral("same"));
+    g.SetCells(2, 12, QStringLiteral("c"));
+    g.endBatch();
+    EXPECT_TRUE(blocks.empty());
+    g.endBatch();
+    ASSERT_EQ(blocks.size(), 1U);
+    EXPECT_EQ(blocks[0], (std::array<int, 4>{1, 5, 2, 12}));
+    g.beginBatch();
+    g.SetCells(1, 4, QStringLiteral("same"));
+    g.endBatch();
+    EXPECT_EQ(blocks.size(), 1U);
+    EXPECT_EQ(single, 0);
+    EXPECT_EQ(many, 0);
 }
 
 TEST(StringGridCells, ResizingKeepsTheCellsThatStayInside) {
