@@ -120,10 +120,10 @@ void MarkedPicture::refresh(const QRect& area) {
     }
     // The markers over the area, in their order, each clipped to it.
     for (const LayerMarker& m : layer_.drawn()) {
-        const QRect patch = MarkerLayer::patchArea(m.x, m.y);
-        if (!patch.intersects(inside)) {
+        if (!MarkerLayer::patchMeets(m.x, m.y, inside)) {
             continue;
         }
+        const QRect patch = MarkerLayer::patchArea(m.x, m.y);
         for (const auto& [index, part] : mended) {
             const QRect clip = patch & part;
             if (!clip.isEmpty()) {
@@ -163,7 +163,15 @@ void MarkedPicture::compose(const QRect& area) {
         return std::binary_search(pending.begin(), pending.end(), index);
     };
     const QRect pictureRect(QPoint(0, 0), size_);
+    // The whole tiles that may be pending: a marker outside `area` but in
+    // one of them is drawn into it too.
+    const QRect tiles = QRect(c0 * kTileSize, r0 * kTileSize, (c1 - c0 + 1) * kTileSize,
+                              (r1 - r0 + 1) * kTileSize) &
+                        pictureRect;
     for (const LayerMarker& m : layer_.drawn()) {
+        if (!MarkerLayer::patchMeets(m.x, m.y, tiles)) {
+            continue;
+        }
         const QRect patch = MarkerLayer::patchArea(m.x, m.y) & pictureRect;
         if (patch.isEmpty()) {
             continue;

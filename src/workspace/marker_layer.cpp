@@ -29,10 +29,10 @@ void paintMarkers(Bitmap& target, QPoint origin, const QRect& area, QSize pictur
     const TColor pen = canvas.PenColor;
     const TColor font = canvas.FontColor;
     for (const LayerMarker& m : markers) {
-        const QRect part = MarkerLayer::patchArea(m.x, m.y) & limit;
-        if (part.isEmpty()) {
+        if (!MarkerLayer::patchMeets(m.x, m.y, limit)) {
             continue;
         }
+        const QRect part = MarkerLayer::patchArea(m.x, m.y) & limit;
         canvas.PenColor = m.color;
         canvas.FontColor = m.color;
         paintMarker(canvas, TRect::fromQRect(part.translated(-origin)), m.x - origin.x(),

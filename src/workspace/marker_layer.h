@@ -47,6 +47,14 @@ public:
     // The area of the picture a marker centred on (x, y) covers: its 25 x 25
     // patch. Nothing of a marker is drawn outside it.
     static QRect patchArea(int x, int y);
+    // Whether that patch meets `area` (not empty): the test a look over
+    // every marker makes for each, kept inline and to four comparisons.
+    static bool patchMeets(int x, int y, const QRect& area) {
+        const int left = x - markers::kCentreInset;
+        const int top = y - markers::kCentreInset;
+        return left <= area.right() && left + markers::kPatchSize > area.left() &&
+               top <= area.bottom() && top + markers::kPatchSize > area.top();
+    }
 
     const std::vector<LayerMarker>& drawn() const { return drawn_; }
     bool empty() const { return drawn_.empty(); }

@@ -229,6 +229,35 @@ INSTANTIATE_TEST_SUITE_P(Pictures, MarkerLayerTest, ::testing::Values(false, tru
 
 // Only the tiles an edit touches are composed again: a marker added far
 // from the others leaves their tiles' copies alone.
+// A tile composed for a part of it shows every marker in it, those outside
+// that part too, when another part of it is shown later.
+TEST(MarkedPictureTest, ATileComposedForAPartOfItHoldsAllItsMarkers) {
+    const Bitmap base = picture(false);
+    Layered layered(base);
+    layered.state.FormCreate();
+    layered.markers().drawCalMarker(40, 40, 1, 0);
+    layered.markers().drawCalMarker(200, 180, 2, 25);
+    layered.shown.invalidate(QRect(0, 0, base.Width(), base.Height()));
+    // Only the far corner of the first tile is shown first.
+    layered.shown.forEachPiece(QRect(240, 240, 8, 8), [](const QRect&, const QImage&, QPoint) {});
+    const Bitmap burned = layered.layer.burnedInto(base);
+    for (const QPoint centre : {QPoint(40, 40), QPoint(200, 180)}) {
+        const QRect patch = MarkerLayer::patchArea(centre.x(), centre.y());
+        int wrong = 0;
+        layered.shown.forEachPiece(patch, [&](const QRect& part, const QImage& image, QPoint at) {
+            for (int y = 0; y < part.height(); ++y) {
+                for (int x = 0; x < part.width(); ++x) {
+                    if (image.pixel(at.x() + x, at.y() + y) !=
+                        burned.image().pixel(part.left() + x, part.top() + y)) {
+                        ++wrong;
+                    }
+                }
+            }
+        });
+        EXPECT_EQ(wrong, 0) << centre.x() << "," << centre.y();
+    }
+}
+
 TEST(MarkedPictureTest, AnEditComposesOnlyTheTilesItTouches) {
     const Bitmap base = picture(false);
     Layered layered(base);
