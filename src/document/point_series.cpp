@@ -155,6 +155,11 @@ void PointSeries::holdRows(std::vector<PointEntry> points, int oldCount) {
                      held ? points[std::size_t(n - 1)].y : QString());
         }
     }
+    // The room the points had is kept: the next capture then appends
+    // without moving every point to new memory.
+    if (points.capacity() < points_.capacity()) {
+        points.reserve(points_.capacity());
+    }
     points_ = std::move(points);
     for (int n = 1; n <= newCount; ++n) {
         document_.state.pointPixels[std::size_t(n)] = points_[std::size_t(n - 1)].pixel;
