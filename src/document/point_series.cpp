@@ -28,13 +28,11 @@ TPoint PointSeries::markerPixel(QPointF exact) {
 }
 
 void PointSeries::writeRow(int n, const QString& x, const QString& y) {
+    // A cell set to the text it holds tells nobody, so a rewrite of many
+    // rows costs the rows that change.
     StringGrid& table = document_.dataTable;
-    if (table.Cells(DataTable::kXCol, n) != x) {
-        table.SetCells(DataTable::kXCol, n, x);
-    }
-    if (table.Cells(DataTable::kYCol, n) != y) {
-        table.SetCells(DataTable::kYCol, n, y);
-    }
+    table.SetCells(DataTable::kXCol, n, x);
+    table.SetCells(DataTable::kYCol, n, y);
 }
 
 void PointSeries::storeCount() {
