@@ -129,7 +129,10 @@ public:
                           model_.isFixed(col, row),
                           contains(grid_.Selection(), col, row)};
         auto found = cache_.constFind(key);
-        if (found == cache_.constEnd() && !seen_.contains(key)) {
+        // At a pixel ratio other than 1 a cell drawn straight and one
+        // copied from its picture differ at their edges: there every cell
+        // is drawn into its picture first.
+        if (found == cache_.constEnd() && context.ratio == 1.0 && !seen_.contains(key)) {
             if (seen_.size() >= kMaxCachedCells) {
                 seen_.clear();
             }

@@ -270,7 +270,8 @@ TEST_F(GridViewTest, RedrawnCellsMatchAFreshView) {
 // A text the view has not drawn before (a capture's new values) is drawn
 // straight as one line of text, not through a cached picture; it looks
 // exactly as the same cell drawn again from its picture, in every
-// alignment, selected or not, in a fixed cell and elided.
+// alignment, selected or not, in a fixed cell and elided (and at a pixel
+// ratio other than 1, where every cell goes through its picture).
 TEST_F(GridViewTest, ANewTextLooksAsTheSameCellDrawnAgain) {
     window->resize(400, 700);
     view->setFixedSize(300, 300);
@@ -288,7 +289,12 @@ TEST_F(GridViewTest, ANewTextLooksAsTheSameCellDrawnAgain) {
     grid().SelectRows(3, 1);
     const int before = view->cellsDrawnStraight();
     const QImage first = view->viewport()->grab().toImage();
-    EXPECT_GE(view->cellsDrawnStraight(), before + 12);
+    // At a pixel ratio other than 1 every cell goes through its picture.
+    if (view->viewport()->devicePixelRatioF() == 1.0) {
+        EXPECT_GE(view->cellsDrawnStraight(), before + 12);
+    } else {
+        EXPECT_EQ(view->cellsDrawnStraight(), before);
+    }
     const QImage again = view->viewport()->grab().toImage();
     const QImage third = view->viewport()->grab().toImage();
     ASSERT_EQ(first.size(), again.size());
