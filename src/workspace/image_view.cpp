@@ -17,6 +17,8 @@ namespace {
 
 // The ring around a selected row's marker, on screen.
 constexpr double kMarkRadius = 11.0;
+const QColor kRingColour(255, 140, 0);
+constexpr double kRingWidth = 2.0;
 
 // At 1:1 a part of the view up to this size is painted row by row.
 constexpr qint64 kRowsPatchPixels = 128 * 128;
@@ -138,15 +140,26 @@ void ImageView::paintEvent(QPaintEvent* event) {
     // The selected rows' markers, ringed over the picture.
     painter.setClipping(false);
     if (!marks_.empty()) {
+        // At a pixel ratio of 1 each ring is a copy of its picture; on a
+        // screen of finer pixels it is stroked there, at their resolution.
+        const bool copied = painter.device()->devicePixelRatio() == 1.0;
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(kRingColour, kRingWidth));
+        painter.setBrush(Qt::NoBrush);
         for (const QPoint& p : marks_) {
             const QRectF ring = markRect(p);
-            if (area.intersects(ring.toAlignedRect())) {
+            if (!area.intersects(ring.toAlignedRect())) {
+                continue;
+            }
+            if (copied) {
                 const QPointF centre = ring.center();
                 const QPointF whole(std::floor(centre.x()), std::floor(centre.y()));
-                painter.drawImage(whole - QPointF(kMarkRadius + 1, kMarkRadius + 1),
-                                  ringImage(centre - whole));
+                painter.drawImage(whole - QPointF(kMarkRadius + 1, kMarkRadius + 1), ringImage(centre - whole));
+            } else {
+                painter.drawEllipse(ring.adjusted(2, 2, -2, -2));
             }
         }
+        painter.setRenderHint(QPainter::Antialiasing, false);
     }
     // What lies beyond the picture shows the window's background. Zoomed out
     // by a factor that puts the picture's edge inside a screen pixel, that
@@ -279,9 +292,9 @@ const QImage& ImageView::ringImage(QPointF fraction) {
     // An antialiased stroke costs far more than a copy of its pixels, and
     // a ring looks the same wherever its centre falls within a pixel: one
     // picture per fraction (at 1:1 and whole zooms, one or two in all).
-    for (const auto& [at, ring] : rings_) {
-        if (at == fraction) {
-            return ring;
+    for (const Ring& r : rings_) {
+        if (r.fraction == fraction) {
+            return r.image;
         }
     }
     if (rings_.size() >= kMaxRings) {
@@ -292,13 +305,13 @@ const QImage& ImageView::ringImage(QPointF fraction) {
     ring.fill(Qt::transparent);
     QPainter painter(&ring);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(QColor(255, 140, 0), 2.0));
+    painter.setPen(QPen(kRingColour, kRingWidth));
     painter.setBrush(Qt::NoBrush);
     const QPointF centre = QPointF(kMarkRadius + 1, kMarkRadius + 1) + fraction;
     painter.drawEllipse(centre, kMarkRadius - 2, kMarkRadius - 2);
     painter.end();
-    rings_.emplace_back(fraction, std::move(ring));
-    return rings_.back().second;
+    rings_.push_back({fraction, std::move(ring)});
+    return rings_.back().image;
 }
 
 void ImageView::setMarks(std::vector<QPoint> pixels) {

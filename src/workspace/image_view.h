@@ -108,7 +108,11 @@ private:
     QImage highlight_;
     std::vector<QPoint> marks_;
     static constexpr std::size_t kMaxRings = 16;
-    std::vector<std::pair<QPointF, QImage>> rings_;
+    struct Ring {
+        QPointF fraction;
+        QImage image;
+    };
+    std::vector<Ring> rings_;
     ViewMapping mapping_;
     QSize pictureSize_;
     QPoint pointer_;
