@@ -164,7 +164,17 @@ def main():
                                           "^Grafelto$").split()[0]
                 display.xdo("windowactivate", "--sync", main_window)
                 display.xdo("key", "ctrl+o")
-                display.xdo("search", "--sync", "--onlyvisible", "--name", "^Open Image File$")
+                dialog = display.xdo("search", "--sync", "--onlyvisible", "--name",
+                                     "^Open Image File$").split()[0]
+                # The name goes into the dialog's File name box: it has
+                # the keyboard only once the dialog is active, and a dialog
+                # that opens in the folder of the last open starts with its
+                # list of files focused (typing there only searches the
+                # list, and the Return changes nothing). Alt+N is the box's
+                # own shortcut.
+                display.xdo("windowactivate", "--sync", dialog)
+                display.timer("quiet", "300")
+                display.xdo("key", "alt+n")
                 display.timer("quiet", "300")
                 display.xdo("type", "--delay", "1", picture)
                 display.timer("quiet", "500")
@@ -179,13 +189,17 @@ def main():
 
         opens, djpegs, added = [], [], []
         for i in range(repetitions):
-            # A key now and then reaches the dialog before it takes the
-            # keyboard: that repetition is started once more.
-            try:
-                ms, grew = open_once()
-            except Failure as e:
-                print(f"outside: open again ({e})", file=sys.stderr)
-                ms, grew = open_once()
+            # Now and then (one start in four or five on this machine) the
+            # Return changes nothing on the screen: that repetition is
+            # started again, up to three times in all.
+            for attempt in range(3):
+                try:
+                    ms, grew = open_once()
+                    break
+                except Failure as e:
+                    if attempt == 2:
+                        raise
+                    print(f"outside: open again ({e})", file=sys.stderr)
             (reference,) = display.timer("run", "--", "djpeg", "-outfile", "/dev/null", picture)
             opens.append(float(ms))
             djpegs.append(float(reference))
