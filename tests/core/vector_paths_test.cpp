@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/work_document_fixture.h"
 #include "document/image_commands.h"
@@ -28,27 +29,37 @@ void drawChart(QPainter& painter) {
     painter.drawPolyline(kLine.data(), int(kLine.size()));
 }
 
+// A one-page PDF of `size` points, or an SVG of `size` units at 72 per
+// inch, with `draw` painted on it.
+void writePdfPage(const QString& path, QSizeF size, const std::function<void(QPainter&)>& draw) {
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(size, QPageSize::Point));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    draw(painter);
+}
+
+void writeSvgPage(const QString& path, QSize size, const std::function<void(QPainter&)>& draw) {
+    QSvgGenerator generator;
+    generator.setFileName(path);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setResolution(72);
+    QPainter painter(&generator);
+    draw(painter);
+}
+
 class VectorPathsTest : public WorkDocumentTest {
 protected:
     QString writePdf() {
         QString path = folder.file(QStringLiteral("chart.pdf"));
-        QPdfWriter writer(path);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QSizeF(300, 260), QPageSize::Point));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        drawChart(painter);
+        writePdfPage(path, QSizeF(300, 260), drawChart);
         return path;
     }
     QString writeSvg() {
         QString path = folder.file(QStringLiteral("chart.svg"));
-        QSvgGenerator generator;
-        generator.setFileName(path);
-        generator.setSize(QSize(300, 260));
-        generator.setViewBox(QRect(0, 0, 300, 260));
-        generator.setResolution(72);
-        QPainter painter(&generator);
-        drawChart(painter);
+        writeSvgPage(path, QSize(300, 260), drawChart);
         return path;
     }
     // The path of the recorded content that runs through the most of the
@@ -177,14 +188,7 @@ TEST(VectorExtraction, ReadsTheCurveFromItsPath) {
     ScopedDialogs dialogs;
     ScopedWorkingFolder folder;
     const QString path = folder.file(QStringLiteral("chart.svg"));
-    {
-        QSvgGenerator generator;
-        generator.setFileName(path);
-        generator.setSize(QSize(300, 260));
-        generator.setViewBox(QRect(0, 0, 300, 260));
-        QPainter painter(&generator);
-        drawChart(painter);
-    }
+    writeSvgPage(path, QSize(300, 260), drawChart);
     WorkSession work;
     dialogs->fillForm({QStringLiteral("150")});
     work.images.FileOpen1Accept(path);
@@ -360,19 +364,9 @@ TEST(VectorText, DetectAxesReadsAPagesLabelsFromItsWords) {
             const QString path =
                 folder.file(pdf ? QStringLiteral("tiny.pdf") : QStringLiteral("tiny.svg"));
             if (pdf) {
-                QPdfWriter writer(path);
-                writer.setResolution(72);
-                writer.setPageSize(QPageSize(QSizeF(300, 200), QPageSize::Point));
-                writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-                QPainter painter(&writer);
-                draw(painter);
+                writePdfPage(path, QSizeF(300, 200), draw);
             } else {
-                QSvgGenerator generator;
-                generator.setFileName(path);
-                generator.setSize(QSize(300, 200));
-                generator.setViewBox(QRect(0, 0, 300, 200));
-                QPainter painter(&generator);
-                draw(painter);
+                writeSvgPage(path, QSize(300, 200), draw);
             }
             WorkSession work;
             dialogs->fillForm({QString::fromLatin1(resolution)});
