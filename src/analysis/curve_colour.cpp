@@ -41,6 +41,12 @@ constexpr float kMinChromaShare = 0.25f;
 // How far past the picked colour, along the line from the paper, a pixel may
 // lie and still be the curve's.
 constexpr float kMaxOvershoot = 1.5f;
+// A pixel's chroma points within this angle of the curve's: JPEG smears a
+// thin line's chroma into its neighbours and weakens it, but turns it
+// little, while another colour's line keeps its own hue.
+constexpr float kMaxHueTurnCosine = 0.5f;  // 60 degrees
+// Chroma weaker than this (JPEG's noise) has no hue to judge.
+constexpr float kHueNoise = 5.0f;
 // Below this coverage a pixel's chroma is too faint to judge by.
 constexpr float kJudgedCoverage = 0.15f;
 
@@ -99,6 +105,11 @@ CurveColour::Judgement CurveColour::judgeOver(const Basis& basis, QRgb p) {
         hueB = q.cb - along * d.cb;
         hueR = q.cr - along * d.cr;
         out.keepsHue = alpha < kJudgedCoverage || along >= kMinChromaShare * alpha;
+        const float chroma2 = q.cb * q.cb + q.cr * q.cr;
+        if (out.keepsHue && alpha >= kJudgedCoverage && chroma2 >= kHueNoise * kHueNoise) {
+            out.keepsHue = q.cb * d.cb + q.cr * d.cr >=
+                           kMaxHueTurnCosine * std::sqrt(chroma2 * basis.chroma2);
+        }
     } else {
         hueB = q.cb - alpha * d.cb;
         hueR = q.cr - alpha * d.cr;

@@ -21,6 +21,10 @@ TEST(CurveColourTest, TakesTheCurvesBlendsAndNoOtherColours) {
     const TColor blue = makeColor(0, 128, 255);
     const TColor black = makeColor(0, 0, 0);
     const TColor grey = makeColor(128, 128, 128);
+    // A 1 px green line as a JPEG gives it back: its chroma weakened, so a
+    // neighbouring blue line's pixels, also faded, lie as close to its
+    // blends as its own; their hue still turns away from it.
+    const TColor fadedGreen = makeColor(149, 172, 156);
     struct Case {
         const char* name;
         TColor curve;
@@ -40,6 +44,8 @@ TEST(CurveColourTest, TakesTheCurvesBlendsAndNoOtherColours) {
         {"a blue pixel for a black curve", black, qRgb(0, 128, 255), 0.0f},
         {"darker than a grey curve", grey, qRgb(0, 0, 0), 0.0f},
         {"the paper", blue, qRgb(255, 255, 255), 0.0f},
+        {"a faded green's blend", fadedGreen, blend(fadedGreen, clWhite, 0.6), 0.6f},
+        {"a faded blue line for a faded green", fadedGreen, qRgb(163, 180, 206), 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
