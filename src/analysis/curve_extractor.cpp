@@ -219,6 +219,35 @@ public:
     int width() const { return w_; }
     int height() const { return h_; }
 
+    // Whether the line origin + t·dir runs along a grid line or the frame:
+    // a vertical line down a column that holds one, or a horizontal line
+    // along such a row.
+    bool alongStructure(QPointF origin, QPointF dir) const {
+        constexpr double kStraight = 1e-9;
+        if (std::abs(dir.x()) < kStraight) {
+            const int i = int(std::floor(origin.x() + 0.5));
+            return i >= 0 && i < w_ && structures_.column(i).has_value();
+        }
+        if (std::abs(dir.y()) < kStraight) {
+            const int j = int(std::floor(origin.y() + 0.5));
+            return j >= 0 && j < h_ && structures_.row(j).has_value();
+        }
+        return false;
+    }
+
+    // Whether p lies within a pixel of a grid line or the frame.
+    bool nearStructure(QPointF p) const {
+        const int i = int(std::floor(p.x() + 0.5));
+        const int j = int(std::floor(p.y() + 0.5));
+        for (int k = -1; k <= 1; ++k) {
+            if ((j + k >= 0 && j + k < h_ && structures_.row(j + k)) ||
+                (i + k >= 0 && i + k < w_ && structures_.column(i + k))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
 private:
     PixelReader reader_;
     int w_;
@@ -322,12 +351,26 @@ constexpr double kMaxSteepness = 4.0;
 // for the unevenness of thin lines). Where two curves run together it is
 // nearly twice as thick.
 constexpr double kMaxThicknessGrowth = 1.35;
+// A run on a grid line less than this share of the curve's thickness is no
+// cut across the curve: it is a pixel of the line that a JPEG tinted with
+// the colour of a curve lying hidden under another one there.
+constexpr double kMinThicknessShare = 0.4;
+// A first reading may be a cut along a steep part: the curve's thickness is
+// known once this many have been taken.
+constexpr std::size_t kThicknessKnown = 3;
 
 // The cut across the curve reaches this far beyond its thickness, and may
 // move the point along the line by at most this much.
 constexpr double kSectionReach = 3.0;
 constexpr double kMaxSectionShift = 1.5;
 constexpr double kThicknessSlack = 0.3;
+// Beside a grid line the cut across the curve takes in the line's pixels
+// too, which a JPEG tints with the curve's colour: a little more thickness
+// is allowed there.
+constexpr double kBesideStructureSlack = 0.5;
+// How near the crossing on a grid line must lie to where the curve's
+// crossing beside it puts it, in pixels.
+constexpr double kSideAgreement = 1.0;
 
 class LineTracer {
 public:
@@ -668,28 +711,15 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
         }
     }
 
-    const auto trace = [&](std::size_t i, Track& track) {
-        const Line& line = lines[i];
-        if (!line.valid) {
-            return;
-        }
-        double predicted = 0.0;
-        double gate = kGate;
-        if (track.empty()) {
-            predicted =
-                (start.x() - line.origin.x()) * dir.x() + (start.y() - line.origin.y()) * dir.y();
-            gate += kMaxSteepness * std::abs(across(line.origin) - across(start));
-        } else {
-            const double signedSteps = double(int(i) - track.last().index);
-            const double steps = std::abs(signedSteps);
-            if (const std::optional<double> slope = track.slope()) {
-                predicted = track.last().t + *slope * signedSteps;
-                gate += 0.5 * std::abs(*slope) * steps + kMaxBend * spacing * steps;
-            } else {
-                predicted = track.last().t;
-                gate += kMaxSteepness * spacing * steps;
-            }
-        }
+    // Where the curve crosses `line` (the line of X value i) near the
+    // predicted position, and its thickness there.
+    struct Crossing {
+        double t = 0.0;
+        double thickness = 0.0;
+    };
+    const auto locate = [&](const Line& line, std::size_t i, double predicted, double gate,
+                            const Track& track,
+                            double extraSlack = 0.0) -> std::optional<Crossing> {
         // Only the part of the line near the prediction is looked at, so
         // that an X costs what the curve near the track costs, not what the
         // whole line across the picture does. A run that reaches the edge
@@ -698,7 +728,7 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
         double w0 = std::max(line.t0, predicted - gate - kPad);
         double w1 = std::min(line.t1, predicted + gate + kPad);
         if (w0 > w1) {
-            return;
+            return std::nullopt;
         }
         std::vector<Run> runs = tracer.runs(line.origin, dir, w0, w1, line.t0);
         for (double grow = kPad; !runs.empty(); grow *= 2.0) {
@@ -727,17 +757,17 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
             }
         }
         if (best == runs.size()) {
-            return;
+            return std::nullopt;
         }
         const double bestDist = runs[best].distanceTo(predicted);
         if (bestDist > gate) {
-            return;
+            return std::nullopt;
         }
         // Another run about as near: the curve meets another of its colour.
         if (second != runs.size()) {
             const double secondDist = runs[second].distanceTo(predicted);
             if (secondDist <= gate && secondDist < 2.0 * bestDist + 4.0) {
-                return;
+                return std::nullopt;
             }
         }
         double lo = w0;
@@ -751,7 +781,7 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
         const std::optional<LineTracer::Centre> centre =
             tracer.centre(line.origin, dir, runs[best], lo, hi);
         if (!centre) {
-            return;
+            return std::nullopt;
         }
         // The point and the curve's thickness from a cut across the curve
         // where it shows its direction; else from the cut along the line,
@@ -776,13 +806,116 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
         // Much more of the colour than a moment ago: the curve runs into
         // another one, and the centre would lie between the two.
         if (!track.empty() &&
-            thickness > kMaxThicknessGrowth * track.thickness + kThicknessSlack) {
+            thickness > kMaxThicknessGrowth * track.thickness + kThicknessSlack + extraSlack) {
+            return std::nullopt;
+        }
+        if (track.recent.size() >= kThicknessKnown &&
+            thickness < kMinThicknessShare * track.thickness &&
+            field.nearStructure(line.origin + t * dir)) {
+            return std::nullopt;
+        }
+        return Crossing{t, thickness};
+    };
+
+    // Pixels across per X index at X value i, signed, from a neighbouring
+    // line; 0 when there is none.
+    const auto acrossPerIndex = [&](std::size_t i) {
+        if (i + 1 < n && lines[i].valid && lines[i + 1].valid) {
+            return across(lines[i + 1].origin) - across(lines[i].origin);
+        }
+        if (i > 0 && lines[i].valid && lines[i - 1].valid) {
+            return across(lines[i].origin) - across(lines[i - 1].origin);
+        }
+        return 0.0;
+    };
+
+    // Along a grid line the picture's pixels are the line's as much as the
+    // curve's, and in a JPEG the two colours come close: the curve is read
+    // on the lines one pixel to either side instead, and its crossing here
+    // is the mean of the two.
+    const auto besideStructure = [&](const Line& line, std::size_t i, double predicted,
+                                     double gate, const Track& track,
+                                     int& sidesFound,
+                                     double& fromOneSide) -> std::optional<Crossing> {
+        sidesFound = 0;
+        const double perIndex = acrossPerIndex(i);
+        if (!(std::abs(perIndex) > 1e-9) || !std::isfinite(perIndex)) {
+            return std::nullopt;
+        }
+        const double slope = track.slope().value_or(0.0);
+        Crossing sum;
+        for (const double side : {-1.0, 1.0}) {
+            Line beside = line;
+            beside.origin += side * normal;
+            if (!LineTracer::clip(beside.origin, dir, picture_.width(), picture_.height(),
+                                  beside.t0, beside.t1) ||
+                field.alongStructure(beside.origin, dir)) {
+                return std::nullopt;
+            }
+            const std::optional<Crossing> got = locate(beside, i, predicted + slope * side / perIndex,
+                                                       gate, track, kBesideStructureSlack);
+            if (!got) {
+                continue;
+            }
+            ++sidesFound;
+            fromOneSide = got->t;
+            sum.t += 0.5 * got->t;
+            sum.thickness += 0.5 * got->thickness;
+        }
+        if (sidesFound < 2) {
+            return std::nullopt;
+        }
+        return sum;
+    };
+
+    const auto trace = [&](std::size_t i, Track& track) {
+        const Line& line = lines[i];
+        if (!line.valid) {
             return;
         }
-        found[i] = t;
-        thicknesses[i] = thickness;
-        track.add({int(i), t, thickness});
-        track.learnThickness(thickness);
+        double predicted = 0.0;
+        double gate = kGate;
+        if (track.empty()) {
+            predicted =
+                (start.x() - line.origin.x()) * dir.x() + (start.y() - line.origin.y()) * dir.y();
+            gate += kMaxSteepness * std::abs(across(line.origin) - across(start));
+        } else {
+            const double signedSteps = double(int(i) - track.last().index);
+            const double steps = std::abs(signedSteps);
+            if (const std::optional<double> slope = track.slope()) {
+                predicted = track.last().t + *slope * signedSteps;
+                gate += 0.5 * std::abs(*slope) * steps + kMaxBend * spacing * steps;
+            } else {
+                predicted = track.last().t;
+                gate += kMaxSteepness * spacing * steps;
+            }
+        }
+        std::optional<Crossing> crossing;
+        int sidesFound = 0;
+        double fromOneSide = 0.0;
+        if (field.alongStructure(line.origin, dir)) {
+            crossing = besideStructure(line, i, predicted, gate, track, sidesFound, fromOneSide);
+        }
+        if (!crossing) {
+            crossing = locate(line, i, predicted, gate, track);
+            // When the curve shows on one side of the grid line only, the
+            // line's own pixels must put it where that side does: else it
+            // ends there, or meets another curve, and a speck on the line
+            // is no crossing.
+            // The curve moves along the line by its slope per pixel across.
+            const double allowed =
+                kSideAgreement + std::abs(track.slope().value_or(0.0) / acrossPerIndex(i));
+            if (crossing && sidesFound == 1 && std::abs(crossing->t - fromOneSide) > allowed) {
+                crossing.reset();
+            }
+        }
+        if (!crossing) {
+            return;
+        }
+        found[i] = crossing->t;
+        thicknesses[i] = crossing->thickness;
+        track.add({int(i), crossing->t, crossing->thickness});
+        track.learnThickness(crossing->thickness);
     };
 
     // Progress in steps of X values done, and a stop when asked.

@@ -25,10 +25,10 @@ struct ChartCase {
     std::size_t curve;
     double clickX;  // where on the curve the user clicks
     // Whether every sample lies within a pixel and every X is found away
-    // from crossings. Not yet so through a JPEG: where two curves merge there
-    // the chroma smear makes their colours alike and the track may take a
-    // few samples on the other curve, and a thin line loses a few X where it
-    // crosses a dotted grid line.
+    // from crossings. Not yet so through a JPEG for every curve: a thin
+    // line whose chroma the JPEG took loses a few X where it crosses a grid
+    // line, and beside a merge with another curve a sample may lie up to
+    // 1.2 px off.
     bool held = true;
 };
 
@@ -86,15 +86,16 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
                   "touching, solid grid, JPEG 75"}}};
             const double clicks[3] = {3.3, 8.0, 1.5};
             for (std::size_t c = 0; c < 3; ++c) {
+                // Through the JPEG the wave holds; the line and the touching
+                // curve not yet.
                 cases.push_back({names[quality == 0 ? 0 : 1][grid == Grid::Dotted ? 0 : 1][c],
-                                 chart, quality, c, clicks[c],
-                                 quality == 0});
+                                 chart, quality, c, clicks[c], quality == 0 || c == 0});
             }
         }
         cases.push_back({quality == 0 ? "steep step" : "steep step, JPEG 75", plotted::steepStep(),
                          quality, 0, 2.0, quality == 0});
         cases.push_back({quality == 0 ? "touching the frame" : "touching the frame, JPEG 75",
-                         plotted::touchingTheFrame(), quality, 0, 2.5, quality == 0});
+                         plotted::touchingTheFrame(), quality, 0, 2.5, true});
     }
     for (const ChartCase& c : cases) {
         SCOPED_TRACE(c.name);
