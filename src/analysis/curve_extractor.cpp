@@ -282,6 +282,8 @@ struct Track {
     };
     static constexpr int kBaseline = 4;
     std::vector<Point> points;  // the latest last, at most kBaseline + 1
+    // The slope the curve showed at the first point, for the second.
+    std::optional<double> seedSlope;
 
     bool empty() const { return points.empty(); }
     const Point& last() const { return points.back(); }
@@ -474,9 +476,10 @@ public:
         double t = 0.0;          // where the centre line meets the line
         double thickness = 0.0;  // across the curve, in pixels
     };
-    std::optional<Section> crossSection(QPointF origin, QPointF dir, double t,
-                                        double radius) const {
-        const QPointF p = origin + t * dir;
+    // The curve's direction at p, a unit vector, from the spread of its
+    // coverage within `radius` pixels; nothing when no direction stands out
+    // (a blob, a crossing).
+    std::optional<QPointF> direction(QPointF p, double radius) const {
         const int i0 = std::max(0, int(std::floor(p.x() - radius)));
         const int i1 = std::min(field_.width() - 1, int(std::ceil(p.x() + radius)));
         const int j0 = std::max(0, int(std::floor(p.y() - radius)));
@@ -520,7 +523,17 @@ public:
             return std::nullopt;
         }
         const double angle = 0.5 * std::atan2(2.0 * cxy, cxx - cyy);
-        const QPointF along(std::cos(angle), std::sin(angle));
+        return QPointF(std::cos(angle), std::sin(angle));
+    }
+
+    std::optional<Section> crossSection(QPointF origin, QPointF dir, double t,
+                                        double radius) const {
+        const QPointF p = origin + t * dir;
+        const std::optional<QPointF> found = direction(p, radius);
+        if (!found) {
+            return std::nullopt;
+        }
+        const QPointF along = *found;
         const QPointF across(-along.y(), along.x());
         // Where the curve runs nearly along the line, the meeting point is
         // ill defined.
@@ -711,11 +724,41 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
         }
     }
 
+    // Pixels across per X index at X value i, signed, from a neighbouring
+    // line; 0 when there is none.
+    const auto acrossPerIndex = [&](std::size_t i) {
+        if (i + 1 < n && lines[i].valid && lines[i + 1].valid) {
+            return across(lines[i + 1].origin) - across(lines[i].origin);
+        }
+        if (i > 0 && lines[i].valid && lines[i - 1].valid) {
+            return across(lines[i].origin) - across(lines[i - 1].origin);
+        }
+        return 0.0;
+    };
+
+    // The change of t per X index that the curve's direction at p shows:
+    // nothing where it shows none, or runs nearly along the lines.
+    const auto slopeAt = [&](QPointF p, double radius, std::size_t i) -> std::optional<double> {
+        const std::optional<QPointF> along = tracer.direction(p, radius);
+        if (!along) {
+            return std::nullopt;
+        }
+        constexpr double kMinAcross = 0.1;
+        const double alongAcross = QPointF::dotProduct(*along, normal);
+        if (std::abs(alongAcross) < kMinAcross) {
+            return std::nullopt;
+        }
+        return QPointF::dotProduct(*along, dir) / alongAcross * acrossPerIndex(i);
+    };
+
     // Where the curve crosses `line` (the line of X value i) near the
     // predicted position, and its thickness there.
     struct Crossing {
         double t = 0.0;
         double thickness = 0.0;
+        // At a track's first point: the change of t per X index that the
+        // curve's direction there shows, when it shows one.
+        std::optional<double> slope;
     };
     const auto locate = [&](const Line& line, std::size_t i, double predicted, double gate,
                             const Track& track,
@@ -792,14 +835,21 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
         const double radius = kSectionReach + (track.thickness > 0.0 ? track.thickness : 1.0);
         const std::optional<LineTracer::Section> section =
             tracer.crossSection(line.origin, dir, centre->t, radius);
+        std::optional<double> slope;
+        if (track.empty()) {
+            slope = slopeAt(line.origin + centre->t * dir, radius, i);
+        }
         if (section && std::abs(section->t - centre->t) <= kMaxSectionShift) {
             t = section->t;
             thickness = section->thickness;
-        } else if (!track.empty() && spacing > 0.0) {
-            // The slope the curve came with: a centre pulled aside by another
-            // curve must not make its own run look thin.
-            const double perIndex = track.lastSlope().value_or((centre->t - track.last().t) /
-                                                               double(int(i) - track.last().index));
+        } else if (spacing > 0.0 && (!track.empty() || slope)) {
+            // The slope the curve came with (or, at the first point, the one
+            // its direction shows): a centre pulled aside by another curve
+            // must not make its own run look thin.
+            const double perIndex =
+                track.empty() ? *slope
+                              : track.lastSlope().value_or((centre->t - track.last().t) /
+                                                           double(int(i) - track.last().index));
             const double rise = perIndex / spacing;
             thickness /= std::sqrt(1.0 + rise * rise);
         }
@@ -814,19 +864,7 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
             field.nearStructure(line.origin + t * dir)) {
             return std::nullopt;
         }
-        return Crossing{t, thickness};
-    };
-
-    // Pixels across per X index at X value i, signed, from a neighbouring
-    // line; 0 when there is none.
-    const auto acrossPerIndex = [&](std::size_t i) {
-        if (i + 1 < n && lines[i].valid && lines[i + 1].valid) {
-            return across(lines[i + 1].origin) - across(lines[i].origin);
-        }
-        if (i > 0 && lines[i].valid && lines[i - 1].valid) {
-            return across(lines[i].origin) - across(lines[i - 1].origin);
-        }
-        return 0.0;
+        return Crossing{t, thickness, slope};
     };
 
     // Along a grid line the picture's pixels are the line's as much as the
@@ -885,6 +923,12 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
             if (const std::optional<double> slope = track.slope()) {
                 predicted = track.last().t + *slope * signedSteps;
                 gate += 0.5 * std::abs(*slope) * steps + kMaxBend * spacing * steps;
+            } else if (track.seedSlope) {
+                // One point so far: it goes the way the curve ran there,
+                // which may be steep, and the allowance stays as wide as
+                // without it.
+                predicted = track.last().t + *track.seedSlope * signedSteps;
+                gate += 0.5 * std::abs(*track.seedSlope) * steps + kMaxSteepness * spacing * steps;
             } else {
                 predicted = track.last().t;
                 gate += kMaxSteepness * spacing * steps;
@@ -912,6 +956,9 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
         if (!crossing) {
             return;
         }
+        if (track.empty()) {
+            track.seedSlope = crossing->slope;
+        }
         found[i] = crossing->t;
         thicknesses[i] = crossing->thickness;
         track.add({int(i), crossing->t, crossing->thickness});
@@ -936,6 +983,7 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
     // Backwards from the start, beginning with the first points the forward
     // pass took.
     Track backward;
+    backward.seedSlope = forward.seedSlope;
     for (std::size_t i = first; i < n && i <= first + std::size_t(Track::kBaseline); ++i) {
         if (found[i]) {
             backward.points.insert(backward.points.begin(), {int(i), *found[i], thicknesses[i]});

@@ -94,6 +94,11 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
         }
         cases.push_back({quality == 0 ? "steep step" : "steep step, JPEG 75", plotted::steepStep(),
                          quality, 0, 2.0, quality == 0});
+        // Clicked where it falls 8 px a column: the first point already
+        // shows which way the curve runs.
+        cases.push_back({quality == 0 ? "steep step, clicked on its steep part"
+                                      : "steep step, clicked on its steep part, JPEG 75",
+                         plotted::steepStep(), quality, 0, 5.0, quality == 0});
         cases.push_back({quality == 0 ? "touching the frame" : "touching the frame, JPEG 75",
                          plotted::touchingTheFrame(), quality, 0, 2.5, true});
     }
