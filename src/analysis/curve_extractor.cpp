@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "analysis/curve_colour.h"
@@ -1204,12 +1205,19 @@ QImage curveMatchMask(const QImage& picture, TColor colour, TColor paper, double
         return mask;
     }
     // A chart is mostly runs of one colour (the paper above all): a pixel
-    // like the one before it takes its answer.
+    // like the one before it takes its answer, and a row like the one above
+    // (paper crossed by the same grid lines) takes that row's answers.
     const PixelReader reader(picture);
     const bool bgr = format == QImage::Format_BGR888;
+    const auto rowBytes = std::size_t(w) * std::size_t(picture.depth() / 8);
+    const bool wholeBytes = picture.depth() % 8 == 0;
     for (int y = 0; y < picture.height(); ++y) {
         uchar* out = mask.scanLine(y);
         const uchar* in = picture.constScanLine(y);
+        if (y > 0 && wholeBytes && std::memcmp(in, picture.constScanLine(y - 1), rowBytes) == 0) {
+            std::memcpy(out, mask.constScanLine(y - 1), std::size_t(w));
+            continue;
+        }
         QRgb last = 0;
         uchar answer = 0;
         bool known = false;

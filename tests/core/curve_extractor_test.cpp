@@ -384,6 +384,15 @@ TEST(CurveExtractorTest, MasksThePixelsWithinTheTolerance) {
             source.setPixel(x, y, qRgb(4 * x, 32 * y, (x * y) % 256));
         }
     }
+    // Rows like the one above take its answers: rows 2 and 3 repeat row 1,
+    // and row 5 repeats row 4 but for its last pixel, which is the curve's.
+    for (int y : {2, 3, 5}) {
+        for (int x = 0; x < source.width(); ++x) {
+            source.setPixel(x, y, source.pixel(x, y == 5 ? 4 : 1));
+        }
+    }
+    source.setPixel(63, 4, qRgb(0, 255, 255));
+    source.setPixel(63, 5, qRgb(100, 100, 20));
     const TColor colour = makeColor(100, 100, 20);
     const QRgb highlight = qRgba(255, 0, 255, 160);
     for (QImage::Format format :
