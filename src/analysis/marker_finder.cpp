@@ -220,6 +220,59 @@ std::vector<QPointF> part(const Patch& patch, int count) {
     return centres;
 }
 
+// Whether a line of text starts just right of a marker centred at `centre`,
+// `size` across, as a legend writes a series' name beside its marker: dark
+// grey ink, not of the marker's colour, within a short reach of its right
+// edge, in at least three runs of columns (glyphs), in the rows the marker
+// spans. A grid line, the frame or another marker is one run.
+bool textBeside(const PixelReader& reader, const CurveColour& colour, const QRect& area,
+                QPointF centre, QSize size) {
+    constexpr int kDarkest = 140;  // luminance of text ink at most
+    constexpr int kGreyChroma = 60;
+    constexpr int kMinGlyphs = 3;
+    constexpr int kGlyphGap = 8;  // a wider pause ends the text
+    const int half = std::max(size.height() / 2 + 2, 6);
+    const int cy = int(std::lround(centre.y()));
+    const int from = int(std::lround(centre.x() + size.width() / 2.0)) + 2;
+    const int reach = std::max(16, 2 * size.width());
+    const auto inkColumn = [&](int x) {
+        for (int y = cy - half; y <= cy + half; ++y) {
+            if (!area.contains(x, y)) {
+                continue;
+            }
+            const QRgb p = reader.at(x, y);
+            const int r = qRed(p);
+            const int g = qGreen(p);
+            const int b = qBlue(p);
+            if ((299 * r + 587 * g + 114 * b) / 1000 <= kDarkest &&
+                std::max({r, g, b}) - std::min({r, g, b}) <= kGreyChroma && !colour.matches(p)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int x = from;
+    while (x <= from + reach && !inkColumn(x)) {
+        ++x;
+    }
+    if (x > from + reach) {
+        return false;
+    }
+    int glyphs = 0;
+    int gap = kGlyphGap + 1;
+    for (int quiet = 0; quiet <= kGlyphGap && x <= area.right(); ++x) {
+        if (inkColumn(x)) {
+            glyphs += gap > 0 ? 1 : 0;
+            gap = 0;
+            quiet = 0;
+        } else {
+            ++gap;
+            ++quiet;
+        }
+    }
+    return glyphs >= kMinGlyphs;
+}
+
 }  // namespace
 
 MarkerSearch findMarkers(const QImage& picture, const CurvePick& pick, const QRect& within,
@@ -262,9 +315,16 @@ MarkerSearch findMarkers(const QImage& picture, const CurvePick& pick, const QRe
     const int radius = std::max(picked.box.width(), picked.box.height()) / 2 + 2;
     const std::vector<float> pickedSample = finder.sample(picked, radius);
     result.centres.push_back(picked.centre);
+    const PixelReader reader(picture);
+    // A legend's marker, with the series' name beside it, is no data.
+    const auto inLegend = [&](QPointF centre) {
+        return textBeside(reader, colour, area, centre, picked.box.size());
+    };
+    if (inLegend(picked.centre)) {
+        result.centres.clear();
+    }
 
     const std::size_t limit = std::size_t(kMostOverlapping * size) + 16;
-    const PixelReader reader(picture);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         if (progress != nullptr && (y & 63) == 0) {
             progress->setProgress(y - area.top(), area.height());
@@ -295,7 +355,8 @@ MarkerSearch findMarkers(const QImage& picture, const CurvePick& pick, const QRe
             if (pixels <= 1.6 * size) {
                 if (patch.box.width() <= 1.4 * picked.box.width() + 2 &&
                     patch.box.height() <= 1.4 * picked.box.height() + 2 &&
-                    likeness(finder.sample(patch, radius), pickedSample) >= kMinLikeness) {
+                    likeness(finder.sample(patch, radius), pickedSample) >= kMinLikeness &&
+                    !inLegend(patch.centre)) {
                     result.centres.push_back(patch.centre);
                 }
                 continue;

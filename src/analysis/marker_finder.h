@@ -32,7 +32,8 @@ struct MarkerSearch {
 // as large is that many markers that overlap, parted by where its pixels
 // lie. A marker's centre is the centre of its coverage: partly
 // coloured pixels at its antialiased edge count in part. Patches much
-// smaller (text, noise) or larger (curves, lines) are left out.
+// smaller (text, noise) or larger (curves, lines) are left out, and so is a
+// legend's marker: one with a line of text starting just right of it.
 //
 // `progress`, when given, hears how many rows are done and may stop the
 // search, which then returns what it found so far.

@@ -63,11 +63,13 @@ void drawMarker(QPainter& painter, const Kind& kind, QPointF centre) {
 struct Scatter {
     std::vector<Kind> kinds;
     std::vector<std::vector<QPointF>> centres;  // per kind
+    std::vector<QPointF> legend;                // each kind's marker in the legend
     QImage picture;
 };
 
 // Markers of several kinds over a chart with a grid, each kind's markers at
-// sub-pixel places in cells of their own, none touching another.
+// sub-pixel places in cells of their own, none touching another; in the
+// plot's lower right a legend gives each kind's marker beside its name.
 Scatter scatter(const std::vector<Kind>& kinds, int perKind) {
     plotted::Chart chart;
     chart.legend = false;
@@ -90,6 +92,21 @@ Scatter scatter(const std::vector<Kind>& kinds, int perKind) {
             out.centres[k].push_back(at);
         }
     }
+    const QRectF box(720, 500, 220, 12 + 24.0 * double(kinds.size()));
+    painter.setPen(QPen(QColor(204, 204, 204), 1.0));
+    painter.setBrush(Qt::white);
+    painter.drawRect(box.translated(0.5, 0.5));
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    painter.setFont(font);
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const QPointF at(box.left() + 18.3, box.top() + 18.4 + 24.0 * double(k));
+        drawMarker(painter, kinds[k], at);
+        out.legend.push_back(at);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(at.x() + 16, at.y() - 10, 180, 20), Qt::AlignVCenter,
+                         QString::fromLatin1(kinds[k].name));
+    }
     painter.end();
     out.picture = Bitmap::fromImage(image).image();
     return out;
@@ -108,17 +125,21 @@ const std::vector<Kind> kKinds = {
 
 // A click on one marker finds every marker of its shape and colour, each
 // once, none of another kind (a circle and a triangle of one colour and
-// size, an open and a filled circle), each at its centre to a fraction of a
-// pixel; also, nearly all of them, through a JPEG of quality 85.
+// size, an open and a filled circle) and not the legend's, each at its
+// centre to a fraction of a pixel; also, nearly all of them, through a JPEG
+// of quality 85. A click on the legend's marker finds the same.
 TEST(MarkerFinderTest, FindsEveryMarkerOfTheClickedKindAtItsCentre) {
     const Scatter drawn = scatter(kKinds, 12);
     for (const int quality : {0, 85}) {
         const QImage picture =
             quality == 0 ? drawn.picture : plotted::throughJpeg(drawn.picture, quality);
-        for (std::size_t k = 0; k < drawn.kinds.size(); ++k) {
-            SCOPED_TRACE(std::string(drawn.kinds[k].name) + (quality ? ", JPEG 85" : ""));
+        for (std::size_t c = 0; c < 2 * drawn.kinds.size(); ++c) {
+            const std::size_t k = c % drawn.kinds.size();
+            const bool onLegend = c >= drawn.kinds.size();
+            SCOPED_TRACE(std::string(drawn.kinds[k].name) + (quality ? ", JPEG 85" : "") +
+                         (onLegend ? ", clicked in the legend" : ""));
             const std::vector<QPointF>& truth = drawn.centres[k];
-            const QPointF first = truth.front();
+            const QPointF first = onLegend ? drawn.legend[k] : truth.front();
             const CurvePick pick =
                 pickCurve(picture, int(std::lround(first.x())), int(std::lround(first.y())));
             const MarkerSearch found = findMarkers(picture, pick, picture.rect());
