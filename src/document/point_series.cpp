@@ -126,16 +126,12 @@ void PointSeries::erase(std::size_t at, std::size_t removeCount) {
                   points_.begin() + std::ptrdiff_t(at + removeCount));
     const int newCount = count();
     std::vector<TPoint>& pixels = document_.state.pointPixels;
-    {
-        const TableBatch batch(document_.dataTable);
-        for (int n = int(at) + 1; n <= oldCount; ++n) {
-            const bool held = n <= newCount;
-            writeRow(n, held ? points_[std::size_t(n - 1)].x : QString(),
-                     held ? points_[std::size_t(n - 1)].y : QString());
-            if (held) {
-                pixels[std::size_t(n)] = points_[std::size_t(n - 1)].pixel;
-            }
-        }
+    // Row n is point n: the rows after the ones taken out move up, their
+    // texts moved rather than written again.
+    document_.dataTable.shiftUp(DataTable::kXCol, DataTable::kYCol, int(at) + 1, oldCount,
+                                int(removeCount));
+    for (int n = int(at) + 1; n <= newCount; ++n) {
+        pixels[std::size_t(n)] = points_[std::size_t(n - 1)].pixel;
     }
     storeCount();
     document_.markers().redrawPointsFrom(int(at) + 1);

@@ -141,19 +141,51 @@ void StringGrid::SetCells(int col, int row, const QString& text) {
     }
     cell.text = text;
     if (batch_ > 0) {
-        if (!batchChanged_) {
-            batchChanged_ = true;
-            batchLeft_ = batchRight_ = col;
-            batchTop_ = batchBottom_ = row;
-        } else {
-            batchLeft_ = std::min(batchLeft_, col);
-            batchRight_ = std::max(batchRight_, col);
-            batchTop_ = std::min(batchTop_, row);
-            batchBottom_ = std::max(batchBottom_, row);
-        }
+        noteBlock(col, row, col, row);
         return;
     }
     emit cellChanged(col, row);
+}
+
+void StringGrid::noteBlock(int left, int top, int right, int bottom) {
+    if (batch_ == 0) {
+        emit blockChanged(left, top, right, bottom);
+        return;
+    }
+    if (!batchChanged_) {
+        batchChanged_ = true;
+        batchLeft_ = left;
+        batchRight_ = right;
+        batchTop_ = top;
+        batchBottom_ = bottom;
+        return;
+    }
+    batchLeft_ = std::min(batchLeft_, left);
+    batchRight_ = std::max(batchRight_, right);
+    batchTop_ = std::min(batchTop_, top);
+    batchBottom_ = std::max(batchBottom_, bottom);
+}
+
+void StringGrid::shiftUp(int firstCol, int lastCol, int fromRow, int toRow, int by) {
+    firstCol = std::max(firstCol, 0);
+    lastCol = std::min(lastCol, colCount_ - 1);
+    fromRow = std::max(fromRow, 0);
+    toRow = std::min(toRow, rowCount_ - 1);
+    if (firstCol > lastCol || fromRow > toRow || by <= 0) {
+        return;
+    }
+    by = std::min(by, toRow - fromRow + 1);
+    for (int row = fromRow; row <= toRow; ++row) {
+        for (int col = firstCol; col <= lastCol; ++col) {
+            QString& text = cells_[index(col, row)].text;
+            if (row + by <= toRow) {
+                text = std::move(cells_[index(col, row + by)].text);
+            } else {
+                text.clear();
+            }
+        }
+    }
+    noteBlock(firstCol, fromRow, lastCol, toRow);
 }
 
 void StringGrid::ClearNormalCells() {

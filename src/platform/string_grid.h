@@ -137,6 +137,12 @@ public:
     // rows. They nest.
     void beginBatch();
     void endBatch();
+    // The texts of columns `firstCol` to `lastCol`, rows `fromRow + by` to
+    // `toRow`, move up by `by` rows, and the `by` rows at the bottom of the
+    // range become "": what taking rows out of a list does, without
+    // comparing or copying a text. Cell properties stay where they are. The
+    // views hear of the block at once, or at the end of a batch.
+    void shiftUp(int firstCol, int lastCol, int fromRow, int toRow, int by);
     // Asks the views showing the grid to hand over text still being typed
     // in a cell editor (commitEditRequested). Call it before reading cells
     // the user may be editing.
@@ -276,6 +282,8 @@ private:
         return std::size_t(row) * std::size_t(colCount_) + std::size_t(col);
     }
     void resize(int colCount, int rowCount);
+    // Cells of this block changed: told now, or at the end of a batch.
+    void noteBlock(int left, int top, int right, int bottom);
     GridRect clampToNormal(GridRect r) const;
 
     int colCount_ = 0;

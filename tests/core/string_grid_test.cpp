@@ -85,6 +85,43 @@ TEST(StringGridCells, ABatchTellsTheBlockOfTheCellsItChanged) {
     EXPECT_EQ(many, 0);
 }
 
+// Taking rows out of a list moves the texts below them up, empties the rows
+// left at the bottom, leaves other columns as they were and tells the block
+// once.
+TEST(StringGridCells, ShiftUpMovesTheRowsBelowAndEmptiesTheBottom) {
+    StringGrid g(4, 10);
+    for (int row = 1; row < 10; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            g.SetCells(col, row, QStringLiteral("%1:%2").arg(col).arg(row));
+        }
+    }
+    std::vector<std::array<int, 4>> blocks;
+    QObject::connect(&g, &StringGrid::blockChanged, [&](int l, int t, int r, int b) {
+        blocks.push_back({l, t, r, b});
+    });
+    g.shiftUp(1, 2, 3, 8, 2);  // rows 3 and 4 of columns 1 and 2 taken out
+    for (int row = 1; row < 10; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(g.Cells(0, row), QStringLiteral("0:%1").arg(row));
+        EXPECT_EQ(g.Cells(3, row), QStringLiteral("3:%1").arg(row));
+        for (int col : {1, 2}) {
+            const QString expected = row < 3 || row == 9 ? QStringLiteral("%1:%2").arg(col).arg(row)
+                                     : row <= 6          ? QStringLiteral("%1:%2").arg(col).arg(row + 2)
+                                                         : QString();
+            EXPECT_EQ(g.Cells(col, row), expected);
+        }
+    }
+    ASSERT_EQ(blocks.size(), 1U);
+    EXPECT_EQ(blocks[0], (std::array<int, 4>{1, 3, 2, 8}));
+    // Inside a batch it is told with the batch's other changes.
+    g.beginBatch();
+    g.shiftUp(1, 1, 1, 9, 1);
+    g.SetCells(3, 2, QStringLiteral("x"));
+    g.endBatch();
+    ASSERT_EQ(blocks.size(), 2U);
+    EXPECT_EQ(blocks[1], (std::array<int, 4>{1, 1, 3, 9}));
+}
+
 TEST(StringGridCells, ResizingKeepsTheCellsThatStayInside) {
     StringGrid g(3, 3);
     g.SetDefaultColWidth(70);
