@@ -135,6 +135,10 @@ float CurveColour::accept(const Judgement& j) const {
     return j.coverage;
 }
 
+bool CurveColour::colourful() const {
+    return overPaper_->colourful;
+}
+
 CurveColour::Judgement CurveColour::judge(QRgb p) const {
     return judgeOver(*overPaper_, p);
 }

@@ -58,6 +58,10 @@ public:
     };
     Judgement judge(QRgb p) const;
 
+    // Whether the curve has a hue of its own (else it is black or a grey,
+    // judged by its darkness alone).
+    bool colourful() const;
+
     TColor curve() const { return curve_; }
     TColor paper() const { return paper_; }
     double tolerance() const { return tolerance_; }

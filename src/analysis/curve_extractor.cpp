@@ -146,11 +146,17 @@ private:
             return std::nullopt;
         }
         const std::optional<QRgb> line = lines_.line(horizontal, at);
-        if (line && colour_.coverage(*line) >= 0.75f) {
+        if (line && colour_.coverage(*line) >= ownColour()) {
             return std::nullopt;
         }
         return line;
     }
+
+    // A line the curve covers by this much is the curve's own colour. A
+    // colour curve's hue already keeps grey lines out; for a black or grey
+    // curve any grey is a blend of its colour, and a grid line lighter than
+    // the curve's core must still count as a line.
+    float ownColour() const { return colour_.colourful() ? 0.75f : 0.9f; }
 
     InkLines lines_;
     const CurveColour& colour_;
@@ -321,6 +327,15 @@ struct Track {
     void learnThickness(double value) {
         constexpr std::size_t kRecent = 9;
         constexpr double kThinnest = 0.9;
+        // Where another curve drawn over this one hides most of it, what
+        // shows is a sliver: learnt, a few of them would hold the thickness
+        // down, and the curve, whole again past the meeting, would look too
+        // thick to be itself.
+        constexpr std::size_t kKnown = 3;
+        constexpr double kSliver = 0.6;
+        if (recent.size() >= kKnown && value < kSliver * thickness) {
+            return;
+        }
         recent.push_back(value);
         if (recent.size() > kRecent) {
             recent.erase(recent.begin());

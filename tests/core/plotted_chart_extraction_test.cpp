@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "analysis/curve_colour.h"
@@ -18,18 +19,22 @@ namespace {
 using plotted::Chart;
 using plotted::Grid;
 
+// The largest error and the number of X skipped away from crossings and
+// merges a case is held to. The target is a pixel and none; a case not yet
+// there is held to where it stands, so that it cannot slip back.
+struct Limits {
+    double largest = 1.0;
+    int strayingSkips = 0;
+};
+constexpr Limits kTarget{};
+
 struct ChartCase {
-    const char* name;
-    Chart chart;
+    std::string name;
+    const plotted::Chart* chart;
     int jpegQuality;  // 0: as drawn
     std::size_t curve;
     double clickX;  // where on the curve the user clicks
-    // Whether every sample lies within a pixel and every X is found away
-    // from crossings. Not yet so through a JPEG for every curve: a thin
-    // line whose chroma the JPEG took loses a few X where it crosses a grid
-    // line, and beside a merge with another curve a sample may lie up to
-    // 1.2 px off.
-    bool held = true;
+    Limits limits;
 };
 
 // How far the true point at data X lies from everything else drawn there:
@@ -72,39 +77,61 @@ double clearance(const Chart& chart, std::size_t curve, double x) {
 TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
     const QColor grey(160, 160, 160);
     const QColor lightGrey(215, 215, 215);
-    std::vector<ChartCase> cases;
-    for (int quality : {0, 75}) {
-        for (Grid grid : {Grid::Dotted, Grid::Solid}) {
-            const QColor colour = grid == Grid::Dotted ? grey : lightGrey;
-            const Chart chart = plotted::threeCurves(grid, colour);
-            const char* names[2][2][3] = {
-                {{"wave, dotted grid", "line, dotted grid", "touching, dotted grid"},
-                 {"wave, solid grid", "line, solid grid", "touching, solid grid"}},
-                {{"wave, dotted grid, JPEG 75", "line, dotted grid, JPEG 75",
-                  "touching, dotted grid, JPEG 75"},
-                 {"wave, solid grid, JPEG 75", "line, solid grid, JPEG 75",
-                  "touching, solid grid, JPEG 75"}}};
-            const double clicks[3] = {3.3, 8.0, 1.5};
-            for (std::size_t c = 0; c < 3; ++c) {
-                // Through the JPEG the wave holds; the line and the touching
-                // curve not yet.
-                cases.push_back({names[quality == 0 ? 0 : 1][grid == Grid::Dotted ? 0 : 1][c],
-                                 chart, quality, c, clicks[c], quality == 0 || c == 0});
-            }
-        }
-        cases.push_back({quality == 0 ? "steep step" : "steep step, JPEG 75", plotted::steepStep(),
-                         quality, 0, 2.0, quality == 0});
+    const Chart dotted = plotted::threeCurves(Grid::Dotted, grey);
+    const Chart solid = plotted::threeCurves(Grid::Solid, lightGrey);
+    // The same curves 2 px wide, where the wave, hidden under the curve
+    // that touches it, shows only slivers.
+    Chart thick = dotted;
+    for (plotted::Curve& curve : thick.curves) {
+        curve.width = 2.0;
+    }
+    // A black curve over a dark grey grid: any grey is a blend of black.
+    Chart dark = plotted::threeCurves(Grid::Solid, QColor(120, 120, 120));
+    dark.curves[0].colour = Qt::black;
+    dark.curves[1].colour = QColor(200, 0, 0);
+    const Chart steep = plotted::steepStep();
+    const Chart frame = plotted::touchingTheFrame();
+    struct Row {
+        const char* name;
+        const Chart* chart;
+        std::size_t curve;
+        double clickX;
+        Limits asDrawn;
+        Limits throughJpeg;  // quality 75
+    };
+    // Through the JPEG a thin line whose chroma the JPEG took loses a few X
+    // where it crosses a grid line, and beside a merge with another curve a
+    // sample may lie up to 1.5 px off.
+    const std::vector<Row> rows = {
+        {"wave, dotted grid", &dotted, 0, 3.3, kTarget, kTarget},
+        {"line, dotted grid", &dotted, 1, 8.0, kTarget, {1.0, 4}},
+        {"touching, dotted grid", &dotted, 2, 1.5, kTarget, {1.2, 3}},
+        {"wave, solid grid", &solid, 0, 3.3, kTarget, kTarget},
+        {"line, solid grid", &solid, 1, 8.0, kTarget, {1.0, 2}},
+        {"touching, solid grid", &solid, 2, 1.5, kTarget, {1.2, 2}},
+        {"wave, 2 px lines", &thick, 0, 3.3, {1.2, 0}, {1.1, 0}},
+        {"line, 2 px lines", &thick, 1, 8.0, kTarget, kTarget},
+        {"touching, 2 px lines", &thick, 2, 1.5, kTarget, {1.1, 0}},
+        {"black wave, dark grid", &dark, 0, 3.3, kTarget, {1.1, 7}},
+        {"line, dark grid", &dark, 1, 8.0, kTarget, {1.35, 2}},
+        {"touching, dark grid", &dark, 2, 1.5, {1.0, 1}, {1.5, 1}},
+        {"steep step", &steep, 0, 2.0, kTarget, {1.25, 0}},
         // Clicked where it falls 8 px a column: the first point already
         // shows which way the curve runs.
-        cases.push_back({quality == 0 ? "steep step, clicked on its steep part"
-                                      : "steep step, clicked on its steep part, JPEG 75",
-                         plotted::steepStep(), quality, 0, 5.0, quality == 0});
-        cases.push_back({quality == 0 ? "touching the frame" : "touching the frame, JPEG 75",
-                         plotted::touchingTheFrame(), quality, 0, 2.5, true});
+        {"steep step, clicked on its steep part", &steep, 0, 5.0, kTarget, {1.25, 0}},
+        {"touching the frame", &frame, 0, 2.5, kTarget, kTarget},
+    };
+    std::vector<ChartCase> cases;
+    for (const int quality : {0, 75}) {
+        for (const Row& row : rows) {
+            cases.push_back({std::string(row.name) + (quality ? ", JPEG 75" : ""), row.chart,
+                             quality, row.curve, row.clickX,
+                             quality ? row.throughJpeg : row.asDrawn});
+        }
     }
     for (const ChartCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Chart& chart = c.chart;
+        const Chart& chart = *c.chart;
         const QImage drawn = chart.draw();
         const QImage picture = c.jpegQuality > 0 ? plotted::throughJpeg(drawn, c.jpegQuality)
                                                  : Bitmap::fromImage(drawn).image();
@@ -133,7 +160,7 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
                 ++at;
             } else if (clearance(chart, c.curve, x) > 4.0) {
                 ++wrongSkips;
-                if (c.held && wrongSkips <= 3) {
+                if (wrongSkips > c.limits.strayingSkips && wrongSkips <= c.limits.strayingSkips + 3) {
                     ADD_FAILURE() << "skipped X " << x << " away from any crossing";
                 }
             }
@@ -147,10 +174,8 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
                   << largest << " px, skipped " << got.skipped << " (" << wrongSkips
                   << " away from crossings), tolerance " << pick.tolerance << "\n";
         EXPECT_LE(median, 0.25);
-        if (c.held) {
-            EXPECT_LE(largest, 1.0);
-            EXPECT_EQ(wrongSkips, 0);
-        }
+        EXPECT_LE(largest, c.limits.largest);
+        EXPECT_LE(wrongSkips, c.limits.strayingSkips);
     }
 }
 
