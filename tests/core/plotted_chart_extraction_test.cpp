@@ -89,6 +89,10 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
     Chart dark = plotted::threeCurves(Grid::Solid, QColor(120, 120, 120));
     dark.curves[0].colour = Qt::black;
     dark.curves[1].colour = QColor(200, 0, 0);
+    // A light grey panel under white grid lines, as some plotting programs
+    // draw it: the paper around the curve is no longer white.
+    Chart panel = plotted::threeCurves(Grid::Solid, Qt::white);
+    panel.panel = QColor(235, 235, 235);
     const Chart steep = plotted::steepStep();
     const Chart frame = plotted::touchingTheFrame();
     struct Row {
@@ -115,6 +119,9 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
         {"black wave, dark grid", &dark, 0, 3.3, kTarget, {1.1, 7}},
         {"line, dark grid", &dark, 1, 8.0, kTarget, {1.35, 2}},
         {"touching, dark grid", &dark, 2, 1.5, {1.0, 1}, {1.5, 1}},
+        {"wave, grey panel", &panel, 0, 3.3, kTarget, {1.0, 1}},
+        {"line, grey panel", &panel, 1, 8.0, kTarget, kTarget},
+        {"touching, grey panel", &panel, 2, 1.5, kTarget, {1.1, 1}},
         {"steep step", &steep, 0, 2.0, kTarget, {1.25, 0}},
         // Clicked where it falls 8 px a column: the first point already
         // shows which way the curve runs.

@@ -41,6 +41,9 @@ struct Chart {
     Grid grid = Grid::Dotted;
     QColor gridColour{160, 160, 160};
     bool legend = true;
+    // The plot's background, as some plotting programs fill it (a light
+    // grey under white grid lines); the paper elsewhere stays white.
+    QColor panel = Qt::white;
     std::vector<Curve> curves;
 
     MapCoefficients coefficients() const {
@@ -71,6 +74,7 @@ struct Chart {
         const double right = plot.left() + plot.width();
         const double top = plot.top();
         const double bottom = plot.top() + plot.height();
+        painter.fillRect(QRectF(left, top, right - left + 1, bottom - top + 1), panel);
         // The grid on whole pixels, as plotting programs snap it.
         if (grid != Grid::None) {
             QPen pen(gridColour, 1.0, grid == Grid::Dotted ? Qt::DotLine : Qt::SolidLine);
