@@ -341,6 +341,9 @@ bool Canvas::stampLabel(int x, int y, const QString& text) {
     // As TextOut: only the pixels whose colour changes are written.
     const QImage before = image.copy(patch).convertToFormat(QImage::Format_RGB32);
     NativePixels pixels(image, owner_->layout_.palette);
+    // A label has two colours: each is looked up once.
+    const std::uint32_t brushValue = pixels.encode(brush);
+    const std::uint32_t fontValue = pixels.encode(font);
     for (int row = 0; row < patch.height(); ++row) {
         const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(row));
         const int v = patch.top() + row - y - top;
@@ -348,7 +351,8 @@ bool Canvas::stampLabel(int x, int y, const QString& text) {
             const QRgb c =
                 now[std::size_t(v) * std::size_t(w) + std::size_t(patch.left() + column - x - left)];
             if (c != kUnchanged && c != was[column]) {
-                pixels.put(patch.left() + column, patch.top() + row, pixels.encode(c));
+                pixels.put(patch.left() + column, patch.top() + row,
+                           c == font ? fontValue : brushValue);
             }
         }
     }

@@ -28,10 +28,25 @@ std::uint32_t NativePixels::encode(QRgb color) {
         const qsizetype exact = table.indexOf(color);
         value = std::uint32_t(exact >= 0 ? int(exact) : nearestIndex(palette_, color));
     } else {
-        // Let Qt pack the colour the way it reads the format back.
-        QImage one(1, 1, image_.format());
-        one.setPixel(0, 0, color);
-        value = read(one.constScanLine(0), 0, depth_);
+        // Let Qt pack the colour the way it reads the format back. What it
+        // gave is kept for the thread, since a drawing makes a NativePixels
+        // for each line and a 1-pixel picture costs an allocation; the
+        // colours drawn are few, and the store is emptied should it fill.
+        constexpr qsizetype kMostKept = 1 << 16;
+        static thread_local QHash<quint64, std::uint32_t> packed;
+        const quint64 key = (quint64(image_.format()) << 32) | color;
+        const auto known = packed.constFind(key);
+        if (known != packed.constEnd()) {
+            value = *known;
+        } else {
+            QImage one(1, 1, image_.format());
+            one.setPixel(0, 0, color);
+            value = read(one.constScanLine(0), 0, depth_);
+            if (packed.size() >= kMostKept) {
+                packed.clear();
+            }
+            packed.insert(key, value);
+        }
     }
     cache_.insert(color, value);
     return value;
