@@ -5,7 +5,8 @@
 #include <limits>
 
 NativePixels::NativePixels(QImage& image, const std::vector<QRgb>& palette)
-    : image_(image), palette_(palette), depth_(image.depth()), indexed_(isIndexed(image.format())) {
+    : image_(image), stride_(image.bytesPerLine()), palette_(palette), depth_(image.depth()),
+      indexed_(isIndexed(image.format())) {
     if (indexed_ && palette_.empty()) {
         const QList<QRgb> table = image.colorTable();
         palette_.assign(table.begin(), table.end());
@@ -14,41 +15,43 @@ NativePixels::NativePixels(QImage& image, const std::vector<QRgb>& palette)
 
 std::uint32_t NativePixels::encode(QRgb color) {
     color |= 0xFF000000u;
+    if (!indexed_) {
+        return packed(color);
+    }
     const auto found = cache_.constFind(color);
     if (found != cache_.constEnd()) {
         return *found;
     }
-    std::uint32_t value = 0;
-    if (indexed_) {
-        // A colour the colour table holds exactly keeps it, even where only
-        // the black padding beyond a short palette has it, so that a patch
-        // copied out and back comes back in the same colours. Any other
-        // colour becomes the nearest colour of the palette.
-        const QList<QRgb> table = image_.colorTable();
-        const qsizetype exact = table.indexOf(color);
-        value = std::uint32_t(exact >= 0 ? int(exact) : nearestIndex(palette_, color));
-    } else {
-        // Let Qt pack the colour the way it reads the format back. What it
-        // gave is kept for the thread, since a drawing makes a NativePixels
-        // for each line and a 1-pixel picture costs an allocation; the
-        // colours drawn are few, and the store is emptied should it fill.
-        constexpr qsizetype kMostKept = 1 << 16;
-        static thread_local QHash<quint64, std::uint32_t> packed;
-        const quint64 key = (quint64(image_.format()) << 32) | color;
-        const auto known = packed.constFind(key);
-        if (known != packed.constEnd()) {
-            value = *known;
-        } else {
-            QImage one(1, 1, image_.format());
-            one.setPixel(0, 0, color);
-            value = read(one.constScanLine(0), 0, depth_);
-            if (packed.size() >= kMostKept) {
-                packed.clear();
-            }
-            packed.insert(key, value);
-        }
-    }
+    // A colour the colour table holds exactly keeps it, even where only the
+    // black padding beyond a short palette has it, so that a patch copied
+    // out and back comes back in the same colours. Any other colour becomes
+    // the nearest colour of the palette.
+    const QList<QRgb> table = image_.colorTable();
+    const qsizetype exact = table.indexOf(color);
+    const auto value = std::uint32_t(exact >= 0 ? int(exact) : nearestIndex(palette_, color));
     cache_.insert(color, value);
+    return value;
+}
+
+std::uint32_t NativePixels::packed(QRgb color) const {
+    // Let Qt pack the colour the way it reads the format back. What it gave
+    // is kept for the thread, since a drawing makes a NativePixels for each
+    // line and a 1-pixel picture costs an allocation; the colours drawn are
+    // few, and the store is emptied should it fill.
+    constexpr qsizetype kMostKept = 1 << 16;
+    static thread_local QHash<quint64, std::uint32_t> known;
+    const quint64 key = (quint64(image_.format()) << 32) | color;
+    const auto found = known.constFind(key);
+    if (found != known.constEnd()) {
+        return *found;
+    }
+    QImage one(1, 1, image_.format());
+    one.setPixel(0, 0, color);
+    const std::uint32_t value = read(one.constScanLine(0), 0, depth_);
+    if (known.size() >= kMostKept) {
+        known.clear();
+    }
+    known.insert(key, value);
     return value;
 }
 
@@ -58,7 +61,7 @@ void NativePixels::fill(const QRect& area, std::uint32_t value) {
         return;
     }
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        uchar* row = image_.scanLine(y);
+        uchar* row = rowToWrite(y);
         switch (depth_) {
         case 8:
             std::memset(row + r.left(), int(value), size_t(r.width()));

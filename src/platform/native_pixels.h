@@ -22,8 +22,8 @@ public:
     // are opaque).
     std::uint32_t encode(QRgb color);
 
-    std::uint32_t get(int x, int y) const { return read(image_.constScanLine(y), x, depth_); }
-    void put(int x, int y, std::uint32_t value) { write(image_.scanLine(y), x, depth_, value); }
+    std::uint32_t get(int x, int y) const { return read(rowToRead(y), x, depth_); }
+    void put(int x, int y, std::uint32_t value) { write(rowToWrite(y), x, depth_, value); }
     // Sets every pixel of `area` (inside the picture) to `value`.
     void fill(const QRect& area, std::uint32_t value);
 
@@ -43,9 +43,26 @@ public:
     }
 
 private:
+    // The packed value of an opaque colour in a format without a palette.
+    std::uint32_t packed(QRgb color) const;
+
+    // Rows found from the picture's memory, taken for writing (which makes
+    // a shared picture its own) at the first write, not at every pixel.
+    const uchar* rowToRead(int y) const {
+        return (bits_ != nullptr ? bits_ : image_.constBits()) + stride_ * y;
+    }
+    uchar* rowToWrite(int y) {
+        if (bits_ == nullptr) {
+            bits_ = image_.bits();
+        }
+        return bits_ + stride_ * y;
+    }
+
     QImage& image_;
+    uchar* bits_ = nullptr;
+    qsizetype stride_;
     std::vector<QRgb> palette_;
     int depth_;
     bool indexed_;
-    QHash<QRgb, std::uint32_t> cache_;
+    QHash<QRgb, std::uint32_t> cache_;  // palette pictures' colours
 };
