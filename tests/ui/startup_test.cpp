@@ -4,8 +4,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QToolButton>
 
+#include <memory>
 #include <string>
 
 #include "app/about_box.h"
@@ -201,6 +206,32 @@ TEST(CommandIcons, DrawnWhenAskedForGiveWhatAFullSetOfSizesGives) {
             }
         }
         EXPECT_EQ(lazy.availableSizes(), full.availableSizes());
+    }
+}
+
+// The menu bar's and the tool bar's "more" buttons get their icons from
+// the style only when first shown; what they then show is the platform
+// style's own icon, for either direction of layout.
+TEST(StartupStyleIcons, ExtensionButtonsShowThePlatformStylesIcons) {
+    const auto* proxy = qobject_cast<const QProxyStyle*>(QApplication::style());
+    ASSERT_NE(proxy, nullptr);
+    const std::unique_ptr<QStyle> platform(QStyleFactory::create(proxy->baseStyle()->name()));
+    ASSERT_NE(platform, nullptr);
+    for (const QStyle::StandardPixmap which :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(std::to_string(int(which)) + ", direction " + std::to_string(int(direction)));
+            QStyleOption option;
+            option.direction = direction;
+            const QIcon want = platform->standardIcon(which, &option);
+            const QIcon got = QApplication::style()->standardIcon(which, &option);
+            ASSERT_FALSE(want.isNull());
+            EXPECT_EQ(got.availableSizes(), want.availableSizes());
+            for (const int s : {8, 16, 32}) {
+                EXPECT_TRUE(got.pixmap(QSize(s, s)).toImage() == want.pixmap(QSize(s, s)).toImage())
+                    << s;
+            }
+        }
     }
 }
 
