@@ -268,7 +268,7 @@ CellProperties& StringGrid::ensureCellProperties(int col, int row) {
     }
     auto& props = cells_[index(col, row)].props;
     if (!props) {
-        props.emplace();
+        props = std::make_unique<CellProperties>();
         props->OwnerCol = col;
         props->OwnerRow = row;
     }
@@ -279,7 +279,7 @@ void StringGrid::setCellProperties(int col, int row, const CellProperties& props
     if (!inRange(col, row)) {
         return;
     }
-    cells_[index(col, row)].props = props;
+    cells_[index(col, row)].props = std::make_unique<CellProperties>(props);
     emit cellChanged(col, row);
 }
 

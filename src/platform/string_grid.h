@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -270,9 +271,12 @@ signals:
     void commitEditRequested();
 
 private:
+    // Properties are rare (the data table's cells have none), so a cell
+    // holds them apart: a grid of a million rows is its texts, not a
+    // hundred bytes a cell of unused slots.
     struct Cell {
         QString text;
-        std::optional<CellProperties> props;
+        std::unique_ptr<CellProperties> props;
     };
 
     bool inRange(int col, int row) const {
