@@ -889,8 +889,8 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
     // is the mean of the two.
     const auto besideStructure = [&](const Line& line, std::size_t i, double predicted,
                                      double gate, const Track& track,
-                                     int& sidesFound,
-                                     double& fromOneSide) -> std::optional<Crossing> {
+                                     int& sidesFound, double& fromOneSide,
+                                     double reach = 1.0) -> std::optional<Crossing> {
         sidesFound = 0;
         const double perIndex = acrossPerIndex(i);
         if (!(std::abs(perIndex) > 1e-9) || !std::isfinite(perIndex)) {
@@ -898,7 +898,7 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
         }
         const double slope = track.slope().value_or(0.0);
         Crossing sum;
-        for (const double side : {-1.0, 1.0}) {
+        for (const double side : {-reach, reach}) {
             Line beside = line;
             beside.origin += side * normal;
             if (!LineTracer::clip(beside.origin, dir, picture_.width(), picture_.height(),
@@ -966,6 +966,22 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
             const double allowed =
                 kSideAgreement + std::abs(track.slope().value_or(0.0) / acrossPerIndex(i));
             if (crossing && sidesFound == 1 && std::abs(crossing->t - fromOneSide) > allowed) {
+                crossing.reset();
+            }
+        }
+        // Where the curve crosses a grid line, the line's pixels and a thin
+        // curve's blur into each other in a JPEG, and the cut may find
+        // nothing there: the curve is then read two pixels to either side
+        // (past the blur) and its crossing is the mean of the two.
+        if (!crossing && !track.empty() && field.nearStructure(line.origin + predicted * dir)) {
+            constexpr double kPastTheBlur = 2.0;
+            constexpr double kContinues = 1.5;  // pixels off the prediction at most
+            int sides = 0;
+            double unused = 0.0;
+            crossing = besideStructure(line, i, predicted, gate, track, sides, unused, kPastTheBlur);
+            // It must continue the curve as it came: where the curve meets
+            // another, the two sides may each be pulled aside.
+            if (crossing && std::abs(crossing->t - predicted) > kContinues) {
                 crossing.reset();
             }
         }
