@@ -885,8 +885,8 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
 
     // Along a grid line the picture's pixels are the line's as much as the
     // curve's, and in a JPEG the two colours come close: the curve is read
-    // on the lines one pixel to either side instead, and its crossing here
-    // is the mean of the two.
+    // on the lines `reach` pixels to either side instead, and its crossing
+    // here is the mean of the two.
     const auto besideStructure = [&](const Line& line, std::size_t i, double predicted,
                                      double gate, const Track& track,
                                      int& sidesFound, double& fromOneSide,
@@ -961,8 +961,8 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
             // When the curve shows on one side of the grid line only, the
             // line's own pixels must put it where that side does: else it
             // ends there, or meets another curve, and a speck on the line
-            // is no crossing.
-            // The curve moves along the line by its slope per pixel across.
+            // is no crossing. The allowance grows with the curve's slope per
+            // pixel across, how far it moves along the line in that pixel.
             const double allowed =
                 kSideAgreement + std::abs(track.slope().value_or(0.0) / acrossPerIndex(i));
             if (crossing && sidesFound == 1 && std::abs(crossing->t - fromOneSide) > allowed) {
