@@ -386,6 +386,8 @@ constexpr double kThicknessSlack = 0.3;
 // too, which a JPEG tints with the curve's colour: a little more thickness
 // is allowed there.
 constexpr double kBesideStructureSlack = 0.5;
+// The longest cut along an X line that may begin a track, in pixels.
+constexpr double kLongestFirstCut = 30.0;
 // How near the crossing on a grid line must lie to where the curve's
 // crossing beside it puts it, in pixels.
 constexpr double kSideAgreement = 1.0;
@@ -989,6 +991,13 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
             return;
         }
         if (track.empty()) {
+            // A first cut this long along the X line crosses no curve: the
+            // line runs along something, such as a grid line through the
+            // click (whose row and column are never set aside, since the
+            // curve itself may run along them there).
+            if (crossing->thickness > kLongestFirstCut) {
+                return;
+            }
             track.seedSlope = crossing->slope;
         }
         found[i] = crossing->t;

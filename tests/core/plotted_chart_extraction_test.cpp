@@ -136,6 +136,11 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
                              quality ? row.throughJpeg : row.asDrawn});
         }
     }
+    // Through JPEG 50 the grid lines take on the line's faded colour, and
+    // the line is clicked where it crosses one (X 8 lies on a grid line):
+    // the first cut must not run down the grid line.
+    cases.push_back({"line, solid grid, JPEG 50", &solid, 50, 1, 8.0, {1.0, 2}});
+    cases.push_back({"line, dark grid, JPEG 50", &dark, 50, 1, 8.0, {1.25, 7}});
     for (const ChartCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Chart& chart = *c.chart;
