@@ -885,43 +885,49 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
         return Crossing{t, thickness, slope};
     };
 
-    // Along a grid line the picture's pixels are the line's as much as the
-    // curve's, and in a JPEG the two colours come close: the curve is read
-    // on the lines `reach` pixels to either side instead, and its crossing
-    // here is the mean of the two.
-    const auto besideStructure = [&](const Line& line, std::size_t i, double predicted,
-                                     double gate, const Track& track,
-                                     int& sidesFound, double& fromOneSide,
-                                     double reach = 1.0) -> std::optional<Crossing> {
-        sidesFound = 0;
+    // The curve's crossings of the lines `reach` pixels to either side of
+    // `line`, each found as on `line` itself: where the picture's pixels on
+    // a grid line are the line's as much as the curve's (in a JPEG the two
+    // colours come close), the curve is read beside it instead. Nothing is
+    // read when a side leaves the picture or runs along a grid line too.
+    struct Sides {
+        int found = 0;
+        std::optional<Crossing> last;  // of the sides found, the last
+        Crossing sum;
+        // The crossing on `line`: the mean of the two, when both were found.
+        std::optional<Crossing> mean() const {
+            if (found < 2) {
+                return std::nullopt;
+            }
+            return Crossing{0.5 * sum.t, 0.5 * sum.thickness, std::nullopt};
+        }
+    };
+    const auto readBeside = [&](const Line& line, std::size_t i, double predicted, double gate,
+                                const Track& track, double reach) {
+        Sides sides;
         const double perIndex = acrossPerIndex(i);
         if (!(std::abs(perIndex) > 1e-9) || !std::isfinite(perIndex)) {
-            return std::nullopt;
+            return sides;
         }
         const double slope = track.slope().value_or(0.0);
-        Crossing sum;
         for (const double side : {-reach, reach}) {
             Line beside = line;
             beside.origin += side * normal;
             if (!LineTracer::clip(beside.origin, dir, picture_.width(), picture_.height(),
                                   beside.t0, beside.t1) ||
                 field.alongStructure(beside.origin, dir)) {
-                return std::nullopt;
+                return sides;
             }
-            const std::optional<Crossing> got = locate(beside, i, predicted + slope * side / perIndex,
-                                                       gate, track, kBesideStructureSlack);
-            if (!got) {
-                continue;
+            if (const std::optional<Crossing> got =
+                    locate(beside, i, predicted + slope * side / perIndex, gate, track,
+                           kBesideStructureSlack)) {
+                ++sides.found;
+                sides.last = got;
+                sides.sum.t += got->t;
+                sides.sum.thickness += got->thickness;
             }
-            ++sidesFound;
-            fromOneSide = got->t;
-            sum.t += 0.5 * got->t;
-            sum.thickness += 0.5 * got->thickness;
         }
-        if (sidesFound < 2) {
-            return std::nullopt;
-        }
-        return sum;
+        return sides;
     };
 
     const auto trace = [&](std::size_t i, Track& track) {
@@ -953,10 +959,10 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
             }
         }
         std::optional<Crossing> crossing;
-        int sidesFound = 0;
-        double fromOneSide = 0.0;
+        Sides sides;
         if (field.alongStructure(line.origin, dir)) {
-            crossing = besideStructure(line, i, predicted, gate, track, sidesFound, fromOneSide);
+            sides = readBeside(line, i, predicted, gate, track, 1.0);
+            crossing = sides.mean();
         }
         if (!crossing) {
             crossing = locate(line, i, predicted, gate, track);
@@ -967,7 +973,7 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
             // pixel across, how far it moves along the line in that pixel.
             const double allowed =
                 kSideAgreement + std::abs(track.slope().value_or(0.0) / acrossPerIndex(i));
-            if (crossing && sidesFound == 1 && std::abs(crossing->t - fromOneSide) > allowed) {
+            if (crossing && sides.found == 1 && std::abs(crossing->t - sides.last->t) > allowed) {
                 crossing.reset();
             }
         }
@@ -978,9 +984,7 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
         if (!crossing && !track.empty() && field.nearStructure(line.origin + predicted * dir)) {
             constexpr double kPastTheBlur = 2.0;
             constexpr double kContinues = 1.5;  // pixels off the prediction at most
-            int sides = 0;
-            double unused = 0.0;
-            crossing = besideStructure(line, i, predicted, gate, track, sides, unused, kPastTheBlur);
+            crossing = readBeside(line, i, predicted, gate, track, kPastTheBlur).mean();
             // It must continue the curve as it came: where the curve meets
             // another, the two sides may each be pulled aside.
             if (crossing && std::abs(crossing->t - predicted) > kContinues) {
