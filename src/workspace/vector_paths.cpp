@@ -10,6 +10,21 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// The cell of the index that coordinate v falls in, counted from `origin`
+// in cells of `cell`, kept to 0 to count - 1 however far off (or not a
+// number) v is.
+int cellNumber(double v, double origin, double cell, int count) {
+    const double d = std::floor((v - origin) / cell);
+    if (!(d > 0.0)) {
+        return 0;
+    }
+    return d >= double(count - 1) ? count - 1 : int(d);
+}
+
+}  // namespace
+
 std::size_t VectorContent::vertexCount() const {
     std::size_t n = 0;
     for (const VectorPath& p : paths) {
@@ -42,6 +57,9 @@ const VectorContent::Index& VectorContent::index() const {
     std::size_t vertices = 0;
     for (const VectorPath& path : paths) {
         for (const QPointF& v : path.points) {
+            if (!std::isfinite(v.x()) || !std::isfinite(v.y())) {
+                continue;
+            }
             left = std::min(left, v.x());
             top = std::min(top, v.y());
             right = std::max(right, v.x());
@@ -53,13 +71,18 @@ const VectorContent::Index& VectorContent::index() const {
         // Cells of 16 pixels at least, and about one for every four points,
         // so that the index stays small beside the points.
         const double area = std::max(1.0, (right - left) * (bottom - top));
-        index->cell = std::max(16.0, std::sqrt(area * 4.0 / double(vertices)));
+        // Nor more than about twice the square root of the points along
+        // either side, so that a page whose points spread far along one
+        // direction keeps a small index too.
+        const double longest = std::max(right - left, bottom - top);
+        index->cell = std::max({16.0, std::sqrt(area * 4.0 / double(vertices)),
+                                longest / (2.0 * std::sqrt(double(vertices)))});
         index->origin = QPointF(left, top);
         index->columns = int((right - left) / index->cell) + 1;
         index->rows = int((bottom - top) / index->cell) + 1;
         const auto cellOf = [&](QPointF v) {
-            const int cx = std::clamp(int((v.x() - left) / index->cell), 0, index->columns - 1);
-            const int cy = std::clamp(int((v.y() - top) / index->cell), 0, index->rows - 1);
+            const int cx = cellNumber(v.x(), left, index->cell, index->columns);
+            const int cy = cellNumber(v.y(), top, index->cell, index->rows);
             return std::uint32_t(cy) * std::uint32_t(index->columns) + std::uint32_t(cx);
         };
         // (cell, path, first point) for each cell a segment passes through,
@@ -70,7 +93,11 @@ const VectorContent::Index& VectorContent::index() const {
             for (std::size_t i = 0; i < v.size(); ++i) {
                 const QPointF a = v[i];
                 const QPointF b = i + 1 < v.size() ? v[i + 1] : a;
-                const int steps = int(std::ceil(2.0 * QLineF(a, b).length() / index->cell)) + 1;
+                // Half a cell a step; a segment within the box crosses no
+                // more cells than its sides hold, one beyond it is cut there.
+                const double halfCells = std::ceil(2.0 * QLineF(a, b).length() / index->cell);
+                const double most = 2.0 * double(index->columns + index->rows);
+                const int steps = int(halfCells < most ? halfCells : most) + 1;
                 std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
                 for (int k = 0; k <= steps; ++k) {
                     const std::uint32_t c = cellOf(a + (b - a) * (double(k) / steps));
@@ -122,7 +149,7 @@ void VectorContent::forEachSegmentNear(QPointF p, double reach, const Visit& vis
         return;
     }
     const auto cell = [&](double v, double origin, int count) {
-        return std::clamp(int(std::floor((v - origin) / idx.cell)), 0, count - 1);
+        return cellNumber(v, origin, idx.cell, count);
     };
     const int x0 = cell(p.x() - reach, idx.origin.x(), idx.columns);
     const int x1 = cell(p.x() + reach, idx.origin.x(), idx.columns);

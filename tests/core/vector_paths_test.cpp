@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <functional>
 
@@ -179,6 +181,25 @@ TEST(VectorContent, SnapsAsALookAtEverySegmentDoes) {
             EXPECT_NEAR(QLineF(*got, q).length(), QLineF(*want, q).length(), 1e-9);
         }
     }
+}
+
+// A page whose points reach far off along one direction, or are no numbers
+// at all, still gets a small index, and snapping near its points works.
+TEST(VectorContent, PointsFarOffOrNotNumbersKeepTheIndexSmall) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    VectorContent content;
+    content.paths.push_back({{QPointF(0, 0), QPointF(9.07e14, 1.0)}, Qt::black, 1.0});
+    content.paths.push_back({{QPointF(10, 10), QPointF(nan, 3), QPointF(inf, -inf)}, Qt::black, 1.0});
+    content.paths.push_back({{QPointF(100, 0.5), QPointF(120, 0.5)}, Qt::black, 1.0});
+    const std::optional<QPointF> vertex = content.snap(QPointF(11, 9), 5.0);
+    ASSERT_TRUE(vertex.has_value());
+    EXPECT_EQ(*vertex, QPointF(10, 10));
+    const std::optional<QPointF> onSegment = content.snap(QPointF(110, 2.0), 5.0);
+    ASSERT_TRUE(onSegment.has_value());
+    EXPECT_NEAR(onSegment->y(), 0.5, 0.01);
+    EXPECT_FALSE(content.snap(QPointF(-1e300, nan), 5.0).has_value());
+    EXPECT_LT(content.memoryBytes(), std::size_t(1) << 20);
 }
 
 // Extract Curve on a curve the page drew as a path reads the path: each
