@@ -96,7 +96,7 @@ public:
         return stamps;
     }
 
-    bool covers(const QString& text) const {
+    bool covers(QStringView text) const {
         if (!usable_ || text.isEmpty() || text.size() > kLongest) {
             return false;
         }
@@ -122,7 +122,60 @@ public:
         return (pen + 32) >> 6;
     }
 
+    // The text as Canvas::labelMask has it.
+    bool mask(QStringView text, Canvas::LabelMask& out) const {
+        using Mask = Canvas::LabelMask;
+        if (!covers(text)) {
+            return false;
+        }
+        out.ink.fill(0);
+        int pen = 0;  // in 1/64 pixels
+        for (const QChar c : text) {
+            const int index = indexOf(c);
+            const int whole = pen >> 6;
+            if (whole < Mask::kWidest) {
+                const GlyphRows& rows = glyphRows(index, pen & 63);
+                if (!rows.fits) {
+                    return false;
+                }
+                for (std::size_t y = 0; y < rows.bits.size(); ++y) {
+                    out.ink[y] |= rows.bits[y] << whole;
+                }
+            }
+            pen += advance64_[std::size_t(index)];
+        }
+        out.box = QSize((pen + 32) >> 6, height_);
+        return true;
+    }
+
 private:
+    // A glyph's pixels as the rows of a LabelMask, drawn at pen position 0;
+    // `fits` is false when some pixel lies outside the mask.
+    struct GlyphRows {
+        std::array<std::uint64_t, Canvas::LabelMask::kRows> bits{};
+        bool fits = true;
+    };
+
+    const GlyphRows& glyphRows(int index, int phase) const {
+        using Mask = Canvas::LabelMask;
+        std::optional<GlyphRows>& held = glyphRows_[std::size_t(index) * 64 + std::size_t(phase)];
+        if (!held) {
+            GlyphRows rows;
+            for (const QPoint& p : glyph(index, phase)) {
+                const int x = p.x() + Mask::kLeft;
+                const int y = p.y() + Mask::kTop;
+                // A glyph's own pixels lie left of the widest label's end.
+                if (x < 0 || x >= Mask::kLeft + 16 || y < 0 || y >= Mask::kRows) {
+                    rows.fits = false;
+                    continue;
+                }
+                rows.bits[std::size_t(y)] |= std::uint64_t{1} << x;
+            }
+            held = rows;
+        }
+        return *held;
+    }
+
     static constexpr const char* kCharacters = "0123456789C";
     static constexpr int kCount = 11;
     static constexpr int kLongest = 12;
@@ -218,6 +271,7 @@ private:
     bool usable_ = false;
     std::array<int, kCount> advance64_{};
     mutable std::array<std::optional<std::vector<QPoint>>, std::size_t(kCount) * 64> glyphs_;
+    mutable std::array<std::optional<GlyphRows>, std::size_t(kCount) * 64> glyphRows_;
 };
 
 }  // namespace
@@ -294,6 +348,10 @@ void Canvas::LineTo(int x, int y) {
 
 bool Canvas::labelsFromGlyphs() {
     return LabelStamps::forDefaultFont().covers(QStringLiteral("0"));
+}
+
+bool Canvas::labelMask(QStringView text, LabelMask& mask) {
+    return LabelStamps::forDefaultFont().mask(text, mask);
 }
 
 bool Canvas::stampLabel(int x, int y, const QString& text) {

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QFont>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
+#include <QStringView>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 
 #include "platform/types.h"
@@ -50,6 +55,20 @@ public:
     // Whether marker labels in the default font are drawn from glyphs laid
     // out once (see TextOut) on this system's fonts.
     static bool labelsFromGlyphs();
+    // What TextOut draws for a label in the default font where it draws it
+    // from those glyphs, as bit masks: bit x + kLeft of ink[y + kTop] is set
+    // where the glyphs cover pixel (x, y) from the text's top-left corner
+    // (x below kWidest), and the brush fills `box` from that corner.
+    struct LabelMask {
+        static constexpr int kLeft = 8;
+        static constexpr int kTop = 4;
+        static constexpr int kWidest = 64 - kLeft;
+        static constexpr int kRows = 32;
+        std::array<std::uint64_t, kRows> ink{};
+        QSize box;
+    };
+    // The mask of `text`; false for a text drawn another way.
+    static bool labelMask(QStringView text, LabelMask& mask);
 
 private:
     friend class Bitmap;

@@ -84,8 +84,13 @@ void ImageView::paintEvent(QPaintEvent* event) {
     const QImage& image = picture_.image();
     // Each changed rectangle on its own: markers changed far apart (a
     // delete redraws the markers after the point) would otherwise repaint
-    // everything between them.
-    const QRegion& area = event->region();
+    // everything between them. Zoomed out, every rectangle painted looks at
+    // every marker, and the whole view costs little more than a part of it:
+    // many rectangles are painted as one.
+    const QRegion& area =
+        mapping_.zoom() < 1.0 && event->region().rectCount() > kSeparateZoomedOut
+            ? QRegion(event->region().boundingRect())
+            : event->region();
     QRect shown;
     if (!image.isNull()) {
         shown = mapping_.zoom() == 1.0 ? image.rect()
@@ -95,12 +100,14 @@ void ImageView::paintEvent(QPaintEvent* event) {
             // on the screen: at 1:1 the same rectangle, zoomed the picture
             // pixels under it scaled, nearest neighbour (no smoothing).
             const bool actual = mapping_.zoom() == 1.0;
-            // Zoomed in, and at 1:1 for a patch (a marker drawn or taken
-            // back), the rows are written here: Qt's drawImage hands them to
-            // its thread pool, which costs a patch more than its pixels. A
-            // large part at 1:1 is worth the threads.
+            // Zoomed, and at 1:1 for a patch (a marker drawn or taken back),
+            // the rows are written here: Qt's drawImage hands them to its
+            // thread pool, which costs a patch more than its pixels, and
+            // zoomed out only the pixels shown are read, of the picture and
+            // of the markers (composing every marker whole would cost the
+            // picture's size). A large part at 1:1 is worth the threads.
             const bool byRows =
-                mapping_.zoomedIn() || (actual && qint64(r.width()) * r.height() <= kRowsPatchPixels);
+                !actual || qint64(r.width()) * r.height() <= kRowsPatchPixels;
             if (byRows) {
                 painter.setClipRect(r);
                 paintByRows(painter, r & shown);
@@ -113,19 +120,12 @@ void ImageView::paintEvent(QPaintEvent* event) {
             if (source.isEmpty()) {
                 continue;
             }
-            if (!actual) {
-                painter.setClipRect(r);
-            }
             // The picture with its markers, piece by piece: tiles that hold
             // markers from their composed copies, the rest straight from the
             // picture.
             if (!byRows) {
                 shown_.forEachPiece(source, [&](const QRect& part, const QImage& from, QPoint at) {
-                    if (actual) {
-                        painter.drawImage(part.topLeft(), from, QRect(at, part.size()));
-                    } else {
-                        painter.drawImage(mapping_.screenRectOf(part), from, QRect(at, part.size()));
-                    }
+                    painter.drawImage(part.topLeft(), from, QRect(at, part.size()));
                 });
             }
             if (!highlight_.isNull()) {
@@ -224,7 +224,7 @@ void ImageView::paintByRows(QPainter& painter, const QRect& exposed) {
     }
     const QRect source(QPoint(columnsOf_.front(), rowsOf_.front()),
                        QPoint(columnsOf_.back(), rowsOf_.back()));
-    shown_.forEachPiece(source, [&](const QRect& part, const QImage& piece, QPoint at) {
+    const auto copy = [&](const QRect& part, const QImage& piece, QPoint at) {
         // The screen columns and rows that show this piece: the mapping is
         // monotonic, so they are one span each.
         const auto x0 = std::size_t(
@@ -274,7 +274,18 @@ void ImageView::paintByRows(QPainter& painter, const QRect& exposed) {
                 }
             }
         }
-    });
+    };
+    // Zoomed out, the picture's own pixels and the markers' pixels among
+    // them; otherwise the composed tiles, which hold few more pixels than
+    // are shown.
+    if (mapping_.zoom() < 1.0) {
+        copy(source, picture_.image(), source.topLeft());
+        if (!shown_.drawSampled(columnsOf_, rowsOf_, first, stride)) {
+            shown_.forEachPiece(source, copy);
+        }
+    } else {
+        shown_.forEachPiece(source, copy);
+    }
     if (first == zoomed_.bits()) {
         // Drawn as an image of its own at a point, which Qt copies straight
         // in; with a source rectangle it would go through the thread pool.

@@ -91,9 +91,8 @@ protected:
 
 private:
     void reportMove(QPoint pixel);
-    // Paints screen rectangle `exposed` (inside the picture) at 1:1 or
-    // zoomed in, row by row: every screen pixel takes the picture pixel that
-    // holds its centre.
+    // Paints screen rectangle `exposed` (inside the picture) row by row:
+    // every screen pixel takes the picture pixel that holds its centre.
     void paintByRows(QPainter& painter, const QRect& exposed);
     // The ring drawn around a selected row's marker whose centre lies
     // `fraction` of a pixel past a whole screen pixel.
@@ -103,6 +102,8 @@ private:
     MarkedPicture& shown_;
     // The changes told since the last paint, and the area they cover.
     static constexpr int kSeparateChanges = 48;
+    // Zoomed out, a paint of more rectangles than this paints their bounds.
+    static constexpr int kSeparateZoomedOut = 8;
     int pendingChanges_ = 0;
     QRect pendingUnion_;
     QImage highlight_;

@@ -1,8 +1,11 @@
 #include "workspace/marked_picture.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "workspace/marker_layer.h"
+#include "workspace/markers.h"
 
 MarkedPicture::MarkedPicture(const Bitmap& picture, const MarkerLayer& layer)
     : picture_(picture), layer_(layer) {}
@@ -225,6 +228,89 @@ void MarkedPicture::forEachPiece(const QRect& area, const PieceFn& show) {
         }
         flush();
     }
+}
+
+bool MarkedPicture::drawSampled(std::span<const int> columns, std::span<const int> rows,
+                                uchar* first, qsizetype stride) const {
+    if (columns.empty() || rows.empty() || layer_.empty()) {
+        return true;
+    }
+    // Where the picture stores every colour as it is, a marker's pixel shows
+    // its colour; elsewhere the colour drawn is the nearest the format holds.
+    const QImage::Format format = picture_.image().format();
+    if (format != QImage::Format_BGR888 && format != QImage::Format_RGB888 &&
+        format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied) {
+        return false;
+    }
+    if (!Canvas::labelsFromGlyphs()) {
+        return false;
+    }
+    // The label's box takes the brush of a canvas as the tiles have it.
+    static const QRgb brush = [] {
+        Bitmap canvasOwner;
+        return toQColor(canvasOwner.canvas().BrushColor).rgb() | 0xFF000000U;
+    }();
+    const QRect area(QPoint(columns.front(), rows.front()), QPoint(columns.back(), rows.back()));
+    // The first sampled column (row) at or past each picture column (row)
+    // the area spans, for a marker's patch to find its samples at once.
+    const auto firsts = [](std::span<const int> taken, std::vector<std::uint32_t>& at) {
+        at.assign(std::size_t(taken.back()) - std::size_t(taken.front()) + 2, 0);
+        std::size_t k = 0;
+        for (std::size_t p = 0; p < at.size(); ++p) {
+            while (k < taken.size() && taken[k] < taken.front() + int(p)) {
+                ++k;
+            }
+            at[p] = std::uint32_t(k);
+        }
+    };
+    thread_local std::vector<std::uint32_t> columnStarts;
+    thread_local std::vector<std::uint32_t> rowStarts;
+    firsts(columns, columnStarts);
+    firsts(rows, rowStarts);
+    const auto fromColumn = [&](int x) {
+        return std::size_t(columnStarts[std::size_t(std::clamp(x - columns.front(), 0,
+                                                               int(columnStarts.size()) - 1))]);
+    };
+    const auto fromRow = [&](int y) {
+        return std::size_t(
+            rowStarts[std::size_t(std::clamp(y - rows.front(), 0, int(rowStarts.size()) - 1))]);
+    };
+    for (const LayerMarker& m : layer_.drawn()) {
+        if (!MarkerLayer::patchMeets(m.x, m.y, area)) {
+            continue;
+        }
+        const QRect patch = MarkerLayer::patchArea(m.x, m.y);
+        const std::size_t i0 = fromColumn(patch.left());
+        const std::size_t i1 = fromColumn(patch.right() + 1);
+        const std::size_t j0 = fromRow(patch.top());
+        const std::size_t j1 = fromRow(patch.bottom() + 1);
+        if (i0 >= i1 || j0 >= j1) {
+            continue;  // between the pixels shown
+        }
+        const std::optional<MarkerShape> shape = MarkerShape::of(m.kind, m.n);
+        if (!shape) {
+            return false;
+        }
+        const QRgb colour = toQColor(m.color).rgb() | 0xFF000000U;
+        for (std::size_t j = j0; j < j1; ++j) {
+            auto* out = reinterpret_cast<QRgb*>(first + qsizetype(j) * stride);
+            const int dy = rows[j] - patch.top();
+            for (std::size_t i = i0; i < i1; ++i) {
+                switch (shape->at(columns[i] - patch.left(), dy)) {
+                case MarkerShape::Cover::None:
+                    break;
+                case MarkerShape::Cover::Marker:
+                    out[i] = colour;
+                    break;
+                case MarkerShape::Cover::Brush:
+                    out[i] = brush;
+                    break;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 bool MarkedPicture::plain(const QRect& area) {

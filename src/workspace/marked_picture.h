@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,16 @@ public:
     // A copy of `area` (kept inside the picture) as it is shown, in the
     // picture's own pixel format: the magnifier's source.
     Bitmap region(const QRect& area);
+    // For a view that shows only some of the picture's pixels: draws over
+    // `first` (32-bit rows `stride` bytes apart, row j and column i showing
+    // picture pixel (columns[i], rows[j]), both ascending and inside the
+    // picture) the markers' pixels among those, in their order, without
+    // composing a tile. The pixels under them must be there already: the
+    // picture's own. False where the markers cannot be drawn so (a picture
+    // format that changes the colours drawn, labels drawn another way): the
+    // rows are then to be filled again from the composed tiles.
+    bool drawSampled(std::span<const int> columns, std::span<const int> rows, uchar* first,
+                     qsizetype stride) const;
     // Whether no marker lies over `area`, so that the picture itself shows
     // it (its tiles composed first).
     bool plain(const QRect& area);

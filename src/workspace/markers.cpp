@@ -169,6 +169,65 @@ void paintMarker(Canvas& canvas, const TRect& clip, int x, int y, const QString&
     canvas.LineTo(x, y + kCrossArm);
 }
 
+std::optional<MarkerShape> MarkerShape::of(QStringView label) {
+    using Mask = Canvas::LabelMask;
+    Mask mask;
+    if (!Canvas::labelMask(label, mask)) {
+        return std::nullopt;
+    }
+    MarkerShape shape;
+    constexpr std::uint32_t kRow = (std::uint64_t{1} << kPatchSize) - 1;
+    // In paintMarker's order, later over earlier, each clipped to the
+    // patch: the label's box, its glyphs, then the two strokes.
+    const int corner = kCentreInset + kLabelOffset;
+    static_assert(corner >= Mask::kLeft, "the mask's left margin lies inside the patch");
+    const std::uint32_t box =
+        mask.box.width() <= 0
+            ? 0
+            : kRow & std::uint32_t(((std::uint64_t{1} << std::min(mask.box.width(), kPatchSize)) - 1)
+                                   << corner);
+    for (int y = 0; y < kPatchSize; ++y) {
+        const int v = y - corner;
+        const std::uint32_t boxRow = v >= 0 && v < mask.box.height() ? box : 0;
+        const int m = v + Mask::kTop;
+        const std::uint32_t ink =
+            m >= 0 && m < Mask::kRows
+                ? kRow & std::uint32_t(mask.ink[std::size_t(m)] << (corner - Mask::kLeft))
+                : 0;
+        shape.covered_[std::size_t(y)] = boxRow | ink;
+        shape.marker_[std::size_t(y)] = ink;
+    }
+    // The strokes run centre - kCrossArm to centre + kCrossArm - 1.
+    const std::uint32_t stroke = ((std::uint32_t{1} << (2 * kCrossArm)) - 1)
+                                 << (kCentreInset - kCrossArm);
+    const std::uint32_t centreColumn = std::uint32_t{1} << kCentreInset;
+    shape.covered_[std::size_t(kCentreInset)] |= stroke;
+    shape.marker_[std::size_t(kCentreInset)] |= stroke;
+    for (int y = kCentreInset - kCrossArm; y < kCentreInset + kCrossArm; ++y) {
+        shape.covered_[std::size_t(y)] |= centreColumn;
+        shape.marker_[std::size_t(y)] |= centreColumn;
+    }
+    return shape;
+}
+
+std::optional<MarkerShape> MarkerShape::of(MarkerKind kind, int n) {
+    // markerLabel's text, written here: a paint asks for every marker's.
+    std::array<char16_t, 16> text{};
+    std::size_t end = text.size();
+    auto magnitude = std::uint32_t(n < 0 ? -std::int64_t(n) : std::int64_t(n));
+    do {
+        text[--end] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (n < 0) {
+        text[--end] = u'-';
+    }
+    if (kind == MarkerKind::Calibration) {
+        text[--end] = u'C';
+    }
+    return of(QStringView(text.data() + end, qsizetype(text.size() - end)));
+}
+
 QString markerLabel(MarkerKind kind, int n) {
     return kind == MarkerKind::Point ? QString::number(n)
                                      : QStringLiteral("C") + QString::number(n);

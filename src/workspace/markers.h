@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -61,6 +64,41 @@ enum class MarkerKind { Point, Calibration };
 void paintMarker(Canvas& canvas, const TRect& clip, int x, int y, const QString& label);
 // The label of point n or of calibration point n.
 QString markerLabel(MarkerKind kind, int n);
+
+// The pixels of its patch that paintMarker writes for a marker, found
+// without drawing it: a view that shows only some of the picture's pixels
+// (zoomed out) asks for those alone, rather than drawing every marker whole.
+class MarkerShape final {
+public:
+    enum class Cover : std::uint8_t {
+        None,    // the pixel under the marker shows
+        Marker,  // the cross or a glyph: the marker's colour
+        Brush,   // the label's box around its glyphs: the canvas's brush
+    };
+
+    // The shape of a marker labelled `label`; nothing where paintMarker
+    // draws that label another way than from laid-out glyphs.
+    static std::optional<MarkerShape> of(QStringView label);
+    // The same for the marker markerLabel(kind, n) labels.
+    static std::optional<MarkerShape> of(MarkerKind kind, int n);
+
+    // What covers the pixel (dx, dy) from the patch's top-left corner.
+    Cover at(int dx, int dy) const {
+        if (dx < 0 || dy < 0 || dx >= markers::kPatchSize || dy >= markers::kPatchSize) {
+            return Cover::None;
+        }
+        const std::uint32_t bit = std::uint32_t{1} << dx;
+        if ((covered_[std::size_t(dy)] & bit) == 0) {
+            return Cover::None;
+        }
+        return (marker_[std::size_t(dy)] & bit) != 0 ? Cover::Marker : Cover::Brush;
+    }
+
+private:
+    static_assert(markers::kPatchSize <= 32, "a patch row is one 32-bit mask");
+    std::array<std::uint32_t, markers::kPatchSize> covered_{};
+    std::array<std::uint32_t, markers::kPatchSize> marker_{};
+};
 
 // A marker that is drawn on the picture now: its kind, its label number, its
 // centre and the x offset of the slot its patch was saved in.

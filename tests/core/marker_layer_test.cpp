@@ -1,9 +1,11 @@
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -276,6 +278,109 @@ TEST(MarkedPictureTest, AnEditComposesOnlyTheTilesItTouches) {
         }
     });
     EXPECT_EQ(sameCopies, 1);
+}
+
+// A BMP file of `image`'s colours with 24 or 32 bits a pixel, rows
+// bottom-up as the format has them.
+QByteArray bmpOf(const QImage& image, int depth) {
+    const int bytes = depth / 8;
+    const int stride = (image.width() * bytes + 3) / 4 * 4;
+    QByteArray file(54 + stride * image.height(), '\0');
+    const auto put = [&](int at, std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            file[at + i] = char((value >> (8 * i)) & 0xFF);
+        }
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, std::uint32_t(file.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, std::uint32_t(image.width()), 4);
+    put(22, std::uint32_t(image.height()), 4);
+    put(26, 1, 2);
+    put(28, std::uint32_t(depth), 2);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            const int at = 54 + (image.height() - 1 - y) * stride + x * bytes;
+            put(at, std::uint32_t(qBlue(c)) | std::uint32_t(qGreen(c)) << 8 | std::uint32_t(qRed(c)) << 16, 3);
+        }
+    }
+    return file;
+}
+
+// Zoomed out, the view draws only the markers' pixels it shows, from their
+// shapes. At every pixel, and at every third column and fifth row, those
+// are the pixels drawing the markers into the picture gives: labels of
+// every length in two colours, overlapping one another and the picture's
+// edges, on a 32-bit and a 24-bit picture. A palette picture, whose
+// colours change as they are drawn, is left to the composed tiles.
+TEST(MarkedPictureTest, MarkersDrawnAtSampledPixelsAreThoseDrawnIntoThePicture) {
+    std::vector<LayerMarker> list;
+    const int labels[] = {1, 7, 10, 99, 100, 4711, 12345, 20000, 1000000};
+    int k = 0;
+    for (const int n : labels) {
+        for (const QPoint at : {QPoint(8 + 11 * k, 9 + 7 * k), QPoint(115 - 9 * k, 60 + 3 * k),
+                                QPoint(2 + 13 * k, 88)}) {
+            list.push_back(LayerMarker{MarkerKind::Point, n, at.x(), at.y(), 0,
+                                       k % 2 == 0 ? clRed : TColor(0x3c8c28), k % 3});
+        }
+        ++k;
+    }
+    list.push_back(LayerMarker{MarkerKind::Calibration, 2, 40, 40, 25, clBlue, 0});
+    list.push_back(LayerMarker{MarkerKind::Calibration, 3, 119, 0, 50, clBlue, 0});
+    const QImage drawn = picture(false).image().copy(0, 0, 120, 90);
+    for (const int depth : {32, 24}) {
+        SCOPED_TRACE(depth);
+        const Bitmap base = Bitmap::decodeBmp(bmpOf(drawn, depth), QStringLiteral("sampled"));
+        ASSERT_EQ(base.image().format(), depth == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+        MarkerLayer layer;
+        layer.replace(list);
+        const MarkedPicture shown(base, layer);
+        const QImage burned = layer.burnedInto(base).image().convertToFormat(QImage::Format_RGB32);
+        for (const int step : {1, 3}) {
+            SCOPED_TRACE(step);
+            std::vector<int> columns;
+            std::vector<int> rows;
+            for (int x = 1; x < base.Width(); x += step) {
+                columns.push_back(x);
+            }
+            for (int y = 0; y < base.Height(); y += step == 1 ? 1 : 5) {
+                rows.push_back(y);
+            }
+            QImage out(int(columns.size()), int(rows.size()), QImage::Format_RGB32);
+            const QImage under = base.image().convertToFormat(QImage::Format_RGB32);
+            for (int j = 0; j < out.height(); ++j) {
+                for (int i = 0; i < out.width(); ++i) {
+                    out.setPixel(i, j, under.pixel(columns[std::size_t(i)], rows[std::size_t(j)]));
+                }
+            }
+            ASSERT_TRUE(shown.drawSampled(columns, rows, out.bits(), out.bytesPerLine()));
+            int wrong = 0;
+            for (int j = 0; j < out.height(); ++j) {
+                for (int i = 0; i < out.width(); ++i) {
+                    const int x = columns[std::size_t(i)];
+                    const int y = rows[std::size_t(j)];
+                    if (out.pixel(i, j) != burned.pixel(x, y) && ++wrong <= 3) {
+                        ADD_FAILURE() << "pixel " << x << "," << y;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    QBuffer written;
+    written.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(bitmap_test::repeatingPaletteImage(120, 90).save(&written, "BMP"));
+    const Bitmap indexed = Bitmap::decodeBmp(written.data(), QStringLiteral("palette"));
+    ASSERT_EQ(indexed.image().format(), QImage::Format_Indexed8);
+    MarkerLayer layer;
+    layer.replace(list);
+    const MarkedPicture shown(indexed, layer);
+    QImage out(4, 4, QImage::Format_RGB32);
+    const std::vector<int> some{0, 10, 20, 30};
+    EXPECT_FALSE(shown.drawSampled(some, some, out.bits(), out.bytesPerLine()));
 }
 
 }  // namespace

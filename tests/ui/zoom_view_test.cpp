@@ -135,21 +135,24 @@ TEST_F(ZoomViewTest, TheViewShowsThePixelItsMappingNames) {
     }
 }
 
-// At 1:1 and zoomed in, every screen pixel shows the picture pixel that holds its
+// At every zoom, every screen pixel shows the picture pixel that holds its
 // centre, markers included, at whole and fractional zooms alike: painted
 // into a pixmap, straight into an image at an offset (as into the window),
 // and into an image through a clip of two rectangles.
-TEST_F(ZoomViewTest, EveryScreenPixelZoomedInShowsThePixelHoldingItsCentre) {
+TEST_F(ZoomViewTest, EveryScreenPixelShowsThePixelHoldingItsCentre) {
     putPicture(chartImage());
     calibrateAsPixels();
-    clickOnScreen(QPoint(20, 15));
-    ASSERT_EQ(st().pointCount, 1);
+    // Three markers, their labels over one another.
+    for (const QPoint at : {QPoint(20, 15), QPoint(27, 21), QPoint(8, 30)}) {
+        clickOnScreen(at);
+    }
+    ASSERT_EQ(st().pointCount, 3);
     // The selected row's ring is drawn at screen size, over the picture.
     image().setMarks({});
     // Grabbed whole at 1:1, through Qt's own drawing of the picture; a
     // small part at 1:1 is written row by row, as zoomed in.
     const QImage actual = image().grab(QRect(0, 0, 200, 100)).toImage().copy(0, 0, 60, 45);
-    for (const double z : {1.0, 1.25, 2.0, 2.5, 3.0, 4.0, 32.0}) {
+    for (const double z : {1.0, 1.25, 2.0, 2.5, 3.0, 4.0, 32.0, 0.5, 0.7}) {
         SCOPED_TRACE(z);
         form().zoomAbout(z, QPointF(0, 0));
         ASSERT_EQ(zoom(), z);
