@@ -2,8 +2,11 @@
 
 #include <QLocale>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
+#include <system_error>
 
 #include "platform/errors.h"
 
@@ -35,6 +38,9 @@ QByteArray escaped(const QString& text) {
 }
 
 std::optional<QString> unescaped(QByteArrayView field) {
+    if (!field.contains('\\')) {
+        return QString::fromUtf8(field);  // most texts: a number as the table shows it
+    }
     QByteArray out;
     for (qsizetype i = 0; i < field.size(); ++i) {
         const char c = field[i];
@@ -116,6 +122,36 @@ std::vector<QByteArrayView> fields(QByteArrayView line) {
         out.push_back(line.sliced(from, tab - from));
         from = tab + 1;
     }
+}
+
+// The fields of a line that has at most `N`: false when it has another
+// number of them than `N`.
+template <std::size_t N> bool fieldsOf(QByteArrayView line, std::array<QByteArrayView, N>& out) {
+    qsizetype from = 0;
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        const qsizetype tab = line.indexOf('\t', from);
+        if (tab < 0) {
+            return false;
+        }
+        out[i] = line.sliced(from, tab - from);
+        from = tab + 1;
+    }
+    out[N - 1] = line.sliced(from);
+    return !out[N - 1].contains('\t');
+}
+
+// A number as QByteArray::toDouble reads it; the shortest texts the file
+// is written with are read without a copy.
+std::optional<double> decimal(QByteArrayView text) {
+    double v = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, v);
+    if (error == std::errc() && stop == end) {
+        return v;
+    }
+    bool ok = false;
+    v = text.toByteArray().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
 }
 
 std::optional<std::int64_t> whole(QByteArrayView text) {
@@ -216,15 +252,16 @@ CurveFile CurveFile::parse(QByteArrayView bytes, const QString& fileName, std::i
         curve.points.reserve(std::size_t(*count));
         for (std::int64_t i = 0; i < *count; ++i) {
             const auto pointLine = lines.next();
-            const std::vector<QByteArrayView> p =
-                pointLine ? fields(*pointLine) : std::vector<QByteArrayView>{};
-            if (p.size() != 6) {
+            std::array<QByteArrayView, 6> p;
+            if (!pointLine || !fieldsOf(*pointLine, p)) {
                 throw bad(QStringLiteral("a point's line is not whole"));
             }
-            bool okX = false;
-            bool okY = false;
-            const double ex = p[0].toByteArray().toDouble(&okX);
-            const double ey = p[1].toByteArray().toDouble(&okY);
+            const std::optional<double> x = decimal(p[0]);
+            const std::optional<double> y = decimal(p[1]);
+            const bool okX = x.has_value();
+            const bool okY = y.has_value();
+            const double ex = x.value_or(0);
+            const double ey = y.value_or(0);
             const std::int64_t px = whole(p[2]).value_or(std::int64_t(INT32_MAX) + 1);
             const std::int64_t py = whole(p[3]).value_or(std::int64_t(INT32_MAX) + 1);
             const auto tx = unescaped(p[4]);
