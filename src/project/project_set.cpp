@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <exception>
 #include <functional>
+#include <future>
+#include <optional>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -596,79 +600,16 @@ void OpenedProject::storeNumbers(WorkingState& state) const {
     state.imageFileName = file.names.image;
 }
 
-ProjectOpenResult openProjectSet(const QString& projectPath) {
-    std::optional<ProjectMessage> notice;
-    auto stop = [&notice](const ProjectMessage& m) {
-        return ProjectOpenResult{std::nullopt, m, notice};
-    };
+namespace {
 
-    // The same rule as every other way in: the name ends in ".ppr".
-    if (!projectPath.endsWith(QStringLiteral(".ppr"), Qt::CaseSensitive)) {
-        return stop(ProjectMessage{kNotAProject, kInvalidFileType, MsgIcon::Stop});
-    }
-    // Whatever an earlier save of this project left unfinished is settled
-    // first, so that what is read is one whole set.
-    if (const auto setAside = SaveJournal(projectPath).settle()) {
-        notice = setAsideMessage(*setAside);
-    }
-    QByteArray text;
-    try {
-        text = readWholeFile(projectPath, kMaxProjectFileSize, SymlinkPolicy::Follow);
-    } catch (const FileOpenError& e) {
-        // Why, too: a name that is not there reads differently from one the
-        // user may not read.
-        return stop(sorry(kCannotOpen + u' ' + e.reason()));
-    }
-    ProjectFileParse parsed = parseProjectFile(text);
-    if (!parsed.file) {
-        return stop(sorry(parsed.problem));
-    }
-
-    OpenedProject project;
-    project.file = std::move(*parsed.file);
+// The companions of a set after its curves: strips, tables and picture,
+// each checked as it is read; what `stop` makes of the first problem, or
+// nothing when all are whole.
+template <class Companion, class GridProblem, class Stop>
+std::optional<ProjectOpenResult> readCompanions(OpenedProject& project, const Companion& companion,
+                                                const GridProblem& gridProblem,
+                                                const QString& folder, const Stop& stop) {
     const ProjectFile& file = project.file;
-    const QString folder = QFileInfo(projectPath).absolutePath() + u'/';
-
-    // The bytes of a companion, or nullopt when there is no regular file of
-    // that bare name in the project's folder.
-    auto companion = [&](const QString& name, qint64 maxSize) -> std::optional<QByteArray> {
-        if (!isBareName(name)) {
-            return std::nullopt;
-        }
-        try {
-            return readWholeFile(folder + name, maxSize, SymlinkPolicy::Refuse);
-        } catch (const GrafeltoError&) {
-            return std::nullopt;
-        }
-    };
-    // A file that holds the whole grid must give the table its own shape. One
-    // that holds part of it keeps the table's shape and only has to fit in
-    // it; a cell past the edge makes it a malformed grid file.
-    auto gridProblem = [&](const GridCellFile::Contents& c, int cols, int rows, const QString& name,
-                           const QString& what) -> std::optional<QString> {
-        if (!c.fullGrid) {
-            GridCellFile::checkFits(c, cols, rows, folder + name);
-            return std::nullopt;
-        }
-        if (c.colCount == cols && c.rowCount == rows) {
-            return std::nullopt;
-        }
-        return QStringLiteral("The project's %1 \"%2\" does not hold a table of %3 columns and "
-                              "%4 rows.")
-            .arg(what, name)
-            .arg(cols)
-            .arg(rows);
-    };
-
-    if (file.extended) {
-        // Named from the project's own base, as a save names it.
-        const QString name = CompanionNames::forBase(projectBaseName(projectPath)).curves;
-        const auto bytes = companion(name, CurveFile::kMaxFileSize);
-        if (!bytes) {
-            return stop(sorry(kNoCurves));
-        }
-        project.curves = CurveFile::parse(*bytes, name, PointLimits::kMaxPoints);
-    }
     if (file.pointCount != 0) {
         const auto bytes = companion(file.names.pointStrip, kMaxStripFileSize);
         if (!bytes) {
@@ -737,5 +678,113 @@ ProjectOpenResult openProjectSet(const QString& projectPath) {
                                                                : nullptr)) {
         return stop(sorry(*p));
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ProjectOpenResult openProjectSet(const QString& projectPath) {
+    std::optional<ProjectMessage> notice;
+    auto stop = [&notice](const ProjectMessage& m) {
+        return ProjectOpenResult{std::nullopt, m, notice};
+    };
+
+    // The same rule as every other way in: the name ends in ".ppr".
+    if (!projectPath.endsWith(QStringLiteral(".ppr"), Qt::CaseSensitive)) {
+        return stop(ProjectMessage{kNotAProject, kInvalidFileType, MsgIcon::Stop});
+    }
+    // Whatever an earlier save of this project left unfinished is settled
+    // first, so that what is read is one whole set.
+    if (const auto setAside = SaveJournal(projectPath).settle()) {
+        notice = setAsideMessage(*setAside);
+    }
+    QByteArray text;
+    try {
+        text = readWholeFile(projectPath, kMaxProjectFileSize, SymlinkPolicy::Follow);
+    } catch (const FileOpenError& e) {
+        // Why, too: a name that is not there reads differently from one the
+        // user may not read.
+        return stop(sorry(kCannotOpen + u' ' + e.reason()));
+    }
+    ProjectFileParse parsed = parseProjectFile(text);
+    if (!parsed.file) {
+        return stop(sorry(parsed.problem));
+    }
+
+    OpenedProject project;
+    project.file = std::move(*parsed.file);
+    const ProjectFile& file = project.file;
+    const QString folder = QFileInfo(projectPath).absolutePath() + u'/';
+
+    // The bytes of a companion, or nullopt when there is no regular file of
+    // that bare name in the project's folder.
+    auto companion = [&](const QString& name, qint64 maxSize) -> std::optional<QByteArray> {
+        if (!isBareName(name)) {
+            return std::nullopt;
+        }
+        try {
+            return readWholeFile(folder + name, maxSize, SymlinkPolicy::Refuse);
+        } catch (const GrafeltoError&) {
+            return std::nullopt;
+        }
+    };
+    // A file that holds the whole grid must give the table its own shape. One
+    // that holds part of it keeps the table's shape and only has to fit in
+    // it; a cell past the edge makes it a malformed grid file.
+    auto gridProblem = [&](const GridCellFile::Contents& c, int cols, int rows, const QString& name,
+                           const QString& what) -> std::optional<QString> {
+        if (!c.fullGrid) {
+            GridCellFile::checkFits(c, cols, rows, folder + name);
+            return std::nullopt;
+        }
+        if (c.colCount == cols && c.rowCount == rows) {
+            return std::nullopt;
+        }
+        return QStringLiteral("The project's %1 \"%2\" does not hold a table of %3 columns and "
+                              "%4 rows.")
+            .arg(what, name)
+            .arg(cols)
+            .arg(rows);
+    };
+
+    // The curves are read while the rest of the set is: a fault in them is
+    // still the one reported, as they come first.
+    std::future<CurveFile> curvesRead;
+    if (file.extended) {
+        // Named from the project's own base, as a save names it.
+        const QString name = CompanionNames::forBase(projectBaseName(projectPath)).curves;
+        auto bytes = companion(name, CurveFile::kMaxFileSize);
+        if (!bytes) {
+            return stop(sorry(kNoCurves));
+        }
+        const auto parse = [name](const QByteArray& text) {
+            return CurveFile::parse(text, name, PointLimits::kMaxPoints);
+        };
+        try {
+            curvesRead = std::async(std::launch::async, parse, std::move(*bytes));
+        } catch (const std::system_error&) {
+            // No thread to spare: read here, first.
+            std::promise<CurveFile> now;
+            now.set_value(parse(*bytes));
+            curvesRead = now.get_future();
+        }
+    }
+    std::optional<ProjectOpenResult> stopped;
+    std::exception_ptr failed;
+    try {
+        stopped = readCompanions(project, companion, gridProblem, folder, stop);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (curvesRead.valid()) {
+        project.curves = curvesRead.get();
+    }
+    if (failed) {
+        std::rethrow_exception(failed);
+    }
+    if (stopped) {
+        return std::move(*stopped);
+    }
     return ProjectOpenResult{std::move(project), std::nullopt, notice};
 }
+

@@ -226,6 +226,31 @@ TEST_F(WorkCommandsTest, SeveralCurvesAndManyPointsSaveAndOpenAsTheSameWork) {
     thirdProjects.FileProjectOpenAccept(path);
     EXPECT_EQ(dialogs->messageTexts(), QStringList{ProjectMessages::kNoCurves});
     EXPECT_TRUE(third.picture.Empty());
+
+    // The curves are read while the picture is, and their fault is still
+    // the one told when the picture is gone or broken too.
+    {
+        QFile broken(folder.file(QStringLiteral("many_curves.txt")));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("Grafelto curves 1\r\ncurrent\t0\r\ncurve\t1\t#000000\ta\r\n1\tx\t3\t4\t5\t6\r\nend\r\n");
+    }
+    for (const bool gone : {true, false}) {
+        SCOPED_TRACE(gone ? "no picture" : "a broken picture");
+        QFile::remove(folder.file(QStringLiteral("many_image.bmp")));
+        if (!gone) {
+            QFile picture(folder.file(QStringLiteral("many_image.bmp")));
+            ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+            picture.write("BM not a picture");
+        }
+        try {
+            thirdProjects.FileProjectOpenAccept(path);
+            ADD_FAILURE() << "opened";
+        } catch (const GrafeltoError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("\"many_curves.txt\" cannot be read")))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(third.picture.Empty());
+    }
 }
 
 // Back at 100 points after more, the work is a classic set again, written
