@@ -26,13 +26,25 @@ struct Mapping {
     std::thread helper;
 };
 
-void unmap(void* info) {
-    auto* mapping = static_cast<Mapping*>(info);
+void release(Mapping* mapping) {
     if (mapping->helper.joinable()) {
         mapping->helper.join();
     }
     ::munmap(mapping->start, mapping->length);
     delete mapping;
+}
+
+void unmap(void* info) {
+    auto* mapping = static_cast<Mapping*>(info);
+    // Giving a 72 MB picture back to the kernel takes 10 to 15 ms, every
+    // page unmapped and freed. The last copy usually goes on the window's
+    // thread as the next picture is shown, which need not wait for it; with
+    // no thread to spare, it is given back here.
+    try {
+        std::thread([mapping] { release(mapping); }).detach();
+    } catch (const std::system_error&) {
+        release(mapping);
+    }
 }
 #endif
 
