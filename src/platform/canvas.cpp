@@ -123,22 +123,24 @@ public:
     }
 
     // The text as Canvas::labelMask has it.
-    bool mask(QStringView text, Canvas::LabelMask& out) const {
+    bool mask(QStringView text, int width, Canvas::LabelMask& out) const {
         using Mask = Canvas::LabelMask;
         if (!covers(text)) {
             return false;
         }
         out.ink.fill(0);
+        // A glyph's pixels lie at most kLeft left of its pen position.
+        const int reach = std::min(width, Mask::kWidest) + Mask::kLeft;
         int pen = 0;  // in 1/64 pixels
         for (const QChar c : text) {
             const int index = indexOf(c);
             const int whole = pen >> 6;
-            if (whole < Mask::kWidest) {
+            if (whole < reach) {
                 const GlyphRows& rows = glyphRows(index, pen & 63);
                 if (!rows.fits) {
                     return false;
                 }
-                for (std::size_t y = 0; y < rows.bits.size(); ++y) {
+                for (std::size_t y = rows.first; y < rows.end; ++y) {
                     out.ink[y] |= rows.bits[y] << whole;
                 }
             }
@@ -153,6 +155,8 @@ private:
     // `fits` is false when some pixel lies outside the mask.
     struct GlyphRows {
         std::array<std::uint64_t, Canvas::LabelMask::kRows> bits{};
+        std::size_t first = 0;  // the rows [first, end) hold its pixels
+        std::size_t end = 0;
         bool fits = true;
     };
 
@@ -171,6 +175,14 @@ private:
                 }
                 rows.bits[std::size_t(y)] |= std::uint64_t{1} << x;
             }
+            rows.first = rows.bits.size();
+            for (std::size_t y = 0; y < rows.bits.size(); ++y) {
+                if (rows.bits[y] != 0) {
+                    rows.first = std::min(rows.first, y);
+                    rows.end = y + 1;
+                }
+            }
+            rows.first = std::min(rows.first, rows.end);
             held = rows;
         }
         return *held;
@@ -350,8 +362,8 @@ bool Canvas::labelsFromGlyphs() {
     return LabelStamps::forDefaultFont().covers(QStringLiteral("0"));
 }
 
-bool Canvas::labelMask(QStringView text, LabelMask& mask) {
-    return LabelStamps::forDefaultFont().mask(text, mask);
+bool Canvas::labelMask(QStringView text, int width, LabelMask& mask) {
+    return LabelStamps::forDefaultFont().mask(text, width, mask);
 }
 
 bool Canvas::stampLabel(int x, int y, const QString& text) {

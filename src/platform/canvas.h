@@ -67,8 +67,9 @@ public:
         std::array<std::uint64_t, kRows> ink{};
         QSize box;
     };
-    // The mask of `text`; false for a text drawn another way.
-    static bool labelMask(QStringView text, LabelMask& mask);
+    // The mask of `text`, whose pixels from x = `width` on may be left
+    // out; false for a text drawn another way.
+    static bool labelMask(QStringView text, int width, LabelMask& mask);
 
 private:
     friend class Bitmap;

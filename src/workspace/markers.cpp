@@ -171,15 +171,16 @@ void paintMarker(Canvas& canvas, const TRect& clip, int x, int y, const QString&
 
 std::optional<MarkerShape> MarkerShape::of(QStringView label) {
     using Mask = Canvas::LabelMask;
+    // The label's corner in the patch: only its first pixels lie inside.
+    constexpr int corner = kCentreInset + kLabelOffset;
     Mask mask;
-    if (!Canvas::labelMask(label, mask)) {
+    if (!Canvas::labelMask(label, kPatchSize - corner, mask)) {
         return std::nullopt;
     }
     MarkerShape shape;
     constexpr std::uint32_t kRow = (std::uint64_t{1} << kPatchSize) - 1;
     // In paintMarker's order, later over earlier, each clipped to the
     // patch: the label's box, its glyphs, then the two strokes.
-    const int corner = kCentreInset + kLabelOffset;
     static_assert(corner >= Mask::kLeft, "the mask's left margin lies inside the patch");
     const std::uint32_t box =
         mask.box.width() <= 0
