@@ -2,10 +2,13 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "platform/errors.h"
@@ -35,6 +38,22 @@ QByteArray escaped(const QString& text) {
         }
     }
     return out;
+}
+
+// Appends `text` as the file writes it: UTF-8 with its TABs, line breaks
+// and backslashes escaped.
+void appendEscaped(QByteArray& out, const QString& text) {
+    // Most texts are numbers: ASCII with nothing to escape, copied as is.
+    const qsizetype start = out.size();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u >= 0x80 || u == u'\\') {
+            out.truncate(start);
+            out += escaped(text);
+            return;
+        }
+        out += char(u);
+    }
 }
 
 std::optional<QString> unescaped(QByteArrayView field) {
@@ -71,8 +90,77 @@ std::optional<QString> unescaped(QByteArrayView field) {
     return QString::fromUtf8(out);
 }
 
-QByteArray shortest(double v) {
-    return QByteArray::number(v, 'g', QLocale::FloatingPointShortest);
+// Appends `v` as QByteArray::number(v, 'g', QLocale::FloatingPointShortest)
+// writes it, which is what files written before hold: the fewest digits
+// that read back to the same double, in the shorter of the fixed and the
+// exponent form (the fixed on a tie, an exponent of at least two digits),
+// and 0 for either zero. Written without that call's allocations.
+void appendShortest(QByteArray& out, double v) {
+    if (!std::isfinite(v)) {
+        out += QByteArray::number(v, 'g', QLocale::FloatingPointShortest);
+        return;
+    }
+    if (v == 0) {
+        out += '0';
+        return;
+    }
+    std::array<char, 32> sci{};
+    const auto written = std::to_chars(sci.data(), sci.data() + sci.size(), v,
+                                       std::chars_format::scientific);
+    const std::string_view text(sci.data(), std::size_t(written.ptr - sci.data()));
+    const bool negative = text.front() == '-';
+    const std::size_t e = text.find('e');
+    std::array<char, 20> digits{};
+    std::size_t count = 0;
+    for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
+        if (text[i] != '.') {
+            digits[count++] = text[i];
+        }
+    }
+    int exponent = 0;
+    const std::string_view power = text.substr(e + 1);
+    std::from_chars(power.data() + (power.front() == '+' ? 1 : 0), power.data() + power.size(),
+                    exponent);
+    const int n = int(count);
+    const int exponentDigits = std::abs(exponent) >= 100 ? 3 : 2;
+    const int sciLength = n + (n > 1 ? 1 : 0) + 2 + exponentDigits;
+    const int fixedLength = exponent < 0 ? 2 + (-exponent - 1) + n
+                            : exponent + 1 >= n ? exponent + 1
+                                                : n + 1;
+    if (negative) {
+        out += '-';
+    }
+    const std::string_view all(digits.data(), count);
+    if (sciLength < fixedLength) {
+        out += all.front();
+        if (n > 1) {
+            out += '.';
+            out += QByteArrayView(all.substr(1));
+        }
+        out += exponent < 0 ? "e-" : "e+";
+        const int magnitude = std::abs(exponent);
+        if (magnitude < 10) {
+            out += '0';
+        }
+        out += QByteArray::number(magnitude);
+    } else if (exponent < 0) {
+        out += "0.";
+        out += QByteArray(-exponent - 1, '0');
+        out += QByteArrayView(all);
+    } else if (exponent + 1 >= n) {
+        out += QByteArrayView(all);
+        out += QByteArray(exponent + 1 - n, '0');
+    } else {
+        out += QByteArrayView(all.substr(0, std::size_t(exponent) + 1));
+        out += '.';
+        out += QByteArrayView(all.substr(std::size_t(exponent) + 1));
+    }
+}
+
+void appendWhole(QByteArray& out, std::int64_t v) {
+    std::array<char, 24> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), v);
+    out += QByteArrayView(text.data(), written.ptr - text.data());
 }
 
 QByteArray colorText(TColor c) {
@@ -186,9 +274,18 @@ QByteArray CurveFile::encode() const {
         out += "curve\t" + QByteArray::number(qsizetype(c.points.size())) + '\t' +
                colorText(c.color) + '\t' + escaped(c.name) + "\r\n";
         for (const Point& p : c.points) {
-            out += shortest(p.exactX) + '\t' + shortest(p.exactY) + '\t' +
-                   QByteArray::number(p.pixel.X) + '\t' + QByteArray::number(p.pixel.Y) + '\t' +
-                   escaped(p.x) + '\t' + escaped(p.y) + "\r\n";
+            appendShortest(out, p.exactX);
+            out += '\t';
+            appendShortest(out, p.exactY);
+            out += '\t';
+            appendWhole(out, p.pixel.X);
+            out += '\t';
+            appendWhole(out, p.pixel.Y);
+            out += '\t';
+            appendEscaped(out, p.x);
+            out += '\t';
+            appendEscaped(out, p.y);
+            out += "\r\n";
         }
     }
     // A file cut short lacks this line.

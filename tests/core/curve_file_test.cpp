@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QList>
+#include <QLocale>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/errors.h"
 #include "project/curve_file.h"
@@ -28,6 +36,45 @@ TEST(CurveFileTest, ReadsBackWhatItWrites) {
     const QByteArray bytes = file.encode();
     EXPECT_TRUE(bytes.startsWith("Grafelto curves 1\r\ncurrent\t1\r\ncurve\t2\t#000000\tLower\r\n"));
     EXPECT_EQ(CurveFile::parse(bytes, QStringLiteral("c.txt"), 1000), file);
+}
+
+// Positions are written as the shortest texts QByteArray::number writes,
+// which files written before hold, whichever of the fixed and the
+// exponent form that takes; pixels and texts as they are.
+TEST(CurveFileTest, WritesPositionsAsTheShortestTextsEarlierFilesHold) {
+    std::vector<double> values = {0.0,    -0.0,    1.0,     -1.0,   0.1,     1e-5,    1e-4,
+                                  0.001,  123456., 1234567., 1e15,  1e16,    1e17,    1e21,
+                                  1e22,   5e-324,  1.7976931348623157e308,  100.0,   0.5,
+                                  2.5,    1e100,   1.5e-7,  1.2e-4, 4.9e-5,  333.25,  -7e-300,
+                                  6.92222417365414e14, 3.2569379839610365e21, 1e-10, 12345.678};
+    std::uint64_t bits = 0x9e3779b97f4a7c15U;
+    for (int i = 0; i < 2000; ++i) {
+        bits = bits * 6364136223846793005U + 1442695040888963407U;
+        double v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v)) {
+            values.push_back(v);
+        }
+        values.push_back(double(std::int64_t(bits >> 20) % 2000000) / 64.0 - 10000.0);
+    }
+    CurveFile file;
+    CurveFile::Curve curve{QStringLiteral("c"), makeColor(0, 0, 0), {}};
+    for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+        curve.points.push_back(CurveFile::Point{values[i], values[i + 1], TPoint{-int(i), int(i) * 1000},
+                                                QStringLiteral("x%1").arg(i), QStringLiteral("é\t%1").arg(i)});
+    }
+    file.curves.push_back(curve);
+    const QList<QByteArray> lines = file.encode().split('\n');
+    ASSERT_EQ(lines.size(), qsizetype(curve.points.size()) + 5);
+    for (std::size_t i = 0; i < curve.points.size(); ++i) {
+        const CurveFile::Point& p = curve.points[i];
+        const QByteArray want =
+            QByteArray::number(p.exactX, 'g', QLocale::FloatingPointShortest) + '\t' +
+            QByteArray::number(p.exactY, 'g', QLocale::FloatingPointShortest) + '\t' +
+            QByteArray::number(p.pixel.X) + '\t' + QByteArray::number(p.pixel.Y) + '\t' +
+            p.x.toUtf8() + '\t' + p.y.toUtf8().replace("\\", "\\\\").replace('\t', "\\t") + '\r';
+        ASSERT_EQ(lines[qsizetype(i) + 3], want) << i;
+    }
 }
 
 // Anything but a whole file of this form is refused with a message naming
