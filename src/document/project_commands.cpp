@@ -1,6 +1,10 @@
 #include "document/project_commands.h"
 
+#include <QByteArray>
 #include <QFileInfo>
+
+#include <future>
+#include <system_error>
 
 #include "calibration/calibration_markers.h"
 #include "calibration/plot_type.h"
@@ -29,6 +33,19 @@ CurveFile curvesFile(const CurveSet& curves) {
         file.curves.push_back(std::move(curve));
     }
     return file;
+}
+
+// The curves file's text, made on a thread of its own while the picture is
+// written.
+std::shared_future<QByteArray> curvesText(const CurveSet& curves) {
+    const auto encode = [&curves] { return curvesFile(curves).encode(); };
+    try {
+        return std::async(std::launch::async, encode).share();
+    } catch (const std::system_error&) {
+        std::promise<QByteArray> now;
+        now.set_value(encode());
+        return now.get_future().share();
+    }
 }
 
 void loadCurves(CurveSet& curves, const CurveFile& file) {
@@ -135,7 +152,7 @@ bool ProjectCommands::save(const QString& path) {
         classic ? state.markerStripOffset : 0,
         state.calclickNo,
         classic ? ProjectSnapshot::pointsOf(state) : std::vector<TPoint>{},
-        classic ? QByteArray() : curvesFile(document_.curves).encode(),
+        classic ? std::shared_future<QByteArray>() : curvesText(document_.curves),
     };
     std::optional<ProjectMessage> notice;
     std::optional<ProjectMessage> message;

@@ -556,7 +556,7 @@ std::optional<ProjectMessage> saveProjectSet(const QString& projectPath, const P
     file.markerStripOffset = s.markerStripOffset;
     file.calclickNo = s.calclickNo;
     file.points = s.points;
-    file.extended = !s.curves.isEmpty();
+    file.extended = s.curves.valid();
     if (file.extended) {
         // The curves companion holds the points; the picture is its own
         // pixels, with no markers and so no strips.
@@ -580,7 +580,7 @@ std::optional<ProjectMessage> saveProjectSet(const QString& projectPath, const P
     // The picture goes straight from its pixels into the file.
     files.stage(file.names.image, [&](DurableFile& out) { s.picture.writeBmp(out); });
     if (file.extended) {
-        files.stage(file.names.curves, s.curves);
+        files.stage(file.names.curves, s.curves.get());
     }
     if (!s.pointStrip.Empty() && !file.extended) {
         files.stage(file.names.pointStrip, s.pointStrip.encodeBmp());

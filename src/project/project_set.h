@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+#include <future>
 #include <optional>
 
 #include "platform/bitmap.h"
@@ -73,9 +75,11 @@ struct ProjectSnapshot {
     std::int32_t calclickNo = 0;
     std::vector<TPoint> points;  // points 1..pointCount
     // The curves companion of an extended set (several curves, more than
-    // 100 points); empty for a classic set. With it, `picture` is the
-    // picture's own pixels and the strips are not written.
-    QByteArray curves;
+    // 100 points), which may still be in the making on another thread
+    // while the picture is written; none (not valid) for a classic set.
+    // With it, `picture` is the picture's own pixels and the strips are not
+    // written.
+    std::shared_future<QByteArray> curves;
 
     // The numbers of the main window's working state.
     static std::vector<TPoint> pointsOf(const WorkingState& state);
