@@ -2,7 +2,6 @@
 
 #include "document/point_series.h"
 
-#include <QLocale>
 #include "platform/number_text.h"
 
 AppendedPoints appendCurvePoints(std::span<const CurveSample> samples, PointSeries& series) {
@@ -14,9 +13,8 @@ AppendedPoints appendCurvePoints(std::span<const CurveSample> samples, PointSeri
         }
         if (sample.exact) {
             PointEntry entry{series.markerPixel(sample.pixel), formatGeneral(sample.dataX, 6),
-                             formatGeneral(sample.dataY, 6), sample.pixel,
-                             QString::number(sample.dataX, 'g', QLocale::FloatingPointShortest),
-                             QString::number(sample.dataY, 'g', QLocale::FloatingPointShortest)};
+                             formatGeneral(sample.dataY, 6), sample.pixel, sample.dataX,
+                             sample.dataY};
             series.appendEntry(entry);
         } else {
             series.append(sample.pixel, formatGeneral(sample.dataX, 6),

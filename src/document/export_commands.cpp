@@ -162,11 +162,11 @@ namespace {
 // for it are still theirs (not typed over); empty texts otherwise.
 std::pair<QString, QString> exactTexts(const PointEntry& p, const QString& shownX,
                                        const QString& shownY) {
-    if (p.exactX.isEmpty() || formatGeneral(p.exactX.toDouble(), 6) != shownX ||
-        formatGeneral(p.exactY.toDouble(), 6) != shownY) {
+    if (!p.hasValues() || formatGeneral(p.valueX, 6) != shownX ||
+        formatGeneral(p.valueY, 6) != shownY) {
         return {};
     }
-    return {p.exactX, p.exactY};
+    return {p.valueXText(), p.valueYText()};
 }
 
 }  // namespace

@@ -306,8 +306,8 @@ TEST(VectorExtraction, ReadsTheCurveFromItsPath) {
         ASSERT_EQ(taken.size(), range.vertices.size());
         for (std::size_t n = 0; n < taken.size(); ++n) {
             const QPointF want = kLine[range.vertices[n]];
-            EXPECT_NEAR(taken[n].exactX.toDouble(), want.x(), 1e-9 * 300) << n;
-            EXPECT_NEAR(taken[n].exactY.toDouble(), want.y(), 1e-9 * 260) << n;
+            EXPECT_NEAR(taken[n].valueX, want.x(), 1e-9 * 300) << n;
+            EXPECT_NEAR(taken[n].valueY, want.y(), 1e-9 * 260) << n;
         }
     }
     EXPECT_TRUE(work.extraction.pickedAPath());
