@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "analysis/curve_colour.h"
 #include "analysis/pixel_reader.h"
@@ -21,20 +23,33 @@ namespace {
 // the row, and at least twice as densely as two rows away: a dotted grid
 // line counts, a curve lying flat over part of the plot or a band of dense
 // data does not.
+//
+// Where a curve runs along part of such a line, its pixels are told apart
+// from the line's own by `isCurve`: the line's colour is the median of the
+// rest of its ink, and the share of its ink that is the curve's is told
+// too. Per channel, the median of two colours mixed would be neither.
 class InkLines {
 public:
-    InkLines(const PixelReader& reader, int width, int height, TColor paper)
-        : reader_(reader), width_(width), height_(height), paper_(paper),
-          rows_(std::size_t(height)), columns_(std::size_t(width)) {}
+    struct Line {
+        QRgb colour = 0;
+        float curveShare = 0.0f;  // of its ink
+    };
 
-    // The line's colour (the median of its ink) on row y, or column x.
-    std::optional<QRgb> line(bool horizontal, int at) const {
+    // Without `isCurve`, all ink is the line's.
+    InkLines(const PixelReader& reader, int width, int height, TColor paper,
+             std::function<bool(QRgb)> isCurve = {})
+        : reader_(reader), width_(width), height_(height), paper_(paper),
+          isCurve_(std::move(isCurve)), rows_(std::size_t(height)), columns_(std::size_t(width)) {}
+
+    // The line on row y, or column x.
+    std::optional<Line> line(bool horizontal, int at) const {
         Density& here = density(horizontal, at);
         if (!here.decided) {
             here.decided = true;
             here.line = isLine(horizontal, at, here);
         }
-        return here.line ? std::optional<QRgb>(here.colour) : std::nullopt;
+        return here.line ? std::optional<Line>(Line{here.colour, here.curveShare})
+                         : std::nullopt;
     }
 
 private:
@@ -46,7 +61,8 @@ private:
         bool decided = false;
         bool line = false;
         std::array<float, 3> thirds{};  // share of ink in each third
-        QRgb colour = 0;                // the median colour of the ink
+        QRgb colour = 0;                // the median colour of the ink not the curve's
+        float curveShare = 0.0f;        // the share of the ink that is the curve's
     };
 
     bool isLine(bool horizontal, int at, const Density& here) const {
@@ -85,6 +101,7 @@ private:
         std::array<int, 3> seen{};
         std::array<int, 3> inked{};
         std::array<std::vector<int>, 3> channels;
+        std::array<std::vector<int>, 3> curve;  // the same for the curve's ink
         for (int k = 0; k < length; k += step) {
             const QRgb p = horizontal ? reader_.at(k, at) : reader_.at(at, k);
             const auto third = std::size_t(std::min(2, 3 * k / length));
@@ -94,16 +111,22 @@ private:
             const int db = qBlue(p) - colorBlue(paper_);
             if (double(dr * dr + dg * dg + db * db) >= kInk * kInk) {
                 ++inked[third];
-                channels[0].push_back(qRed(p));
-                channels[1].push_back(qGreen(p));
-                channels[2].push_back(qBlue(p));
+                auto& into = isCurve_ && isCurve_(p) ? curve : channels;
+                into[0].push_back(qRed(p));
+                into[1].push_back(qGreen(p));
+                into[2].push_back(qBlue(p));
             }
         }
         for (std::size_t third = 0; third < 3; ++third) {
             out.thirds[third] = seen[third] > 0 ? float(inked[third]) / float(seen[third]) : 0.0f;
         }
-        if (channels[0].empty()) {
+        const std::size_t all = channels[0].size() + curve[0].size();
+        if (all == 0) {
             return;
+        }
+        out.curveShare = float(curve[0].size()) / float(all);
+        if (channels[0].empty()) {
+            channels = std::move(curve);  // all of it the curve's: its colour
         }
         std::array<int, 3> median{};
         for (std::size_t ch = 0; ch < 3; ++ch) {
@@ -118,6 +141,7 @@ private:
     int width_;
     int height_;
     TColor paper_;
+    std::function<bool(QRgb)> isCurve_;
     mutable std::vector<Density> rows_;
     mutable std::vector<Density> columns_;
 };
@@ -129,7 +153,10 @@ class LineStructures {
 public:
     LineStructures(const PixelReader& reader, int width, int height, const CurveColour& colour,
                    QPoint start)
-        : lines_(reader, width, height, colour.paper()), colour_(colour), start_(start) {}
+        : colour_(colour),
+          lines_(reader, width, height, colour.paper(),
+                 [this](QRgb p) { return colour_.coverage(p) >= curvePixel(); }),
+          start_(start) {}
 
     // The structure's colour on row y (column x), when there is one.
     std::optional<QRgb> row(int y) const { return look(true, y); }
@@ -145,21 +172,28 @@ private:
         if (std::abs(at - near) <= kNearStart) {
             return std::nullopt;
         }
-        const std::optional<QRgb> line = lines_.line(horizontal, at);
-        if (line && colour_.coverage(*line) >= ownColour()) {
+        const std::optional<InkLines::Line> line = lines_.line(horizontal, at);
+        if (!line || line->curveShare >= kOwnShare) {
             return std::nullopt;
         }
-        return line;
+        return line->colour;
     }
 
-    // A line the curve covers by this much is the curve's own colour. A
+    // A pixel the curve covers by this much is the curve's own colour. A
     // colour curve's hue already keeps grey lines out; for a black or grey
     // curve any grey is a blend of its colour, and a grid line lighter than
     // the curve's core must still count as a line.
     float ownColour() const { return colour_.colourful() ? 0.75f : 0.9f; }
+    // A pixel of a line the curve covers by this much is the curve's; a
+    // colour curve's hue tells even its faded pixels from a grey line's.
+    float curvePixel() const { return colour_.colourful() ? 0.35f : 0.9f; }
+    // A line whose ink is this much the curve's colour is the curve's own:
+    // the curve runs along it, or is it.
+    static constexpr float kOwnShare = 0.5f;
 
-    InkLines lines_;
+    // The colour first: the lines ask it.
     const CurveColour& colour_;
+    InkLines lines_;
     QPoint start_;
 };
 
@@ -1099,8 +1133,8 @@ constexpr double kLineSimilar = 48.0;
 bool onStraightLine(const PixelReader& reader, const InkLines& lines, int x, int y) {
     const TColor p = toTColor(reader.at(x, y));
     for (const bool horizontal : {true, false}) {
-        if (const std::optional<QRgb> line = lines.line(horizontal, horizontal ? y : x)) {
-            if (colourDistance(p, toTColor(*line)) <= kLineSimilar) {
+        if (const std::optional<InkLines::Line> line = lines.line(horizontal, horizontal ? y : x)) {
+            if (colourDistance(p, toTColor(line->colour)) <= kLineSimilar) {
                 return true;
             }
         }

@@ -25,6 +25,9 @@ using plotted::Grid;
 struct Limits {
     double largest = 1.0;
     int strayingSkips = 0;
+    // X skipped in all, where the curve crosses nothing but may run along a
+    // grid line (none: no limit beyond the straying ones).
+    int mostSkipped = -1;
 };
 constexpr Limits kTarget{};
 
@@ -122,10 +125,14 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
         {"wave, grey panel", &panel, 0, 3.3, kTarget, kTarget},
         {"line, grey panel", &panel, 1, 8.0, kTarget, kTarget},
         {"touching, grey panel", &panel, 2, 1.5, kTarget, {1.1, 1}},
-        {"steep step", &steep, 0, 2.0, kTarget, {1.25, 0}},
+        // Its two levels lie on grid lines, which the curve runs along: no
+        // X is lost there, but those at the frame.
+        {"steep step", &steep, 0, 2.0, {1.0, 0, 4}, {1.25, 0, 4}},
         // Clicked where it falls 8 px a column: the first point already
-        // shows which way the curve runs.
-        {"steep step, clicked on its steep part", &steep, 0, 5.0, kTarget, {1.25, 0}},
+        // shows which way the curve runs, and the levels it reaches, away
+        // from the click, are still the curve's where a grid line is under
+        // them.
+        {"steep step, clicked on its steep part", &steep, 0, 5.0, {1.0, 0, 4}, {1.25, 0, 4}},
         {"touching the frame", &frame, 0, 2.5, kTarget, kTarget},
     };
     std::vector<ChartCase> cases;
@@ -188,6 +195,9 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
         EXPECT_LE(median, 0.25);
         EXPECT_LE(largest, c.limits.largest);
         EXPECT_LE(wrongSkips, c.limits.strayingSkips);
+        if (c.limits.mostSkipped >= 0) {
+            EXPECT_LE(got.skipped, c.limits.mostSkipped);
+        }
     }
 }
 
