@@ -133,6 +133,18 @@ std::vector<Step> work() {
     Step move = step("move point 2", [](auto m) { m.redrawPointsFrom(2); });
     move.setUp = [moved](WorkingState& state, bool&, bool&) { setPoints(state, moved); };
     steps.push_back(move);
+    // Only point 3 moved, far across the picture: the layer changes it in
+    // place, as the painter redraws from it.
+    std::vector<TPoint> movedAlone = moved;
+    movedAlone[2] = TPoint{520, 340};
+    steps.push_back(Step{"move point 3 alone",
+                         [movedAlone](WorkingState& state, bool&, bool&) { setPoints(state, movedAlone); },
+                         [](Painted& p) { p.markers().redrawPointsFrom(3); },
+                         [](Layered& l) { l.markers().movePointMarker(3); }});
+    steps.push_back(Step{"and back",
+                         [moved](WorkingState& state, bool&, bool&) { setPoints(state, moved); },
+                         [](Painted& p) { p.markers().redrawPointsFrom(3); },
+                         [](Layered& l) { l.markers().movePointMarker(3); }});
     std::vector<TPoint> deleted(moved.begin() + 1, moved.end());
     Step del = step("delete point 1", [](auto m) { m.redrawPointsFrom(1); });
     del.setUp = [deleted](WorkingState& state, bool&, bool&) { setPoints(state, deleted); };
