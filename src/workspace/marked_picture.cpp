@@ -122,10 +122,7 @@ void MarkedPicture::refresh(const QRect& area) {
         return;
     }
     // The markers over the area, in their order, each clipped to it.
-    for (const LayerMarker& m : layer_.drawn()) {
-        if (!MarkerLayer::patchMeets(m.x, m.y, inside)) {
-            continue;
-        }
+    layer_.forEachMeeting(inside, [&](const LayerMarker& m) {
         const QRect patch = MarkerLayer::patchArea(m.x, m.y);
         for (const auto& [index, part] : mended) {
             const QRect clip = patch & part;
@@ -133,7 +130,7 @@ void MarkedPicture::refresh(const QRect& area) {
                 drawInto(marked_.at(index), tileRect(index).topLeft(), clip, m);
             }
         }
-    }
+    });
 }
 
 void MarkedPicture::compose(const QRect& area) {
@@ -171,13 +168,10 @@ void MarkedPicture::compose(const QRect& area) {
     const QRect tiles = QRect(c0 * kTileSize, r0 * kTileSize, (c1 - c0 + 1) * kTileSize,
                               (r1 - r0 + 1) * kTileSize) &
                         pictureRect;
-    for (const LayerMarker& m : layer_.drawn()) {
-        if (!MarkerLayer::patchMeets(m.x, m.y, tiles)) {
-            continue;
-        }
+    layer_.forEachMeeting(tiles, [&](const LayerMarker& m) {
         const QRect patch = MarkerLayer::patchArea(m.x, m.y) & pictureRect;
         if (patch.isEmpty()) {
-            continue;
+            return;
         }
         for (int row = std::max(patch.top() / kTileSize, r0);
              row <= std::min(patch.bottom() / kTileSize, r1); ++row) {
@@ -191,7 +185,7 @@ void MarkedPicture::compose(const QRect& area) {
                 drawInto(tileCopy(index), tile.topLeft(), patch & tile, m);
             }
         }
-    }
+    });
     for (const int index : pending) {
         tiles_[std::size_t(index)] = marked_.contains(index) ? Tile::Marked : Tile::Plain;
     }
@@ -276,9 +270,10 @@ bool MarkedPicture::drawSampled(std::span<const int> columns, std::span<const in
         return std::size_t(
             rowStarts[std::size_t(std::clamp(y - rows.front(), 0, int(rowStarts.size()) - 1))]);
     };
-    for (const LayerMarker& m : layer_.drawn()) {
-        if (!MarkerLayer::patchMeets(m.x, m.y, area)) {
-            continue;
+    bool drawn = true;
+    layer_.forEachMeeting(area, [&](const LayerMarker& m) {
+        if (!drawn) {
+            return;
         }
         const QRect patch = MarkerLayer::patchArea(m.x, m.y);
         const std::size_t i0 = fromColumn(patch.left());
@@ -286,11 +281,12 @@ bool MarkedPicture::drawSampled(std::span<const int> columns, std::span<const in
         const std::size_t j0 = fromRow(patch.top());
         const std::size_t j1 = fromRow(patch.bottom() + 1);
         if (i0 >= i1 || j0 >= j1) {
-            continue;  // between the pixels shown
+            return;  // between the pixels shown
         }
         const std::optional<MarkerShape> shape = MarkerShape::of(m.kind, m.n);
         if (!shape) {
-            return false;
+            drawn = false;
+            return;
         }
         const QRgb colour = toQColor(m.color).rgb() | 0xFF000000U;
         for (std::size_t j = j0; j < j1; ++j) {
@@ -309,8 +305,8 @@ bool MarkedPicture::drawSampled(std::span<const int> columns, std::span<const in
                 }
             }
         }
-    }
-    return true;
+    });
+    return drawn;
 }
 
 bool MarkedPicture::plain(const QRect& area) {

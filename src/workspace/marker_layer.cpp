@@ -13,6 +13,122 @@ QRect MarkerLayer::patchArea(int x, int y) {
     return QRect(x - kCentreInset, y - kCentreInset, kPatchSize, kPatchSize);
 }
 
+namespace {
+
+int floorDiv(int v, int by) {
+    return v >= 0 ? v / by : -((-v + by - 1) / by);
+}
+
+}  // namespace
+
+std::uint64_t MarkerCells::key(int column, int row) {
+    return (std::uint64_t(std::uint32_t(column)) << 32) | std::uint32_t(row);
+}
+
+template <class Each> void MarkerCells::forEachSquare(int x, int y, Each&& each) {
+    const QRect patch = MarkerLayer::patchArea(x, y);
+    for (int row = floorDiv(patch.top(), kSize); row <= floorDiv(patch.bottom(), kSize); ++row) {
+        for (int column = floorDiv(patch.left(), kSize);
+             column <= floorDiv(patch.right(), kSize); ++column) {
+            each(key(column, row));
+        }
+    }
+}
+
+void MarkerCells::truncate(std::size_t from) {
+    // The last place first: in each of its squares it is the last held.
+    while (held_.size() > from) {
+        const auto [x, y] = held_.back();
+        held_.pop_back();
+        forEachSquare(x, y, [&](std::uint64_t square) {
+            const auto it = cells_.find(square);
+            if (it != cells_.end() && !it->second.empty()) {
+                it->second.pop_back();
+            }
+        });
+    }
+}
+
+void MarkerCells::add(std::uint32_t index, int x, int y) {
+    held_.emplace_back(x, y);
+    forEachSquare(x, y, [&](std::uint64_t square) { cells_[square].push_back(index); });
+}
+
+void MarkerCells::move(std::uint32_t index, int x, int y, int toX, int toY) {
+    forEachSquare(x, y, [&](std::uint64_t square) {
+        std::vector<std::uint32_t>& places = cells_[square];
+        const auto at = std::lower_bound(places.begin(), places.end(), index);
+        if (at != places.end() && *at == index) {
+            places.erase(at);
+        }
+    });
+    forEachSquare(toX, toY, [&](std::uint64_t square) {
+        std::vector<std::uint32_t>& places = cells_[square];
+        const auto at = std::lower_bound(places.begin(), places.end(), index);
+        if (at == places.end() || *at != index) {
+            places.insert(at, index);
+        }
+    });
+    if (index < held_.size()) {
+        held_[index] = {toX, toY};
+    }
+}
+
+void MarkerCells::eraseAt(std::uint32_t index) {
+    if (index >= held_.size()) {
+        return;
+    }
+    held_.erase(held_.begin() + std::ptrdiff_t(index));
+    for (auto& [square, places] : cells_) {
+        auto at = std::lower_bound(places.begin(), places.end(), index);
+        if (at != places.end() && *at == index) {
+            at = places.erase(at);
+        }
+        for (; at != places.end(); ++at) {
+            --*at;
+        }
+    }
+}
+
+bool MarkerCells::few(const QRect& area) {
+    constexpr qint64 kFew = 16;
+    const qint64 columns =
+        qint64(floorDiv(area.right(), kSize)) - floorDiv(area.left(), kSize) + 1;
+    const qint64 rows = qint64(floorDiv(area.bottom(), kSize)) - floorDiv(area.top(), kSize) + 1;
+    return !area.isEmpty() && columns * rows <= kFew;
+}
+
+void MarkerCells::gather(const QRect& area, std::vector<std::uint32_t>& out) const {
+    out.clear();
+    // A patch that meets the area covers a pixel of it, and is held in that
+    // pixel's square.
+    const int left = floorDiv(area.left(), kSize);
+    const int right = floorDiv(area.right(), kSize);
+    const int top = floorDiv(area.top(), kSize);
+    const int bottom = floorDiv(area.bottom(), kSize);
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            const auto it = cells_.find(key(column, row));
+            if (it != cells_.end()) {
+                out.insert(out.end(), it->second.begin(), it->second.end());
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+void MarkerLayer::reindexFrom(std::size_t first) {
+    if (first == 0) {
+        cells_.clear();
+    } else {
+        cells_.truncate(first);
+    }
+    for (std::size_t i = first; i < drawn_.size(); ++i) {
+        cells_.add(std::uint32_t(i), drawn_[i].x, drawn_[i].y);
+    }
+}
+
 void MarkerLayer::changed(const LayerMarker& m) const {
     if (onChanged) {
         onChanged(patchArea(m.x, m.y));
@@ -74,7 +190,24 @@ void MarkerLayer::replace(std::vector<LayerMarker> markers) {
     for (std::size_t j = i; j < markers.size(); ++j) {
         patches.push_back(patchArea(markers[j].x, markers[j].y));
     }
-    drawn_ = std::move(markers);
+    // A delete takes one marker out and renumbers those after it: their
+    // places move down one, their squares stay.
+    const auto samePlaces = [](std::span<const LayerMarker> a, std::span<const LayerMarker> b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const LayerMarker& l, const LayerMarker& r) {
+                              return l.x == r.x && l.y == r.y;
+                          });
+    };
+    const std::span<const LayerMarker> before(drawn_);
+    const std::span<const LayerMarker> after(markers);
+    if (i < before.size() && after.size() + 1 == before.size() &&
+        samePlaces(after.subspan(i), before.subspan(i + 1))) {
+        drawn_ = std::move(markers);
+        cells_.eraseAt(std::uint32_t(i));
+    } else {
+        drawn_ = std::move(markers);
+        reindexFrom(i);
+    }
     if (patches.empty() || !onChanged) {
         return;
     }
@@ -109,6 +242,7 @@ void MarkerLayer::dropCurve(int curve) {
             --m.curve;
         }
     }
+    reindexFrom(0);
     if (!area.isEmpty() && onChanged) {
         onChanged(area);
     }
@@ -124,10 +258,12 @@ void MarkerLayer::shiftCurves(int from, int by) {
 
 void MarkerLayer::addMarkers(const std::vector<LayerMarker>& markers) {
     QRect area;
+    const std::size_t first = drawn_.size();
     for (const LayerMarker& m : markers) {
         drawn_.push_back(m);
         area |= patchArea(m.x, m.y);
     }
+    reindexFrom(first);
     if (!area.isEmpty() && onChanged) {
         onChanged(area);
     }
@@ -287,12 +423,15 @@ void MarkerLayerEditor::place(const LayerMarker& m, bool visible) {
         if (shown && (old.x != m.x || old.y != m.y) && !fullSlot(m)) {
             keepPatch(old, std::span(drawn).first(std::size_t(at - drawn.begin())));
         }
+        const auto place = std::size_t(at - drawn.begin());
         drawn.erase(at);
+        layer_.reindexFrom(place);
         layer_.changed(old);
     }
     noteRects(m.kind, m.x, m.y, m.slot);
     if (shown) {
         drawn.push_back(m);
+        layer_.reindexFrom(drawn.size() - 1);
         if (!replaces && layer_.onAdded) {
             layer_.onAdded(m);
         } else {
@@ -314,8 +453,10 @@ void MarkerLayerEditor::erase(MarkerKind kind, int x, int y, int s) {
     }
     const auto at = std::next(found).base();
     const LayerMarker marker = *at;
-    keepPatch(marker, std::span(drawn).first(std::size_t(at - drawn.begin())));
+    const auto place = std::size_t(at - drawn.begin());
+    keepPatch(marker, std::span(drawn).first(place));
     drawn.erase(at);
+    layer_.reindexFrom(place);
     layer_.changed(marker);
     noteRects(kind, marker.x, marker.y, s);
 }
@@ -447,6 +588,7 @@ void MarkerLayerEditor::movePointMarker(int n) {
         keepPatch(old, std::span(drawn).first(std::size_t(at - drawn.begin())));
     }
     *at = moved;
+    layer_.cells_.move(std::uint32_t(at - drawn.begin()), old.x, old.y, moved.x, moved.y);
     layer_.changed(old);
     layer_.changed(moved);
     noteRects(MarkerKind::Point, moved.x, moved.y, moved.slot);

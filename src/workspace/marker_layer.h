@@ -5,9 +5,12 @@
 #include <QSize>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -31,6 +34,42 @@ struct LayerMarker {
     int curve = 0;
 
     friend bool operator==(const LayerMarker&, const LayerMarker&) = default;
+};
+
+// Which markers' patches meet each square of the picture, by their places
+// in the layer's list, each square's in ascending order: a look at a small
+// area finds its markers among those of a few squares, not among them all.
+class MarkerCells final {
+public:
+    static constexpr int kSize = 256;
+
+    void clear() {
+        cells_.clear();
+        held_.clear();
+    }
+    // Forgets the markers from place `from` on.
+    void truncate(std::size_t from);
+    // The marker at `index`, after every marker held so far.
+    void add(std::uint32_t index, int x, int y);
+    // The marker at `index` left the list: those after it move down a place.
+    void eraseAt(std::uint32_t index);
+    // The marker at `index` moved from (x, y) to (toX, toY).
+    void move(std::uint32_t index, int x, int y, int toX, int toY);
+    // Whether `area` spans few enough squares for a look at them to beat one
+    // at every marker.
+    static bool few(const QRect& area);
+    // The places of the markers held for the squares `area` meets, in
+    // ascending order, each once.
+    void gather(const QRect& area, std::vector<std::uint32_t>& out) const;
+
+private:
+    static std::uint64_t key(int column, int row);
+    template <class Each> static void forEachSquare(int x, int y, Each&& each);
+
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
+    // The centre each held marker was filed under, by place: forgetting the
+    // last markers visits their squares alone.
+    std::vector<std::pair<int, int>> held_;
 };
 
 // The numbered crosses over the picture, kept apart from its pixels: the
@@ -58,6 +97,27 @@ public:
 
     const std::vector<LayerMarker>& drawn() const { return drawn_; }
     bool empty() const { return drawn_.empty(); }
+
+    // Calls `visit` with each marker whose patch meets `area`, in the order
+    // they are drawn.
+    template <class Visit> void forEachMeeting(const QRect& area, Visit&& visit) const {
+        if (!MarkerCells::few(area)) {
+            for (const LayerMarker& m : drawn_) {
+                if (patchMeets(m.x, m.y, area)) {
+                    visit(m);
+                }
+            }
+            return;
+        }
+        thread_local std::vector<std::uint32_t> found;
+        cells_.gather(area, found);
+        for (const std::uint32_t i : found) {
+            const LayerMarker& m = drawn_[i];
+            if (patchMeets(m.x, m.y, area)) {
+                visit(m);
+            }
+        }
+    }
 
     // Called with each area of the picture whose look changed.
     std::function<void(const QRect&)> onChanged;
@@ -90,8 +150,12 @@ public:
 private:
     friend class MarkerLayerEditor;
     void changed(const LayerMarker& m) const;
+    // The list changed from place `first` on: the squares learn it before
+    // anyone is told of the change.
+    void reindexFrom(std::size_t first);
 
     std::vector<LayerMarker> drawn_;
+    MarkerCells cells_;
 };
 
 // Draws `markers` in order as MarkerLayer::paint does.

@@ -226,6 +226,24 @@ TEST_P(MarkerLayerTest, LooksAndSavesAsMarkersDrawnIntoThePicture) {
             }
         });
         EXPECT_EQ(pieces, painted.picture.image().convertToFormat(QImage::Format_RGB32));
+        // A look at a small area finds the markers over it that a look at
+        // every marker finds, in their order, whatever the edits did.
+        int wrongLooks = 0;
+        for (int y = -20; y < base.Height(); y += 53) {
+            for (int x = -20; x < base.Width(); x += 61) {
+                const QRect area(x, y, 45, 38);
+                std::vector<const LayerMarker*> found;
+                std::vector<const LayerMarker*> everyOne;
+                layered.layer.forEachMeeting(area, [&](const LayerMarker& m) { found.push_back(&m); });
+                for (const LayerMarker& m : layered.layer.drawn()) {
+                    if (MarkerLayer::patchMeets(m.x, m.y, area)) {
+                        everyOne.push_back(&m);
+                    }
+                }
+                wrongLooks += found == everyOne ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrongLooks, 0);
 
         const BurnedMarkers burned = burnMarkers(layered.picture, layered.layer,
                                                  layered.pointStrip, layered.calStrip,
