@@ -42,6 +42,15 @@ public:
         return format == QImage::Format_Indexed8 || format == QImage::Format_Mono;
     }
 
+    // Whether pixels of this format hold an opaque colour's 24 bits as they
+    // are (24-bit RGB, or 32-bit with or without alpha): a colour drawn is
+    // the colour read back.
+    static bool isTrueColour(QImage::Format format) {
+        return format == QImage::Format_BGR888 || format == QImage::Format_RGB888 ||
+               format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+               format == QImage::Format_ARGB32_Premultiplied;
+    }
+
 private:
     // The packed value of an opaque colour in a format without a palette.
     std::uint32_t packed(QRgb color) const;

@@ -198,22 +198,8 @@ private:
     int number_ = 0;
 };
 
-std::vector<QByteArrayView> fields(QByteArrayView line) {
-    std::vector<QByteArrayView> out;
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype tab = line.indexOf('\t', from);
-        if (tab < 0) {
-            out.push_back(line.sliced(from));
-            return out;
-        }
-        out.push_back(line.sliced(from, tab - from));
-        from = tab + 1;
-    }
-}
-
-// The fields of a line that has at most `N`: false when it has another
-// number of them than `N`.
+// The `N` fields of a line split at its TABs: false when it has another
+// number of them.
 template <std::size_t N> bool fieldsOf(QByteArrayView line, std::array<QByteArrayView, N>& out) {
     qsizetype from = 0;
     for (std::size_t i = 0; i + 1 < N; ++i) {
@@ -306,9 +292,10 @@ CurveFile CurveFile::parse(QByteArrayView bytes, const QString& fileName, std::i
     }
     CurveFile file;
     const auto currentLine = lines.next();
-    const std::vector<QByteArrayView> head =
-        currentLine ? fields(*currentLine) : std::vector<QByteArrayView>{};
-    const auto current = head.size() == 2 && head[0] == "current" ? whole(head[1]) : std::nullopt;
+    std::array<QByteArrayView, 2> head;
+    const auto current = currentLine && fieldsOf(*currentLine, head) && head[0] == "current"
+                             ? whole(head[1])
+                             : std::nullopt;
     if (!current) {
         throw bad(QStringLiteral("the current curve is not given"));
     }
@@ -322,10 +309,11 @@ CurveFile CurveFile::parse(QByteArrayView bytes, const QString& fileName, std::i
             }
             break;
         }
-        const std::vector<QByteArrayView> f = fields(*line);
-        const auto count = f.size() == 4 && f[0] == "curve" ? whole(f[1]) : std::nullopt;
-        const auto name = f.size() == 4 ? unescaped(f[3]) : std::nullopt;
-        const QByteArrayView colour = f.size() == 4 ? f[2] : QByteArrayView();
+        std::array<QByteArrayView, 4> f;
+        const bool whole4 = fieldsOf(*line, f);
+        const auto count = whole4 && f[0] == "curve" ? whole(f[1]) : std::nullopt;
+        const auto name = whole4 ? unescaped(f[3]) : std::nullopt;
+        const QByteArrayView colour = whole4 ? f[2] : QByteArrayView();
         bool colourRead = false;
         const unsigned rgb =
             colour.size() == 7 && colour[0] == '#'

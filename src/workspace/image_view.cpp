@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/direct_paint.h"
+#include "platform/native_pixels.h"
 
 namespace {
 
@@ -84,9 +85,9 @@ void ImageView::paintEvent(QPaintEvent* event) {
     const QImage& image = picture_.image();
     // Each changed rectangle on its own: markers changed far apart (a
     // delete redraws the markers after the point) would otherwise repaint
-    // everything between them. Zoomed out, every rectangle painted looks at
-    // every marker, and the whole view costs little more than a part of it:
-    // many rectangles are painted as one.
+    // everything between them. Zoomed out, a rectangle over much of the
+    // picture looks at every marker, and the whole view costs little more
+    // than a part of it: many rectangles are painted as one.
     const QRegion& area =
         mapping_.zoom() < 1.0 && event->region().rectCount() > kSeparateZoomedOut
             ? QRegion(event->region().boundingRect())
@@ -243,10 +244,7 @@ void ImageView::paintByRows(QPainter& painter, const QRect& exposed) {
         QImage converted;
         const QImage* from = &piece;
         QPoint origin = at - part.topLeft();
-        const QImage::Format format = piece.format();
-        if (format != QImage::Format_BGR888 && format != QImage::Format_RGB888 &&
-            format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-            format != QImage::Format_ARGB32_Premultiplied) {
+        if (!NativePixels::isTrueColour(piece.format())) {
             converted = piece.copy(QRect(at, part.size())).convertToFormat(QImage::Format_RGB32);
             from = &converted;
             origin = -part.topLeft();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/native_pixels.h"
 #include "workspace/marker_layer.h"
 #include "workspace/markers.h"
 
@@ -231,10 +232,7 @@ bool MarkedPicture::drawSampled(std::span<const int> columns, std::span<const in
     }
     // Where the picture stores every colour as it is, a marker's pixel shows
     // its colour; elsewhere the colour drawn is the nearest the format holds.
-    const QImage::Format format = picture_.image().format();
-    if (format != QImage::Format_BGR888 && format != QImage::Format_RGB888 &&
-        format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-        format != QImage::Format_ARGB32_Premultiplied) {
+    if (!NativePixels::isTrueColour(picture_.image().format())) {
         return false;
     }
     if (!Canvas::labelsFromGlyphs()) {
