@@ -62,7 +62,7 @@ void TForm1::toolsFindCurvesExecute() {
     // Each colour is offered under the name its curve will get: the first
     // takes the current curve while that has no points.
     const CurveSet& curves = document.curves;
-    const bool currentEmpty = curves.points(curves.current()).empty();
+    const bool currentEmpty = curves.pointCount(curves.current()) == 0;
     TextFormRequest request;
     request.title = QStringLiteral("Find Curves");
     request.okText = QStringLiteral("Extract");

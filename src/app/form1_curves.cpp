@@ -129,7 +129,7 @@ void TForm1::curvesDeleteExecute() {
     if (curves.count() <= 1) {
         return;
     }
-    const std::size_t points = curves.points(curve).size();
+    const std::size_t points = curves.pointCount(curve);
     if (points > 0 &&
         dialogs().message(QStringLiteral("Delete the curve \"%1\" and its %2 points?")
                               .arg(curves.info(curve).name)

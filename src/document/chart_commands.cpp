@@ -199,7 +199,7 @@ QString ChartCommands::extractCurves(const std::vector<FoundCurve>& curves,
     try {
         for (const FoundCurve& curve : curves) {
             const QString legend = legendName(curve);
-            if (made > 0 || !set.points(set.current()).empty()) {
+            if (made > 0 || set.pointCount(set.current()) > 0) {
                 const int number = set.count() + 1;
                 // Its markers in the curve's own colour, so that each set of
                 // crosses is seen to go with its line.

@@ -36,8 +36,13 @@ CurveSet::CurveSet(WorkDocument& document) : document_(document) {
     parked_.emplace_back();
 }
 
-const std::vector<PointEntry>& CurveSet::points(int curve) const {
-    return curve == current_ ? document_.series.points() : parked_[std::size_t(curve)];
+std::vector<PointEntry> CurveSet::points(int curve) const {
+    return curve == current_ ? document_.series.points() : parked_[std::size_t(curve)].unpack();
+}
+
+std::size_t CurveSet::pointCount(int curve) const {
+    return curve == current_ ? std::size_t(document_.series.count())
+                             : parked_[std::size_t(curve)].size();
 }
 
 TColor CurveSet::colorOf(int curve) const {
@@ -47,7 +52,7 @@ TColor CurveSet::colorOf(int curve) const {
 std::size_t CurveSet::totalPoints() const {
     std::size_t total = 0;
     for (int c = 0; c < count(); ++c) {
-        total += points(c).size();
+        total += pointCount(c);
     }
     return total;
 }
@@ -56,10 +61,10 @@ void CurveSet::select(int curve) {
     if (curve == current_ || curve < 0 || curve >= count()) {
         return;
     }
-    parked_[std::size_t(current_)] = document_.series.points();
+    parked_[std::size_t(current_)] = PackedPoints(document_.series.points());
     current_ = curve;
-    document_.series.load(std::move(parked_[std::size_t(curve)]));
-    parked_[std::size_t(curve)].clear();
+    document_.series.load(parked_[std::size_t(curve)].unpack());
+    parked_[std::size_t(curve)] = PackedPoints();
     document_.curvesChanged();
 }
 
@@ -81,7 +86,7 @@ void CurveSet::insert(int curve, const CurveInfo& info, std::vector<PointEntry> 
     }
     document_.markerLayer.shiftCurves(curve, 1);
     infos_.insert(infos_.begin() + curve, info);
-    parked_.insert(parked_.begin() + curve, std::move(points));
+    parked_.insert(parked_.begin() + curve, PackedPoints(points));
     if (current_ >= curve) {
         ++current_;
     }
@@ -137,12 +142,17 @@ void CurveSet::reset() {
 void CurveSet::load(std::vector<CurveInfo> infos, std::vector<std::vector<PointEntry>> points,
                     int current) {
     infos_ = std::move(infos);
-    parked_ = std::move(points);
-    parked_.resize(infos_.size());
+    points.resize(infos_.size());
     current_ = std::clamp(current, 0, count() - 1);
+    parked_.assign(infos_.size(), PackedPoints());
+    for (int c = 0; c < count(); ++c) {
+        if (c != current_) {
+            parked_[std::size_t(c)] = PackedPoints(points[std::size_t(c)]);
+            points[std::size_t(c)] = {};
+        }
+    }
     document_.state.pointMarkerColor = infos_.front().color;
-    document_.series.load(std::move(parked_[std::size_t(current_)]));
-    parked_[std::size_t(current_)].clear();
+    document_.series.load(std::move(points[std::size_t(current_)]));
     document_.curvesChanged();
 }
 
@@ -150,7 +160,7 @@ std::vector<OtherCurve> CurveSet::others() const {
     std::vector<OtherCurve> out;
     for (int c = 0; c < count(); ++c) {
         if (c != current_) {
-            out.push_back(OtherCurve{c, colorOf(c), parked_[std::size_t(c)]});
+            out.push_back(OtherCurve{c, colorOf(c), &parked_[std::size_t(c)]});
         }
     }
     return out;

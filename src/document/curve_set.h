@@ -8,6 +8,7 @@
 #include "document/curve_info.h"
 #include "platform/types.h"
 #include "workspace/marker_layer.h"
+#include "workspace/packed_points.h"
 #include "workspace/point_entry.h"
 
 class WorkDocument;
@@ -30,8 +31,13 @@ public:
     // The colour a curve's markers are drawn in: the first curve's is the
     // working state's point marker colour.
     TColor colorOf(int curve) const;
-    // The points of a curve, the series' for the current one.
-    const std::vector<PointEntry>& points(int curve) const;
+    // The points of a curve, the series' for the current one. Those of the
+    // other curves are unpacked for the call.
+    std::vector<PointEntry> points(int curve) const;
+    std::size_t pointCount(int curve) const;
+    // The points of a curve other than the current one, as they wait (the
+    // current curve's are empty here: they are the series').
+    const PackedPoints& parked(int curve) const { return parked_[std::size_t(curve)]; }
     // Points of every curve together.
     std::size_t totalPoints() const;
 
@@ -73,6 +79,6 @@ public:
 private:
     WorkDocument& document_;
     std::vector<CurveInfo> infos_;
-    std::vector<std::vector<PointEntry>> parked_;  // empty for the current curve
+    std::vector<PackedPoints> parked_;  // empty for the current curve
     int current_ = 0;
 };

@@ -109,7 +109,7 @@ void ExportCommands::FileSaveAsExcelAccept(const QString& path) {
         std::vector<XlsWriter::Sheet> sheets;
         std::vector<QString> names;
         for (int c = 0; c < curves.count(); ++c) {
-            const std::vector<PointEntry>& points = curves.points(c);
+            const std::vector<PointEntry> points = curves.points(c);
             auto table = std::make_unique<StringGrid>(DataTable::kColCount, DataTable::kRowCount);
             DataTable::configure(*table);
             DataTable::initialise(*table);

@@ -19,26 +19,32 @@
 
 namespace {
 
-// The curves of the work as the curves file of an extended set holds them.
-CurveFile curvesFile(const CurveSet& curves) {
-    CurveFile file;
-    file.current = curves.current();
+// The curves of the work as the curves file of an extended set holds them,
+// written straight from the series and the parked curves.
+QByteArray curvesFileText(const CurveSet& curves, const PointSeries& series) {
+    CurveFile::Writer writer;
+    writer.begin(curves.current());
     for (int c = 0; c < curves.count(); ++c) {
-        CurveFile::Curve curve{curves.info(c).name, curves.colorOf(c), {}};
-        curve.points.reserve(curves.points(c).size());
-        for (const PointEntry& p : curves.points(c)) {
-            curve.points.push_back(
-                CurveFile::Point{p.exact.x(), p.exact.y(), p.pixel, p.x, p.y});
+        writer.curve(curves.info(c).name, curves.colorOf(c), curves.pointCount(c));
+        if (c == curves.current()) {
+            for (const PointEntry& p : series.points()) {
+                writer.point(p.exact.x(), p.exact.y(), p.pixel, p.x, p.y);
+            }
+            continue;
         }
-        file.curves.push_back(std::move(curve));
+        const PackedPoints& points = curves.parked(c);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const QPointF exact = points.exact(i);
+            writer.point(exact.x(), exact.y(), points.pixel(i), points.x(i), points.y(i));
+        }
     }
-    return file;
+    return writer.end();
 }
 
 // The curves file's text, made on a thread of its own while the picture is
 // written.
-std::shared_future<QByteArray> curvesText(const CurveSet& curves) {
-    const auto encode = [&curves] { return curvesFile(curves).encode(); };
+std::shared_future<QByteArray> curvesText(const CurveSet& curves, const PointSeries& series) {
+    const auto encode = [&curves, &series] { return curvesFileText(curves, series); };
     try {
         return std::async(std::launch::async, encode).share();
     } catch (const std::system_error&) {
@@ -152,7 +158,7 @@ bool ProjectCommands::save(const QString& path) {
         classic ? state.markerStripOffset : 0,
         state.calclickNo,
         classic ? ProjectSnapshot::pointsOf(state) : std::vector<TPoint>{},
-        classic ? std::shared_future<QByteArray>() : curvesText(document_.curves),
+        classic ? std::shared_future<QByteArray>() : curvesText(document_.curves, document_.series),
     };
     std::optional<ProjectMessage> notice;
     std::optional<ProjectMessage> message;

@@ -17,7 +17,7 @@ namespace {
 
 const QByteArray kSignature = "Grafelto curves 1";
 
-QByteArray escaped(const QString& text) {
+QByteArray escaped(QStringView text) {
     QByteArray out;
     for (const char c : text.toUtf8()) {
         switch (c) {
@@ -42,7 +42,7 @@ QByteArray escaped(const QString& text) {
 
 // Appends `text` as the file writes it: UTF-8 with its TABs, line breaks
 // and backslashes escaped.
-void appendEscaped(QByteArray& out, const QString& text) {
+void appendEscaped(QByteArray& out, QStringView text) {
     // Most texts are numbers: ASCII with nothing to escape, copied as is.
     const qsizetype start = out.size();
     for (const QChar c : text) {
@@ -253,30 +253,48 @@ std::optional<std::int64_t> whole(QByteArrayView text) {
 
 }  // namespace
 
+void CurveFile::Writer::begin(int current) {
+    out_ = kSignature + "\r\n";
+    out_ += "current\t" + QByteArray::number(current) + "\r\n";
+}
+
+void CurveFile::Writer::curve(const QString& name, TColor color, std::size_t points) {
+    out_ += "curve\t" + QByteArray::number(qsizetype(points)) + '\t' + colorText(color) + '\t' +
+            escaped(name) + "\r\n";
+}
+
+void CurveFile::Writer::point(double exactX, double exactY, TPoint pixel, QStringView x,
+                              QStringView y) {
+    appendShortest(out_, exactX);
+    out_ += '\t';
+    appendShortest(out_, exactY);
+    out_ += '\t';
+    appendWhole(out_, pixel.X);
+    out_ += '\t';
+    appendWhole(out_, pixel.Y);
+    out_ += '\t';
+    appendEscaped(out_, x);
+    out_ += '\t';
+    appendEscaped(out_, y);
+    out_ += "\r\n";
+}
+
+QByteArray CurveFile::Writer::end() {
+    // A file cut short lacks this line.
+    out_ += "end\r\n";
+    return std::move(out_);
+}
+
 QByteArray CurveFile::encode() const {
-    QByteArray out = kSignature + "\r\n";
-    out += "current\t" + QByteArray::number(current) + "\r\n";
+    Writer writer;
+    writer.begin(current);
     for (const Curve& c : curves) {
-        out += "curve\t" + QByteArray::number(qsizetype(c.points.size())) + '\t' +
-               colorText(c.color) + '\t' + escaped(c.name) + "\r\n";
+        writer.curve(c.name, c.color, c.points.size());
         for (const Point& p : c.points) {
-            appendShortest(out, p.exactX);
-            out += '\t';
-            appendShortest(out, p.exactY);
-            out += '\t';
-            appendWhole(out, p.pixel.X);
-            out += '\t';
-            appendWhole(out, p.pixel.Y);
-            out += '\t';
-            appendEscaped(out, p.x);
-            out += '\t';
-            appendEscaped(out, p.y);
-            out += "\r\n";
+            writer.point(p.exactX, p.exactY, p.pixel, p.x, p.y);
         }
     }
-    // A file cut short lacks this line.
-    out += "end\r\n";
-    return out;
+    return writer.end();
 }
 
 CurveFile CurveFile::parse(QByteArrayView bytes, const QString& fileName, std::int64_t maxPoints) {

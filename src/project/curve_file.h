@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +49,19 @@ struct CurveFile {
     std::vector<Curve> curves;
 
     QByteArray encode() const;
+    // The same text made a line at a time, for work that holds its points
+    // in another form: begin, then each curve followed by its points, then
+    // end.
+    class Writer final {
+    public:
+        void begin(int current);
+        void curve(const QString& name, TColor color, std::size_t points);
+        void point(double exactX, double exactY, TPoint pixel, QStringView x, QStringView y);
+        QByteArray end();
+
+    private:
+        QByteArray out_;
+    };
     // Reads a whole file or throws GrafeltoError naming `fileName` and what
     // is wrong: every count is checked against the bytes left before
     // anything is set aside for it, and at most `maxPoints` points in all

@@ -508,10 +508,11 @@ void MarkerLayerEditor::rebuild(const std::vector<LayerMarker>& calibration, boo
                 current();
                 currentListed = true;
             }
-            for (const PointEntry& e : other.points) {
-                const int n = int(&e - other.points.data()) + 1;
-                const LayerMarker m{MarkerKind::Point, n, e.pixel.X, e.pixel.Y,
-                                    kPatchSize * (n - 1), other.color, other.curve};
+            for (std::size_t i = 0; i < other.points->size(); ++i) {
+                const int n = int(i) + 1;
+                const TPoint p = other.points->pixel(i);
+                const LayerMarker m{MarkerKind::Point, n, p.X, p.Y, kPatchSize * (n - 1),
+                                    other.color, other.curve};
                 if (onPicture(picture_, m.x, m.y)) {
                     markers.push_back(m);
                 }

@@ -16,7 +16,7 @@
 #include "platform/bitmap.h"
 #include "platform/types.h"
 #include "workspace/markers.h"
-#include "workspace/point_entry.h"
+#include "workspace/packed_points.h"
 
 struct WorkingState;
 
@@ -181,7 +181,7 @@ BurnedMarkers burnMarkers(const Bitmap& base, const MarkerLayer& layer, const Bi
 struct OtherCurve {
     int curve = 0;
     TColor color = clBlack;
-    std::span<const PointEntry> points;
+    const PackedPoints* points = nullptr;
 };
 
 // The edits of the marker layer for one handler, with the same calls as
