@@ -276,6 +276,26 @@ public:
         return false;
     }
 
+    // Whether p, on the line through it along `dir`, lies within a pixel of
+    // a grid line or the frame that crosses that line: a row for a vertical
+    // line, a column for a horizontal one (never a slanted one).
+    bool onCrossingStructure(QPointF p, QPointF dir) const {
+        constexpr double kStraight = 1e-9;
+        const bool vertical = std::abs(dir.x()) < kStraight;
+        if (!vertical && std::abs(dir.y()) >= kStraight) {
+            return false;
+        }
+        const int at = int(std::floor((vertical ? p.y() : p.x()) + 0.5));
+        const int size = vertical ? h_ : w_;
+        for (int k = -1; k <= 1; ++k) {
+            if (at + k >= 0 && at + k < size &&
+                (vertical ? structures_.row(at + k) : structures_.column(at + k))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Whether p lies within a pixel of a grid line or the frame.
     bool nearStructure(QPointF p) const {
         const int i = int(std::floor(p.x() + 0.5));
@@ -420,6 +440,9 @@ constexpr double kThicknessSlack = 0.3;
 // too, which a JPEG tints with the curve's colour: a little more thickness
 // is allowed there.
 constexpr double kBesideStructureSlack = 0.5;
+// A run this short (in pixels along the line) lying on a grid line that
+// crosses the line is a speck of that grid line.
+constexpr double kSpeckLength = 1.0;
 // The longest cut along an X line that may begin a track, in pixels.
 constexpr double kLongestFirstCut = 30.0;
 // How near the crossing on a grid line must lie to where the curve's
@@ -841,14 +864,10 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
             runs = tracer.runs(line.origin, dir, w0, w1, line.t0);
         }
         std::size_t best = runs.size();
-        std::size_t second = runs.size();
         for (std::size_t r = 0; r < runs.size(); ++r) {
-            const double dist = runs[r].distanceTo(predicted);
-            if (best == runs.size() || dist < runs[best].distanceTo(predicted)) {
-                second = best;
+            if (best == runs.size() ||
+                runs[r].distanceTo(predicted) < runs[best].distanceTo(predicted)) {
                 best = r;
-            } else if (second == runs.size() || dist < runs[second].distanceTo(predicted)) {
-                second = r;
             }
         }
         if (best == runs.size()) {
@@ -857,6 +876,24 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
         const double bestDist = runs[best].distanceTo(predicted);
         if (bestDist > gate) {
             return std::nullopt;
+        }
+        // A pixel or two of a grid line crossing this line, which a JPEG
+        // tinted with the colour of the curve passing near: no other curve.
+        const auto speck = [&](const Run& run) {
+            return run.length() <= kSpeckLength &&
+                   field.onCrossingStructure(line.origin + run.from * dir, dir) &&
+                   field.onCrossingStructure(line.origin + run.to * dir, dir);
+        };
+        const bool bestIsSpeck = speck(runs[best]);
+        std::size_t second = runs.size();
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            if (r == best || (!bestIsSpeck && speck(runs[r]))) {
+                continue;
+            }
+            if (second == runs.size() ||
+                runs[r].distanceTo(predicted) < runs[second].distanceTo(predicted)) {
+                second = r;
+            }
         }
         // Another run about as near: the curve meets another of its colour.
         if (second != runs.size()) {

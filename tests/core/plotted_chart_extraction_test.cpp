@@ -106,25 +106,27 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
         Limits asDrawn;
         Limits throughJpeg;  // quality 75
     };
-    // Through the JPEG a thin line whose chroma the JPEG took loses a few X
+    // Through the JPEG a thin line whose chroma the JPEG took may lose an X
     // where it crosses a grid line, and beside a merge with another curve a
     // sample may lie up to 1.5 px off.
     const std::vector<Row> rows = {
         {"wave, dotted grid", &dotted, 0, 3.3, kTarget, kTarget},
-        {"line, dotted grid", &dotted, 1, 8.0, kTarget, {1.0, 2}},
-        {"touching, dotted grid", &dotted, 2, 1.5, kTarget, {1.2, 2}},
+        {"line, dotted grid", &dotted, 1, 8.0, kTarget, {1.0, 1}},
+        {"touching, dotted grid", &dotted, 2, 1.5, kTarget, {1.2, 1}},
         {"wave, solid grid", &solid, 0, 3.3, kTarget, kTarget},
-        {"line, solid grid", &solid, 1, 8.0, kTarget, {1.0, 2}},
-        {"touching, solid grid", &solid, 2, 1.5, kTarget, {1.2, 2}},
+        {"line, solid grid", &solid, 1, 8.0, kTarget, kTarget},
+        {"touching, solid grid", &solid, 2, 1.5, kTarget, {1.2, 1}},
         {"wave, 2 px lines", &thick, 0, 3.3, {1.2, 0}, {1.1, 0}},
         {"line, 2 px lines", &thick, 1, 8.0, kTarget, kTarget},
         {"touching, 2 px lines", &thick, 2, 1.5, kTarget, {1.1, 0}},
-        {"black wave, dark grid", &dark, 0, 3.3, kTarget, {1.1, 4}},
+        {"black wave, dark grid", &dark, 0, 3.3, kTarget, {1.1, 1}},
         {"line, dark grid", &dark, 1, 8.0, kTarget, {1.35, 1}},
         {"touching, dark grid", &dark, 2, 1.5, kTarget, {1.5, 1}},
         {"wave, grey panel", &panel, 0, 3.3, kTarget, kTarget},
         {"line, grey panel", &panel, 1, 8.0, kTarget, kTarget},
-        {"touching, grey panel", &panel, 2, 1.5, kTarget, {1.1, 1}},
+        // Where it merges with the wave (0.12 px apart) a sample lies 1.13 px
+        // off; none is lost away from the merge.
+        {"touching, grey panel", &panel, 2, 1.5, kTarget, {1.15, 0}},
         // Its two levels lie on grid lines, which the curve runs along: no
         // X is lost there, but those at the frame.
         {"steep step", &steep, 0, 2.0, {1.0, 0, 4}, {1.25, 0, 4}},
@@ -146,8 +148,8 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
     // Through JPEG 50 the grid lines take on the line's faded colour, and
     // the line is clicked where it crosses one (X 8 lies on a grid line):
     // the first cut must not run down the grid line.
-    cases.push_back({"line, solid grid, JPEG 50", &solid, 50, 1, 8.0, {1.0, 2}});
-    cases.push_back({"line, dark grid, JPEG 50", &dark, 50, 1, 8.0, {1.25, 7}});
+    cases.push_back({"line, solid grid, JPEG 50", &solid, 50, 1, 8.0, {1.0, 1}});
+    cases.push_back({"line, dark grid, JPEG 50", &dark, 50, 1, 8.0, {1.25, 3}});
     for (const ChartCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Chart& chart = *c.chart;
