@@ -409,6 +409,13 @@ constexpr double kFineStep = 0.25;
 // Runs of matching samples separated by this few misses are one run: noise
 // in a compressed picture can leave a hole in a thick line.
 constexpr int kMaxHole = 2;
+// Where a known curve fades (a JPEG took its chroma) and nothing else is
+// found: two neighbouring samples each covered this much, and together this
+// much, are both the curve's, when they lie this near where it is expected
+// (in pixels).
+constexpr float kSharedMemberCoverage = 0.25f;
+constexpr float kSharedPairCoverage = 0.5f;
+constexpr double kFaintReach = 1.5;
 // How far from the predicted place a run may lie and still continue the
 // curve, in pixels, before any allowance for the distance travelled.
 constexpr double kGate = 6.0;
@@ -487,17 +494,34 @@ public:
     // visiting one pixel per row or column (whichever the line crosses
     // faster), at the positions anchor + k steps: a part of a line is read
     // at the very positions the whole line is.
-    std::vector<Run> runs(QPointF origin, QPointF dir, double t0, double t1,
-                          double anchor) const {
+    std::vector<Run> runs(QPointF origin, QPointF dir, double t0, double t1, double anchor,
+                          bool faint = false) const {
         std::vector<Run> out;
         const double step = 1.0 / std::max(std::abs(dir.x()), std::abs(dir.y()));
         const double first = anchor + std::ceil((t0 - anchor) / step - 1e-9) * step;
         const auto count = std::int64_t(std::floor((t1 - first) / step + 1e-9)) + 1;
         std::int64_t misses = kMaxHole + 1;
+        const auto coverageAt = [&](std::int64_t i) {
+            if (i < 0 || i >= count) {
+                return 0.0f;
+            }
+            const double t = first + double(i) * step;
+            return field_.nearest(origin.x() + t * dir.x(), origin.y() + t * dir.y());
+        };
+        float before = 0.0f;
+        float here = count > 0 ? coverageAt(0) : 0.0f;
         for (std::int64_t i = 0; i < count; ++i) {
             const double t = first + double(i) * step;
-            if (field_.nearest(origin.x() + t * dir.x(), origin.y() + t * dir.y()) >=
-                CurveColour::kMemberCoverage) {
+            const float after = coverageAt(i + 1);
+            // A faint line lying between two pixels covers each of them by
+            // less than a member's share, and the two together by more.
+            const bool member =
+                here >= CurveColour::kMemberCoverage ||
+                (faint && here >= kSharedMemberCoverage &&
+                 here + std::max(before, after) >= kSharedPairCoverage);
+            before = here;
+            here = after;
+            if (member) {
                 if (misses > kMaxHole || out.empty()) {
                     out.push_back({t, t});
                 } else {
@@ -868,6 +892,22 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
             if (best == runs.size() ||
                 runs[r].distanceTo(predicted) < runs[best].distanceTo(predicted)) {
                 best = r;
+            }
+        }
+        if ((best == runs.size() || runs[best].distanceTo(predicted) > gate) &&
+            track.recent.size() >= kThicknessKnown) {
+            std::vector<Run> faint = tracer.runs(line.origin, dir, w0, w1, line.t0, true);
+            std::size_t nearest = faint.size();
+            for (std::size_t r = 0; r < faint.size(); ++r) {
+                if (faint[r].distanceTo(predicted) <= kFaintReach &&
+                    (nearest == faint.size() ||
+                     faint[r].distanceTo(predicted) < faint[nearest].distanceTo(predicted))) {
+                    nearest = r;
+                }
+            }
+            if (nearest < faint.size()) {
+                runs = std::move(faint);
+                best = nearest;
             }
         }
         if (best == runs.size()) {

@@ -111,7 +111,7 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
     // sample may lie up to 1.5 px off.
     const std::vector<Row> rows = {
         {"wave, dotted grid", &dotted, 0, 3.3, kTarget, kTarget},
-        {"line, dotted grid", &dotted, 1, 8.0, kTarget, {1.0, 1}},
+        {"line, dotted grid", &dotted, 1, 8.0, kTarget, kTarget},
         {"touching, dotted grid", &dotted, 2, 1.5, kTarget, {1.2, 1}},
         {"wave, solid grid", &solid, 0, 3.3, kTarget, kTarget},
         {"line, solid grid", &solid, 1, 8.0, kTarget, kTarget},
