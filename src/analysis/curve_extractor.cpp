@@ -510,6 +510,10 @@ public:
         };
         float before = 0.0f;
         float here = count > 0 ? coverageAt(0) : 0.0f;
+        // Whether the last member sample lay on a grid line crossing this
+        // line: a hole is not bridged into or out of one, since a JPEG
+        // tints a grid line with the colour of a curve passing near it.
+        bool lastOnCrossing = false;
         for (std::int64_t i = 0; i < count; ++i) {
             const double t = first + double(i) * step;
             const float after = coverageAt(i + 1);
@@ -522,11 +526,14 @@ public:
             before = here;
             here = after;
             if (member) {
-                if (misses > kMaxHole || out.empty()) {
+                const bool onCrossing = field_.onCrossingStructure(origin + t * dir, dir);
+                if (misses > kMaxHole || out.empty() ||
+                    (misses > 0 && (onCrossing || lastOnCrossing))) {
                     out.push_back({t, t});
                 } else {
                     out.back().to = t;
                 }
+                lastOnCrossing = onCrossing;
                 misses = 0;
             } else {
                 ++misses;

@@ -119,8 +119,8 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
         {"wave, 2 px lines", &thick, 0, 3.3, {1.2, 0}, {1.1, 0}},
         {"line, 2 px lines", &thick, 1, 8.0, kTarget, kTarget},
         {"touching, 2 px lines", &thick, 2, 1.5, kTarget, {1.1, 0}},
-        {"black wave, dark grid", &dark, 0, 3.3, kTarget, {1.1, 1}},
-        {"line, dark grid", &dark, 1, 8.0, kTarget, {1.35, 1}},
+        {"black wave, dark grid", &dark, 0, 3.3, kTarget, {1.1, 0}},
+        {"line, dark grid", &dark, 1, 8.0, kTarget, kTarget},
         {"touching, dark grid", &dark, 2, 1.5, kTarget, {1.5, 1}},
         {"wave, grey panel", &panel, 0, 3.3, kTarget, kTarget},
         {"line, grey panel", &panel, 1, 8.0, kTarget, kTarget},
@@ -149,7 +149,7 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
     // the line is clicked where it crosses one (X 8 lies on a grid line):
     // the first cut must not run down the grid line.
     cases.push_back({"line, solid grid, JPEG 50", &solid, 50, 1, 8.0, {1.0, 1}});
-    cases.push_back({"line, dark grid, JPEG 50", &dark, 50, 1, 8.0, {1.25, 3}});
+    cases.push_back({"line, dark grid, JPEG 50", &dark, 50, 1, 8.0, {1.1, 2}});
     for (const ChartCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Chart& chart = *c.chart;
