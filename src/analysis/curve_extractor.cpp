@@ -409,6 +409,10 @@ constexpr double kFineStep = 0.25;
 // Runs of matching samples separated by this few misses are one run: noise
 // in a compressed picture can leave a hole in a thick line.
 constexpr int kMaxHole = 2;
+// A curve thinner than this (in pixels) is a thin curve, and a part of a
+// run covered this much somewhere is a line.
+constexpr double kThinCurve = 2.0;
+constexpr float kLinePeak = 0.5f;
 // Where a known curve fades (a JPEG took its chroma) and nothing else is
 // found: two neighbouring samples each covered this much, and together this
 // much, are both the curve's, when they lie this near where it is expected
@@ -495,12 +499,12 @@ public:
     // faster), at the positions anchor + k steps: a part of a line is read
     // at the very positions the whole line is.
     std::vector<Run> runs(QPointF origin, QPointF dir, double t0, double t1, double anchor,
-                          bool faint = false) const {
+                          bool faint = false, int maxHole = kMaxHole) const {
         std::vector<Run> out;
         const double step = 1.0 / std::max(std::abs(dir.x()), std::abs(dir.y()));
         const double first = anchor + std::ceil((t0 - anchor) / step - 1e-9) * step;
         const auto count = std::int64_t(std::floor((t1 - first) / step + 1e-9)) + 1;
-        std::int64_t misses = kMaxHole + 1;
+        std::int64_t misses = maxHole + 1;
         const auto coverageAt = [&](std::int64_t i) {
             if (i < 0 || i >= count) {
                 return 0.0f;
@@ -527,7 +531,7 @@ public:
             here = after;
             if (member) {
                 const bool onCrossing = field_.onCrossingStructure(origin + t * dir, dir);
-                if (misses > kMaxHole || out.empty() ||
+                if (misses > maxHole || out.empty() ||
                     (misses > 0 && (onCrossing || lastOnCrossing))) {
                     out.push_back({t, t});
                 } else {
@@ -540,6 +544,16 @@ public:
             }
         }
         return out;
+    }
+
+    // The most any sample of `run` is covered.
+    float peak(QPointF origin, QPointF dir, const Run& run) const {
+        const double step = 1.0 / std::max(std::abs(dir.x()), std::abs(dir.y()));
+        float most = 0.0f;
+        for (double t = run.from; t <= run.to + 1e-9; t += step) {
+            most = std::max(most, field_.nearest(origin.x() + t * dir.x(), origin.y() + t * dir.y()));
+        }
+        return most;
     }
 
     struct Centre {
@@ -894,11 +908,31 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
             }
             runs = tracer.runs(line.origin, dir, w0, w1, line.t0);
         }
-        std::size_t best = runs.size();
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            if (best == runs.size() ||
-                runs[r].distanceTo(predicted) < runs[best].distanceTo(predicted)) {
-                best = r;
+        const auto nearestRun = [&] {
+            std::size_t best = runs.size();
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                if (best == runs.size() ||
+                    runs[r].distanceTo(predicted) < runs[best].distanceTo(predicted)) {
+                    best = r;
+                }
+            }
+            return best;
+        };
+        std::size_t best = nearestRun();
+        // A thin curve's run that bridges a hole between two parts that are
+        // each a line of their own (the curve beside a grid line a JPEG
+        // tinted with its colour) is two runs.
+        if (best < runs.size() && track.recent.size() >= kThicknessKnown &&
+            track.thickness < kThinCurve && runs[best].length() >= kMaxHole + 1) {
+            const std::vector<Run> apart =
+                tracer.runs(line.origin, dir, runs[best].from, runs[best].to, line.t0, false, 1);
+            const bool lines = std::all_of(apart.begin(), apart.end(), [&](const Run& r) {
+                return tracer.peak(line.origin, dir, r) >= kLinePeak;
+            });
+            if (apart.size() >= 2 && lines) {
+                runs.erase(runs.begin() + std::ptrdiff_t(best));
+                runs.insert(runs.begin() + std::ptrdiff_t(best), apart.begin(), apart.end());
+                best = nearestRun();
             }
         }
         if ((best == runs.size() || runs[best].distanceTo(predicted) > gate) &&

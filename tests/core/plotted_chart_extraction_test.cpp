@@ -108,7 +108,7 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
     };
     // Through the JPEG a thin line whose chroma the JPEG took may lose an X
     // where it crosses a grid line, and beside a merge with another curve a
-    // sample may lie up to 1.5 px off.
+    // sample may lie up to 1.2 px off.
     const std::vector<Row> rows = {
         {"wave, dotted grid", &dotted, 0, 3.3, kTarget, kTarget},
         {"line, dotted grid", &dotted, 1, 8.0, kTarget, kTarget},
@@ -121,7 +121,7 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
         {"touching, 2 px lines", &thick, 2, 1.5, kTarget, {1.1, 0}},
         {"black wave, dark grid", &dark, 0, 3.3, kTarget, {1.1, 0}},
         {"line, dark grid", &dark, 1, 8.0, kTarget, kTarget},
-        {"touching, dark grid", &dark, 2, 1.5, kTarget, {1.5, 1}},
+        {"touching, dark grid", &dark, 2, 1.5, kTarget, {1.0, 1}},
         {"wave, grey panel", &panel, 0, 3.3, kTarget, kTarget},
         {"line, grey panel", &panel, 1, 8.0, kTarget, kTarget},
         // Where it merges with the wave (0.12 px apart) a sample lies 1.13 px
@@ -129,12 +129,12 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
         {"touching, grey panel", &panel, 2, 1.5, kTarget, {1.15, 0}},
         // Its two levels lie on grid lines, which the curve runs along: no
         // X is lost there, but those at the frame.
-        {"steep step", &steep, 0, 2.0, {1.0, 0, 4}, {1.25, 0, 4}},
+        {"steep step", &steep, 0, 2.0, {1.0, 0, 4}, {1.0, 0, 4}},
         // Clicked where it falls 8 px a column: the first point already
         // shows which way the curve runs, and the levels it reaches, away
         // from the click, are still the curve's where a grid line is under
         // them.
-        {"steep step, clicked on its steep part", &steep, 0, 5.0, {1.0, 0, 4}, {1.25, 0, 4}},
+        {"steep step, clicked on its steep part", &steep, 0, 5.0, {1.0, 0, 4}, {1.0, 0, 4}},
         {"touching the frame", &frame, 0, 2.5, kTarget, kTarget},
     };
     std::vector<ChartCase> cases;
