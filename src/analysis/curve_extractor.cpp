@@ -550,7 +550,9 @@ public:
     float peak(QPointF origin, QPointF dir, const Run& run) const {
         const double step = 1.0 / std::max(std::abs(dir.x()), std::abs(dir.y()));
         float most = 0.0f;
-        for (double t = run.from; t <= run.to + 1e-9; t += step) {
+        const auto samples = std::int64_t(std::floor(run.length() / step + 1e-9));
+        for (std::int64_t i = 0; i <= samples; ++i) {
+            const double t = run.from + double(i) * step;
             most = std::max(most, field_.nearest(origin.x() + t * dir.x(), origin.y() + t * dir.y()));
         }
         return most;
