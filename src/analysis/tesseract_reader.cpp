@@ -1,6 +1,7 @@
 // The text recogniser as a module of its own, loaded the first time text is
 // read: the Tesseract engine and the fifty libraries it brings would
 // otherwise be loaded and bound at every start of the program.
+#include <omp.h>
 #include <tesseract/baseapi.h>
 
 #include "analysis/text_reader.h"
@@ -26,6 +27,13 @@ public:
     TesseractReader() = default;
     // Loads the engine's English data; false when it is not installed.
     bool start() {
+        // A tick label is a few glyphs: the engine's OpenMP teams (of a
+        // fixed size, whatever the number of threads asked for) would only
+        // spin, and with several programs reading at once (a batch run in
+        // parallel) the spinning threads of each starve the others, a
+        // second's work taking half a minute. No parallel region of the
+        // engine becomes active: each runs on the thread that reads.
+        omp_set_max_active_levels(0);
         // The word lists only slow the start and do not help with numbers.
         std::vector<std::string> names{"load_system_dawg", "load_freq_dawg"};
         std::vector<std::string> values{"F", "F"};

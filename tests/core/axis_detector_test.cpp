@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFont>
 #include <QImage>
+#include <QPainter>
 
 #include <array>
 #include <cmath>
@@ -309,6 +312,34 @@ TEST(LabelNumber, ReadsTheWaysTickLabelsAreWritten) {
     for (const auto& c : cases) {
         EXPECT_EQ(labelNumber(QString::fromUtf8(c.text)), c.value) << c.text;
     }
+}
+
+// The recogniser reads on the thread that asks: its engine starts no team
+// of threads to spin beside it, which made several programs reading at
+// once (a batch run in parallel) take half a minute for a second's work.
+TEST(TesseractReading, StartsNoThreadsOfItsOwn) {
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task"))
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+            .size();
+    };
+    std::unique_ptr<TextReader> ocr = makeTesseractReader();
+    ASSERT_NE(ocr, nullptr);
+    QImage label(60, 16, QImage::Format_RGB32);
+    label.fill(Qt::white);
+    {
+        QPainter painter(&label);
+        QFont font = painter.font();
+        font.setPixelSize(12);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(label.rect(), Qt::AlignCenter, QStringLiteral("12.5"));
+    }
+    const qsizetype before = threads();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ocr->readNumber(label), QStringLiteral("12.5"));
+    }
+    EXPECT_EQ(threads(), before);
 }
 
 }  // namespace
