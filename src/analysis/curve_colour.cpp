@@ -38,9 +38,6 @@ constexpr float kColourfulShare = 0.08f;
 // A colour curve's pixel keeps at least this share of the chroma its
 // coverage calls for. A 1 px line through a JPEG keeps about half of it.
 constexpr float kMinChromaShare = 0.25f;
-// How far past the picked colour, along the line from the paper, a pixel may
-// lie and still be the curve's.
-constexpr float kMaxOvershoot = 1.5f;
 // A pixel's chroma points within this angle of the curve's: JPEG smears a
 // thin line's chroma into its neighbours and weakens it, but turns it
 // little, while another colour's line keeps its own hue.
@@ -72,15 +69,15 @@ void CurveColour::FreeDeleter::operator()(std::uint8_t* p) const {
     std::free(p);
 }
 
-CurveColour::CurveColour(TColor curve, TColor paper, double tolerance)
-    : curve_(curve), paper_(paper), tolerance_(tolerance),
+CurveColour::CurveColour(TColor curve, TColor paper, double tolerance, float overshoot)
+    : curve_(curve), paper_(paper), tolerance_(tolerance), overshoot_(overshoot),
       overPaper_(std::make_unique<Basis>(colourYcc(curve), colourYcc(paper))) {}
 
 CurveColour::~CurveColour() = default;
 CurveColour::CurveColour(CurveColour&&) noexcept = default;
 CurveColour& CurveColour::operator=(CurveColour&&) noexcept = default;
 
-CurveColour::Judgement CurveColour::judgeOver(const Basis& basis, QRgb p) {
+CurveColour::Judgement CurveColour::judgeOver(const Basis& basis, QRgb p, float overshoot) {
     const Ycc c = toYcc(p);
     const Ycc q{c.y - basis.background.y, c.cb - basis.background.cb,
                 c.cr - basis.background.cr};
@@ -117,12 +114,17 @@ CurveColour::Judgement CurveColour::judgeOver(const Basis& basis, QRgb p) {
     // A little past the colour picked is still the curve (the pick may have
     // found its core only in part); far past it (black text beside a grey
     // curve) is no blend, and the excess counts as distance.
+    // A marker's pick may be a blend itself (antialiasing left no pixel of
+    // its full colour): then the line of blends reaches on past it, and a
+    // pixel up to `overshoot` along it is the marker, fully covered.
     float excess = 0.0f;
     if (alpha > 1.0f) {
-        excess = std::max(0.0f, alpha - kMaxOvershoot) * std::sqrt(basis.denominator);
-        alpha = 1.0f;
+        const float free = overshoot > kCurveOvershoot ? overshoot : 1.0f;
+        excess = std::max(0.0f, alpha - overshoot) * std::sqrt(basis.denominator);
+        alpha = std::min(alpha, free);
     }
     hueY = q.y - alpha * d.y;
+    alpha = std::min(alpha, 1.0f);
     out.coverage = alpha;
     out.offLine = std::sqrt(hueY * hueY + hueB * hueB + hueR * hueR + excess * excess);
     return out;
@@ -140,7 +142,7 @@ bool CurveColour::colourful() const {
 }
 
 CurveColour::Judgement CurveColour::judge(QRgb p) const {
-    return judgeOver(*overPaper_, p);
+    return judgeOver(*overPaper_, p, overshoot_);
 }
 
 float CurveColour::coverage(QRgb p) const {
@@ -162,7 +164,7 @@ float CurveColour::coverageOnLine(QRgb p, QRgb line) const {
     // Judged as equally good within this much.
     constexpr float kTie = 2.0f;
     const Basis overLine(colourYcc(curve_), toYcc(line));
-    const Judgement onLine = judgeOver(overLine, p);
+    const Judgement onLine = judgeOver(overLine, p, overshoot_);
     const Judgement onPaper = judge(p);
     const float linePenalty = onLine.keepsHue ? onLine.offLine : 1e9f;
     const float paperPenalty = onPaper.keepsHue ? onPaper.offLine : 1e9f;

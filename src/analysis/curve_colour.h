@@ -25,7 +25,15 @@
 // JPEG of middling quality.
 class CurveColour final {
 public:
-    CurveColour(TColor curve, TColor paper, double tolerance);
+    // How far past the colour given, along the line from the paper, a pixel
+    // may lie and still be the curve's, as a share of the way: a little past
+    // it for a curve, whose core the pick finds; further for a marker picked
+    // where antialiasing left no pixel of its full colour.
+    static constexpr float kCurveOvershoot = 1.5f;
+    static constexpr float kMarkerOvershoot = 2.5f;
+
+    CurveColour(TColor curve, TColor paper, double tolerance,
+                float overshoot = kCurveOvershoot);
     ~CurveColour();
     CurveColour(const CurveColour&) = delete;
     CurveColour& operator=(const CurveColour&) = delete;
@@ -68,12 +76,13 @@ public:
 
 private:
     struct Basis;
-    static Judgement judgeOver(const Basis& basis, QRgb p);
+    static Judgement judgeOver(const Basis& basis, QRgb p, float overshoot);
     float accept(const Judgement& j) const;
 
     TColor curve_;
     TColor paper_;
     double tolerance_;
+    float overshoot_;
     std::unique_ptr<Basis> overPaper_;
     // One byte per 24-bit colour, filled as colours are met: 0 not yet
     // known, else 1 + the coverage in 250ths.

@@ -16,6 +16,11 @@ struct Patch {
     std::size_t count = 0;       // all of them
     QRect box;
     QPointF centre;  // of its coverage, its antialiased edge included
+    // How much of the picture it covers, in pixels, its antialiased edge
+    // included: the same for a marker wherever it lies between pixels,
+    // while its count of pixels doubles where a thin stroke falls between
+    // two rows.
+    double mass = 0.0;
 };
 
 // The largest marker looked for, in pixels across: beyond it a patch is a
@@ -25,10 +30,18 @@ constexpr int kLargestMarker = 96;
 // that overlap.
 constexpr int kMostOverlapping = 12;
 // Another patch is a marker like the picked one when their coverages, laid
-// over one another at their centres, are this alike (the cosine of the angle
-// between them): a marker of the same shape reaches 0.96 and more, also
-// through a JPEG; a circle beside a triangle of its size about 0.91.
-constexpr double kMinLikeness = 0.93;
+// over one another at their centres and blurred by a pixel, are this alike
+// (the cosine of the angle between them): a marker of the same shape reaches
+// 0.99 and more, also through a JPEG; a circle beside a triangle of its size
+// about 0.95.
+constexpr double kMinLikeness = 0.97;
+// How much a single marker may cover against the picked one. A thin stroke
+// lying between two rows of pixels covers up to 1.8 times what it covers on
+// one row, as antialiasing draws it; two markers run together, from 1.5
+// times on, if they are no single marker.
+constexpr double kLeastOfOne = 0.5;
+constexpr double kMostOfOne = 2.0;
+constexpr double kLeastOfTwo = 1.5;
 
 class Finder {
 public:
@@ -142,6 +155,7 @@ public:
             }
         }
         patch.centre = sw > 0.0 ? QPointF(sx / sw, sy / sw) : QPointF(patch.box.center());
+        patch.mass = sw;
     }
 
 private:
@@ -156,6 +170,35 @@ private:
     QRect area_;
     std::vector<std::uint8_t> seen_;
 };
+
+// A sampled marker blurred by a pixel ([1 2 1] / 4 across and down): a thin
+// stroke that one marker shows on a row of pixels and another, lying half a
+// pixel further, spreads over two rows then looks alike, while shapes stay
+// apart.
+std::vector<float> softened(const std::vector<float>& sample, int radius) {
+    const int side = 2 * radius + 1;
+    const auto at = [&](const std::vector<float>& v, int i, int j) {
+        return i < 0 || j < 0 || i >= side || j >= side
+                   ? 0.0f
+                   : v[std::size_t(j) * std::size_t(side) + std::size_t(i)];
+    };
+    const auto cell = [&](int i, int j) { return std::size_t(j) * std::size_t(side) + std::size_t(i); };
+    std::vector<float> across(sample.size());
+    std::vector<float> out(sample.size());
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            across[cell(i, j)] =
+                0.25f * at(sample, i - 1, j) + 0.5f * at(sample, i, j) + 0.25f * at(sample, i + 1, j);
+        }
+    }
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            out[cell(i, j)] =
+                0.25f * at(across, i, j - 1) + 0.5f * at(across, i, j) + 0.25f * at(across, i, j + 1);
+        }
+    }
+    return out;
+}
 
 // How alike two sampled markers are: the cosine of the angle between their
 // coverages, 1 for the same shape.
@@ -283,7 +326,8 @@ MarkerSearch findMarkers(const QImage& picture, const CurvePick& pick, const QRe
         result.refused = QStringLiteral("Click on a marker first.");
         return result;
     }
-    const CurveColour colour(pick.colour, pick.paper, pick.tolerance);
+    const CurveColour colour(pick.colour, pick.paper, pick.tolerance,
+                             CurveColour::kMarkerOvershoot);
     Finder finder(picture, colour, area);
 
     // The picked marker: the patch of the pick's colour at (or next to) the
@@ -312,8 +356,12 @@ MarkerSearch findMarkers(const QImage& picture, const CurvePick& pick, const QRe
         return result;
     }
     const double size = double(picked.pixels.size());
+    const double mass = picked.mass;
     const int radius = std::max(picked.box.width(), picked.box.height()) / 2 + 2;
-    const std::vector<float> pickedSample = finder.sample(picked, radius);
+    const auto shapeOf = [&](const Patch& patch) {
+        return softened(finder.sample(patch, radius), radius);
+    };
+    const std::vector<float> pickedSample = shapeOf(picked);
     result.centres.push_back(picked.centre);
     const PixelReader reader(picture);
     // A legend's marker, with the series' name beside it, is no data.
@@ -348,22 +396,26 @@ MarkerSearch findMarkers(const QImage& picture, const CurvePick& pick, const QRe
                 continue;
             }
             const Patch patch = finder.grow(x, y, limit);
-            const double pixels = double(patch.count);
-            if (pixels < 0.6 * size || patch.count > limit) {
+            const double ratio = patch.mass / mass;
+            if (patch.count > limit || !(ratio >= kLeastOfOne)) {
                 continue;
             }
-            if (pixels <= 1.6 * size) {
-                if (patch.box.width() <= 1.4 * picked.box.width() + 2 &&
-                    patch.box.height() <= 1.4 * picked.box.height() + 2 &&
-                    likeness(finder.sample(patch, radius), pickedSample) >= kMinLikeness &&
-                    !inLegend(patch.centre)) {
-                    result.centres.push_back(patch.centre);
+            const bool oneBox = patch.box.width() <= 1.4 * picked.box.width() + 2 &&
+                                patch.box.height() <= 1.4 * picked.box.height() + 2;
+            if (oneBox && ratio <= kMostOfOne) {
+                if (likeness(shapeOf(patch), pickedSample) >= kMinLikeness) {
+                    if (!inLegend(patch.centre)) {
+                        result.centres.push_back(patch.centre);
+                    }
+                    continue;
                 }
-                continue;
+                if (ratio < kLeastOfTwo) {
+                    continue;
+                }
             }
-            // Several markers run together: as many as its size holds, when
-            // it is no wider than that many side by side.
-            const int count = int(std::lround(pixels / size));
+            // Several markers run together: as many as its coverage holds,
+            // when it is no wider than that many side by side.
+            const int count = int(std::lround(ratio));
             if (count < 2 || patch.box.width() > count * (picked.box.width() + 2) ||
                 patch.box.height() > count * (picked.box.height() + 2)) {
                 continue;

@@ -232,4 +232,71 @@ TEST(MarkerFinderTest, PartsOverlappingMarkersAndRefusesWhatIsNoMarker) {
     EXPECT_FALSE(onPaper.refused.isEmpty());
 }
 
+// Open markers drawn with a 1 px pen: a stroke that lies on a row of pixels
+// covers that row, one that lies half a pixel further spreads over two rows,
+// so a marker's count of pixels nearly doubles with where it lies. Picked
+// where its strokes are whole pixels, every marker is found once, none taken
+// for two that overlap. Picked where all its strokes spread (no pixel of the
+// full colour), those found are still each found once, at its centre.
+TEST(MarkerFinderTest, ThinOpenMarkersAreOneMarkerWhereverTheyLieBetweenPixels) {
+    for (const Shape shape : {Shape::Square, Shape::Diamond}) {
+        const Kind kind{"open markers", shape, false, plotted::kGreen, 7};
+        QImage image(500, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(kind.colour, 1.0));
+        painter.setBrush(Qt::NoBrush);
+        std::vector<QPointF> centres;
+        for (int i = 0; i < 10; ++i) {
+            // Half a pixel off across, down, both or neither.
+            const QPointF at(40.0 + 42.0 * i + 0.5 * (i % 2),
+                             60.0 + 0.5 * ((i / 2) % 2) + 60.0 * (i % 3));
+            centres.push_back(at);
+            const QPointF c = at + QPointF(0.5, 0.5);
+            const double r = kind.size / 2;
+            if (shape == Shape::Square) {
+                painter.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
+            } else {
+                painter.drawPolygon(QPolygonF({c + QPointF(0, -r), c + QPointF(r, 0),
+                                               c + QPointF(0, r), c + QPointF(-r, 0)}));
+            }
+        }
+        painter.end();
+        const QImage picture = Bitmap::fromImage(image).image();
+        // Marker 3 lies half a pixel off both ways: its 1 px strokes fall on
+        // whole pixels. Marker 0's all fall between two.
+        for (const std::size_t picked : {std::size_t(3), std::size_t(0)}) {
+            SCOPED_TRACE(std::string(shape == Shape::Square ? "squares" : "diamonds") +
+                         ", picked " + std::to_string(picked));
+            const QPointF click = centres[picked] + QPointF(kind.size / 2, 0);
+            const MarkerSearch found = findMarkers(
+                picture,
+                pickCurve(picture, int(std::lround(click.x())), int(std::lround(click.y()))),
+                picture.rect());
+            ASSERT_TRUE(found.refused.isEmpty()) << found.refused.toStdString();
+            EXPECT_EQ(found.overlapping, 0);
+            std::vector<int> hits(centres.size(), 0);
+            for (const QPointF& c : found.centres) {
+                std::size_t nearest = 0;
+                for (std::size_t k = 1; k < centres.size(); ++k) {
+                    if (std::hypot(c.x() - centres[k].x(), c.y() - centres[k].y()) <
+                        std::hypot(c.x() - centres[nearest].x(), c.y() - centres[nearest].y())) {
+                        nearest = k;
+                    }
+                }
+                EXPECT_LE(std::hypot(c.x() - centres[nearest].x(), c.y() - centres[nearest].y()),
+                          0.25);
+                ++hits[nearest];
+            }
+            for (std::size_t k = 0; k < centres.size(); ++k) {
+                EXPECT_LE(hits[k], 1) << "marker " << k;
+                if (picked == 3) {
+                    EXPECT_EQ(hits[k], 1) << "marker " << k;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
