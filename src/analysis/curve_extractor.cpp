@@ -179,11 +179,6 @@ private:
         return line->colour;
     }
 
-    // A pixel the curve covers by this much is the curve's own colour. A
-    // colour curve's hue already keeps grey lines out; for a black or grey
-    // curve any grey is a blend of its colour, and a grid line lighter than
-    // the curve's core must still count as a line.
-    float ownColour() const { return colour_.colourful() ? 0.75f : 0.9f; }
     // A pixel of a line the curve covers by this much is the curve's; a
     // colour curve's hue tells even its faded pixels from a grey line's.
     float curvePixel() const { return colour_.colourful() ? 0.35f : 0.9f; }
@@ -331,6 +326,20 @@ struct Run {
     // How far t lies from the run: 0 inside it.
     double distanceTo(double t) const { return t < from ? from - t : (t > to ? t - to : 0.0); }
 };
+
+// Of the runs whose place `take` accepts, the one nearest to t (the first of
+// equals); runs.size() when there is none.
+template <class Take>
+std::size_t nearestRun(const std::vector<Run>& runs, double t, Take&& take) {
+    std::size_t best = runs.size();
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (take(r) &&
+            (best == runs.size() || runs[r].distanceTo(t) < runs[best].distanceTo(t))) {
+            best = r;
+        }
+    }
+    return best;
+}
 
 // The last points accepted along a curve, for predicting the next. The
 // direction comes from points a few X apart, so that the few doubtful
@@ -910,17 +919,8 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
             }
             runs = tracer.runs(line.origin, dir, w0, w1, line.t0);
         }
-        const auto nearestRun = [&] {
-            std::size_t best = runs.size();
-            for (std::size_t r = 0; r < runs.size(); ++r) {
-                if (best == runs.size() ||
-                    runs[r].distanceTo(predicted) < runs[best].distanceTo(predicted)) {
-                    best = r;
-                }
-            }
-            return best;
-        };
-        std::size_t best = nearestRun();
+        const auto any = [](std::size_t) { return true; };
+        std::size_t best = nearestRun(runs, predicted, any);
         // A thin curve's run that bridges a hole between two parts that are
         // each a line of their own (the curve beside a grid line a JPEG
         // tinted with its colour) is two runs.
@@ -934,20 +934,15 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
             if (apart.size() >= 2 && lines) {
                 runs.erase(runs.begin() + std::ptrdiff_t(best));
                 runs.insert(runs.begin() + std::ptrdiff_t(best), apart.begin(), apart.end());
-                best = nearestRun();
+                best = nearestRun(runs, predicted, any);
             }
         }
         if ((best == runs.size() || runs[best].distanceTo(predicted) > gate) &&
             track.recent.size() >= kThicknessKnown) {
             std::vector<Run> faint = tracer.runs(line.origin, dir, w0, w1, line.t0, true);
-            std::size_t nearest = faint.size();
-            for (std::size_t r = 0; r < faint.size(); ++r) {
-                if (faint[r].distanceTo(predicted) <= kFaintReach &&
-                    (nearest == faint.size() ||
-                     faint[r].distanceTo(predicted) < faint[nearest].distanceTo(predicted))) {
-                    nearest = r;
-                }
-            }
+            const std::size_t nearest = nearestRun(faint, predicted, [&](std::size_t r) {
+                return faint[r].distanceTo(predicted) <= kFaintReach;
+            });
             if (nearest < faint.size()) {
                 runs = std::move(faint);
                 best = nearest;
@@ -968,16 +963,9 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
                    field.onCrossingStructure(line.origin + run.to * dir, dir);
         };
         const bool bestIsSpeck = speck(runs[best]);
-        std::size_t second = runs.size();
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            if (r == best || (!bestIsSpeck && speck(runs[r]))) {
-                continue;
-            }
-            if (second == runs.size() ||
-                runs[r].distanceTo(predicted) < runs[second].distanceTo(predicted)) {
-                second = r;
-            }
-        }
+        const std::size_t second = nearestRun(runs, predicted, [&](std::size_t r) {
+            return r != best && (bestIsSpeck || !speck(runs[r]));
+        });
         // Another run about as near: the curve meets another of its colour.
         if (second != runs.size()) {
             const double secondDist = runs[second].distanceTo(predicted);
