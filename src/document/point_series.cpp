@@ -124,15 +124,16 @@ void PointSeries::erase(std::size_t at, std::size_t removeCount) {
     const int oldCount = count();
     points_.erase(points_.begin() + std::ptrdiff_t(at),
                   points_.begin() + std::ptrdiff_t(at + removeCount));
-    const int newCount = count();
     std::vector<TPoint>& pixels = document_.state.pointPixels;
     // Row n is point n: the rows after the ones taken out move up, their
     // texts moved rather than written again.
     document_.dataTable.shiftUp(DataTable::kXCol, DataTable::kYCol, int(at) + 1, oldCount,
                                 int(removeCount));
-    for (int n = int(at) + 1; n <= newCount; ++n) {
-        pixels[std::size_t(n)] = points_[std::size_t(n - 1)].pixel;
-    }
+    // The pixels of the points after them move down in one block: read
+    // from the entries, they would cost a pass over every entry's memory.
+    std::copy(pixels.begin() + std::ptrdiff_t(at + 1 + removeCount),
+              pixels.begin() + std::ptrdiff_t(oldCount + 1),
+              pixels.begin() + std::ptrdiff_t(at + 1));
     storeCount();
     document_.markers().redrawPointsFrom(int(at) + 1);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "workspace/working_state.h"
@@ -183,12 +184,31 @@ void MarkerLayer::replace(std::vector<LayerMarker> markers) {
     while (i < common && markers[i] == drawn_[i]) {
         ++i;
     }
+    // That one area is gathered as bounds, with no list of patches: a
+    // delete of point 1 among 100,000 changes every marker after it.
+    const std::size_t changed = (drawn_.size() - i) + (markers.size() - i);
+    const bool patchByPatch =
+        changed <= kPatchByPatch && changed * markers.size() <= kMarkersLookedAt;
     std::vector<QRect> patches;
+    int left = std::numeric_limits<int>::max();
+    int top = left;
+    int right = std::numeric_limits<int>::min();
+    int bottom = right;
+    const auto note = [&](const LayerMarker& m) {
+        if (patchByPatch) {
+            patches.push_back(patchArea(m.x, m.y));
+        } else {
+            left = std::min(left, m.x);
+            right = std::max(right, m.x);
+            top = std::min(top, m.y);
+            bottom = std::max(bottom, m.y);
+        }
+    };
     for (std::size_t j = i; j < drawn_.size(); ++j) {
-        patches.push_back(patchArea(drawn_[j].x, drawn_[j].y));
+        note(drawn_[j]);
     }
     for (std::size_t j = i; j < markers.size(); ++j) {
-        patches.push_back(patchArea(markers[j].x, markers[j].y));
+        note(markers[j]);
     }
     // A delete takes one marker out and renumbers those after it: their
     // places move down one, their squares stay.
@@ -208,24 +228,20 @@ void MarkerLayer::replace(std::vector<LayerMarker> markers) {
         drawn_ = std::move(markers);
         reindexFrom(i);
     }
-    if (patches.empty() || !onChanged) {
+    if (changed == 0 || !onChanged) {
         return;
     }
-    if (patches.size() <= kPatchByPatch && patches.size() * drawn_.size() <= kMarkersLookedAt) {
-        std::sort(patches.begin(), patches.end(), [](const QRect& a, const QRect& b) {
-            return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
-        });
-        patches.erase(std::unique(patches.begin(), patches.end()), patches.end());
-        for (const QRect& patch : patches) {
-            onChanged(patch);
-        }
+    if (!patchByPatch) {
+        onChanged(patchArea(left, top) | patchArea(right, bottom));
         return;
     }
-    QRect area;
+    std::sort(patches.begin(), patches.end(), [](const QRect& a, const QRect& b) {
+        return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
+    });
+    patches.erase(std::unique(patches.begin(), patches.end()), patches.end());
     for (const QRect& patch : patches) {
-        area |= patch;
+        onChanged(patch);
     }
-    onChanged(area);
 }
 
 void MarkerLayer::dropCurve(int curve) {
@@ -601,7 +617,9 @@ void MarkerLayerEditor::redrawPointsFrom(int first) {
         return d.kind == MarkerKind::Point && d.n >= first && d.curve == curve_;
     });
     const int count = std::clamp(state_.pointCount, 0, PointLimits::kMaxPoints);
-    std::vector<LayerMarker> markers(drawn.begin(), from);
+    std::vector<LayerMarker> markers;
+    markers.reserve(drawn.size() + 1);
+    markers.assign(drawn.begin(), from);
     int next = std::max(first, 1);
     std::vector<std::pair<LayerMarker, std::size_t>> unseen;
     const auto placeThrough = [&](int last) {

@@ -184,6 +184,29 @@ std::vector<Step> work() {
     });
     recolour.setUp = [](WorkingState& state, bool&, bool&) { state.calMarkerColor = clBlue; };
     steps.push_back(recolour);
+    // Enough points that a delete changes more markers than are mended one
+    // by one: the area it reports must still hold every one of them.
+    std::vector<TPoint> many = moved;
+    many.push_back(TPoint{108, 104});
+    const std::size_t before = many.size();
+    for (int k = 0; k < 40; ++k) {
+        many.push_back(TPoint{15 + (k * 113) % 570, 12 + (k * 37) % 380});
+    }
+    Step crowd = step("capture forty more", [many, before](auto m) {
+        for (std::size_t i = before; i < many.size(); ++i) {
+            const int n = int(i) + 1;
+            m.drawPointMarker(many[i].X, many[i].Y, n, 25 * (n - 1));
+        }
+    });
+    crowd.setUp = [many](WorkingState& state, bool&, bool&) { setPoints(state, many); };
+    steps.push_back(crowd);
+    std::vector<TPoint> fewer(many.begin() + 1, many.end());
+    Step delMany = step("delete point 1 of many", [](auto m) { m.redrawPointsFrom(1); });
+    delMany.setUp = [fewer](WorkingState& state, bool&, bool&) { setPoints(state, fewer); };
+    steps.push_back(delMany);
+    Step backMany = step("undo that delete", [](auto m) { m.redrawPointsFrom(1); });
+    backMany.setUp = [many](WorkingState& state, bool&, bool&) { setPoints(state, many); };
+    steps.push_back(backMany);
     return steps;
 }
 
