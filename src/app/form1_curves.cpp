@@ -21,7 +21,7 @@ const QString kColourNote = QStringLiteral(
 
 // A name the table's headings and the files can hold: not empty, one line.
 std::optional<QString> curveName(const QString& typed, const QString& caption) {
-    const QString name = typed.trimmed();
+    QString name = typed.trimmed();
     if (name.isEmpty() || name.contains(u'\n') || name.contains(u'\r') || name.contains(u'\t')) {
         showMessage(QStringLiteral("A curve needs a name of one line."), caption,
                     MsgIcon::Warning);

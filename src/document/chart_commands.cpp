@@ -57,6 +57,7 @@ AxisDetection ChartCommands::detectAxes() {
     }
     // A PDF page's own words are its labels, exactly; the rest is read.
     std::vector<PageWord> words;
+    words.reserve(document_.vectors.texts.size());
     for (const VectorText& t : document_.vectors.texts) {
         words.push_back({t.box, t.text});
     }

@@ -132,7 +132,7 @@ void PointSeries::erase(std::size_t at, std::size_t removeCount) {
     // The pixels of the points after them move down in one block: read
     // from the entries, they would cost a pass over every entry's memory.
     std::copy(pixels.begin() + std::ptrdiff_t(at + 1 + removeCount),
-              pixels.begin() + std::ptrdiff_t(oldCount + 1),
+              pixels.begin() + std::ptrdiff_t(oldCount) + 1,
               pixels.begin() + std::ptrdiff_t(at + 1));
     storeCount();
     document_.markers().redrawPointsFrom(int(at) + 1);

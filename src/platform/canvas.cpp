@@ -11,6 +11,7 @@
 #include <optional>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -188,7 +189,7 @@ private:
         return *held;
     }
 
-    static constexpr const char* kCharacters = "0123456789C";
+    static constexpr std::string_view kCharacters = "0123456789C";
     static constexpr int kCount = 11;
     static constexpr int kLongest = 12;
 
@@ -244,7 +245,8 @@ private:
         std::optional<std::vector<QPoint>>& held =
             glyphs_[std::size_t(index) * 64 + std::size_t(phase)];
         if (!held) {
-            held = inkOf(QString(QChar::fromLatin1(kCharacters[index])), phase / 64.0);
+            held = inkOf(QString(QChar::fromLatin1(kCharacters.at(std::size_t(index)))),
+                         phase / 64.0);
         }
         return *held;
     }

@@ -46,8 +46,11 @@ DurableFile::DurableFile(const QString& path, const QString& tempName) : path_(p
         if (error != EEXIST) {
             break;
         }
-        if (!tempName.isEmpty() && (error = fs.remove(native)) != 0) {
-            break;
+        if (!tempName.isEmpty()) {
+            error = fs.remove(native);
+            if (error != 0) {
+                break;
+            }
         }
     }
     if (fd_ < 0) {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/errors.h"
@@ -42,7 +43,7 @@ QString formatGeneral(double value, int precision) {
             digits.push_back(*p);
         }
     }
-    int exponent = std::atoi(p + 1) + 1;  // value = 0.d1d2... x 10^exponent
+    int exponent = int(std::strtol(p + 1, nullptr, 10)) + 1;  // value = 0.d1d2... x 10^exponent
 
     // Round half away from zero at digit `precision`: only the next digit
     // decides, as in the 18-digit expansion itself.

@@ -359,7 +359,7 @@ public:
     void beginRecord() {
         const qint64 at = pos_;
         need(4);
-        if (bytes(4) != QByteArrayView(kSignature.data(), 4)) {
+        if (bytes(4) != QByteArrayView(kSignature.data(), qsizetype(kSignature.size()))) {
             fail(QStringLiteral("the record at byte %1 does not begin with \"TPF0\"").arg(at));
         }
         shortString();  // class name: the position in the file says what follows

@@ -220,7 +220,7 @@ private:
     // Reads the journal; what is wrong with it when it is not one that a save
     // of this program writes.
     std::optional<QString> read(State& state, std::vector<Entry>& entries) const {
-        const QString malformed = QStringLiteral("it is not a save record of this program.");
+        QString malformed = QStringLiteral("it is not a save record of this program.");
         QByteArray bytes;
         try {
             bytes = readWholeFile(journalPath(), 64 * 1024, SymlinkPolicy::Refuse);
@@ -445,6 +445,7 @@ private:
             journal_.remove(journal_.journalPath());
             journal_.syncFolder();
         } catch (const GrafeltoError&) {
+            // The journal left behind finishes the save at the next open.
         }
     }
 

@@ -211,7 +211,8 @@ private:
 
 inline std::vector<double> steps(double from, double to, double step) {
     std::vector<double> out;
-    for (double v = from; v <= to + step * 1e-9; v += step) {
+    for (int i = 0; from + i * step <= to + step * 1e-9; ++i) {
+        const double v = from + i * step;
         out.push_back(std::abs(v) < step * 1e-9 ? 0.0 : v);
     }
     return out;

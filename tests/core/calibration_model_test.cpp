@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "calibration/calibration_model.h"
@@ -255,8 +256,8 @@ TEST_F(CalibrationModelTest, TurnedChartsMapPixelsToDataAndBack) {
                 for (std::size_t i = 0; i < 3; ++i) {
                     const PixelData got =
                         pixelToData(k, chart.type, int(pixels[i][0]), int(pixels[i][1]));
-                    const double x = std::atof(chart.values[i][0]);
-                    const double y = std::atof(chart.values[i][1]);
+                    const double x = std::strtod(chart.values[i][0], nullptr);
+                    const double y = std::strtod(chart.values[i][1], nullptr);
                     EXPECT_NEAR(got.x, x, 1e-11 * std::max(1.0, std::abs(x))) << "point " << i + 1;
                     EXPECT_NEAR(got.y, y, 1e-11 * std::max(1.0, std::abs(y))) << "point " << i + 1;
                 }
