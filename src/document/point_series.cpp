@@ -135,7 +135,11 @@ void PointSeries::erase(std::size_t at, std::size_t removeCount) {
               pixels.begin() + std::ptrdiff_t(oldCount) + 1,
               pixels.begin() + std::ptrdiff_t(at + 1));
     storeCount();
-    document_.markers().redrawPointsFrom(int(at) + 1);
+    if (removeCount == 1) {
+        document_.markers().takeOutPoint(int(at) + 1);
+    } else {
+        document_.markers().redrawPointsFrom(int(at) + 1);
+    }
 }
 
 void PointSeries::holdRows(std::vector<PointEntry> points, int oldCount) {

@@ -172,44 +172,14 @@ Bitmap MarkerLayer::burnedInto(const Bitmap& base) const {
 
 void MarkerLayer::replace(std::vector<LayerMarker> markers) {
     // Only the markers that differ at their place in the order change the
-    // look. A few changed markers (a delete among a few points) are
-    // reported patch by patch, as they may lie far apart: one area covering
-    // them all would have every tile between them composed again and
-    // painted. Each patch mended looks at every marker, so many changed
-    // markers, or a few among very many, are reported as that one area.
-    constexpr std::size_t kPatchByPatch = 32;
-    constexpr std::size_t kMarkersLookedAt = 20'000;
+    // look.
     const std::size_t common = std::min(markers.size(), drawn_.size());
     std::size_t i = 0;
     while (i < common && markers[i] == drawn_[i]) {
         ++i;
     }
-    // That one area is gathered as bounds, with no list of patches: a
-    // delete of point 1 among 100,000 changes every marker after it.
-    const std::size_t changed = (drawn_.size() - i) + (markers.size() - i);
-    const bool patchByPatch =
-        changed <= kPatchByPatch && changed * markers.size() <= kMarkersLookedAt;
-    std::vector<QRect> patches;
-    int left = std::numeric_limits<int>::max();
-    int top = left;
-    int right = std::numeric_limits<int>::min();
-    int bottom = right;
-    const auto note = [&](const LayerMarker& m) {
-        if (patchByPatch) {
-            patches.push_back(patchArea(m.x, m.y));
-        } else {
-            left = std::min(left, m.x);
-            right = std::max(right, m.x);
-            top = std::min(top, m.y);
-            bottom = std::max(bottom, m.y);
-        }
-    };
-    for (std::size_t j = i; j < drawn_.size(); ++j) {
-        note(drawn_[j]);
-    }
-    for (std::size_t j = i; j < markers.size(); ++j) {
-        note(markers[j]);
-    }
+    Covered change = covered(std::span(drawn_).subspan(i), std::span(markers).subspan(i),
+                             markers.size());
     // A delete takes one marker out and renumbers those after it: their
     // places move down one, their squares stay.
     const auto samePlaces = [](std::span<const LayerMarker> a, std::span<const LayerMarker> b) {
@@ -228,13 +198,53 @@ void MarkerLayer::replace(std::vector<LayerMarker> markers) {
         drawn_ = std::move(markers);
         reindexFrom(i);
     }
-    if (changed == 0 || !onChanged) {
+    tell(std::move(change));
+}
+
+MarkerLayer::Covered MarkerLayer::covered(std::span<const LayerMarker> before,
+                                          std::span<const LayerMarker> after, std::size_t size) {
+    // A few changed markers (a delete among a few points) are reported
+    // patch by patch, as they may lie far apart: one area covering them all
+    // would have every tile between them composed again and painted. Each
+    // patch mended looks at every marker, so many changed markers, or a few
+    // among very many, are reported as that one area, gathered as bounds: a
+    // delete of point 1 among 100,000 changes every marker after it.
+    constexpr std::size_t kPatchByPatch = 32;
+    constexpr std::size_t kMarkersLookedAt = 20'000;
+    Covered out;
+    out.markers = before.size() + after.size();
+    const bool patchByPatch = out.markers <= kPatchByPatch && out.markers * size <= kMarkersLookedAt;
+    int left = std::numeric_limits<int>::max();
+    int top = left;
+    int right = std::numeric_limits<int>::min();
+    int bottom = right;
+    for (const std::span<const LayerMarker> part : {before, after}) {
+        for (const LayerMarker& m : part) {
+            if (patchByPatch) {
+                out.patches.push_back(patchArea(m.x, m.y));
+            } else {
+                left = std::min(left, m.x);
+                right = std::max(right, m.x);
+                top = std::min(top, m.y);
+                bottom = std::max(bottom, m.y);
+            }
+        }
+    }
+    if (!patchByPatch && out.markers > 0) {
+        out.area = patchArea(left, top) | patchArea(right, bottom);
+    }
+    return out;
+}
+
+void MarkerLayer::tell(Covered covered) const {
+    if (covered.markers == 0 || !onChanged) {
         return;
     }
-    if (!patchByPatch) {
-        onChanged(patchArea(left, top) | patchArea(right, bottom));
+    if (covered.patches.empty()) {
+        onChanged(covered.area);
         return;
     }
+    std::vector<QRect>& patches = covered.patches;
     std::sort(patches.begin(), patches.end(), [](const QRect& a, const QRect& b) {
         return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
     });
@@ -611,14 +621,84 @@ void MarkerLayerEditor::movePointMarker(int n) {
     noteRects(MarkerKind::Point, moved.x, moved.y, moved.slot);
 }
 
+void MarkerLayerEditor::takeOutPoint(int first) {
+    std::vector<LayerMarker>& drawn = layer_.drawn_;
+    const int count = state_.pointCount;
+    // The markers of points first to count + 1 before the delete, one
+    // after another in the order from `at`, each but the first where the
+    // point now numbered one less lies: the redraw then gives the list
+    // without the marker at `at`, those after it numbered one less.
+    std::size_t at = drawn.size();
+    bool inPlace = pointMarkersShown_ && first >= 1 && count < PointLimits::kMaxPoints;
+    int next = first;
+    for (std::size_t i = 0; inPlace && i < drawn.size(); ++i) {
+        const LayerMarker& m = drawn[i];
+        if (m.kind != MarkerKind::Point || m.curve != curve_ || m.n < first) {
+            // Another marker between them would keep its place while they
+            // move along the order.
+            inPlace = at == drawn.size() || next > count + 1;
+            continue;
+        }
+        if (at == drawn.size()) {
+            at = i;
+        }
+        const TPoint p = next > first ? state_.pointPixels[std::size_t(next - 1)] : TPoint{m.x, m.y};
+        inPlace = m.n == next && i == at + std::size_t(next - first) && m.x == p.X && m.y == p.Y;
+        ++next;
+    }
+    if (!inPlace || at == drawn.size() || next != count + 2) {
+        redrawPointsFrom(first);
+        return;
+    }
+    // Each marker from `at` on as the redraw gives it: in today's colour
+    // of its kind, the points after the one taken out numbered one less.
+    const auto redrawn = [&](LayerMarker m) {
+        if (m.kind == MarkerKind::Calibration) {
+            m.color = state_.calMarkerColor;
+        } else if (m.curve == curve_) {
+            m.color = pointColor_;
+            if (m.n > first) {
+                --m.n;
+                m.slot -= kPatchSize;
+            }
+        }
+        return m;
+    };
+    // The slots the strips keep: only markers of the first curve with a
+    // slot in them have a say.
+    std::vector<LayerMarker> kept;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (i == at) {
+            continue;
+        }
+        const LayerMarker m = i < at ? drawn[i] : redrawn(drawn[i]);
+        if (m.curve == 0 && m.slot >= 0 && m.slot % kPatchSize == 0 &&
+            m.slot / kPatchSize < PointLimits::kStripSlots) {
+            kept.push_back(m);
+        }
+    }
+    keepReplaced(kept);
+    MarkerLayer::Covered change =
+        MarkerLayer::covered(std::span(drawn).subspan(at), std::span(drawn).subspan(at + 1),
+                             drawn.size() - 1);
+    drawn.erase(drawn.begin() + std::ptrdiff_t(at));
+    for (std::size_t i = at; i < drawn.size(); ++i) {
+        drawn[i] = redrawn(drawn[i]);
+    }
+    layer_.cells_.eraseAt(std::uint32_t(at));
+    layer_.tell(std::move(change));
+}
+
 void MarkerLayerEditor::redrawPointsFrom(int first) {
     const std::vector<LayerMarker>& drawn = layer_.drawn_;
     const auto from = std::find_if(drawn.begin(), drawn.end(), [&](const LayerMarker& d) {
         return d.kind == MarkerKind::Point && d.n >= first && d.curve == curve_;
     });
     const int count = std::clamp(state_.pointCount, 0, PointLimits::kMaxPoints);
+    // The new list keeps the room the old one had: a capture after it then
+    // appends without moving every marker.
     std::vector<LayerMarker> markers;
-    markers.reserve(drawn.size() + 1);
+    markers.reserve(std::max(drawn.capacity(), drawn.size() + 1));
     markers.assign(drawn.begin(), from);
     int next = std::max(first, 1);
     std::vector<std::pair<LayerMarker, std::size_t>> unseen;

@@ -150,6 +150,19 @@ public:
 private:
     friend class MarkerLayerEditor;
     void changed(const LayerMarker& m) const;
+    // What a change of the list from one place on covers, gathered before
+    // the change and told once it is made: the patches one by one when
+    // they are few, else the one area around them all.
+    struct Covered {
+        std::size_t markers = 0;
+        std::vector<QRect> patches;
+        QRect area;
+    };
+    // `before` and `after` are the list from that place on, before and
+    // after; `size` is the list's length after.
+    static Covered covered(std::span<const LayerMarker> before, std::span<const LayerMarker> after,
+                           std::size_t size);
+    void tell(Covered covered) const;
     // The list changed from place `first` on: the squares learn it before
     // anyone is told of the change.
     void reindexFrom(std::size_t first);
@@ -218,6 +231,12 @@ public:
     // Only point n moved (the working state holds its new pixel): what
     // redrawPointsFrom(n) gives, found and changed in place.
     void movePointMarker(int n);
+    // Point `first` was taken out and the points after it moved down one
+    // (the working state holds them): what redrawPointsFrom(first) gives.
+    // When the markers of those points lie one after another in the order,
+    // that is the first taken out and the rest numbered one less, done in
+    // place.
+    void takeOutPoint(int first);
 
 private:
     void place(const LayerMarker& m, bool visible);

@@ -104,6 +104,14 @@ void setPoints(WorkingState& state, const std::vector<TPoint>& pixels) {
     state.markerStripOffset = 25 * state.pointCount;
 }
 
+// Point `n` deleted, leaving `held`: the painter redraws from it, the layer
+// takes it out.
+Step takeOut(const char* name, int n, std::vector<TPoint> held) {
+    return Step{name, [held](WorkingState& state, bool&, bool&) { setPoints(state, held); },
+                [n](Painted& p) { p.markers().redrawPointsFrom(n); },
+                [n](Layered& l) { l.markers().takeOutPoint(n); }};
+}
+
 std::vector<Step> work() {
     // Points across a tile's edge, at the picture's edges and corner, and
     // crowded over each other; a calibration marker drawn over them later.
@@ -146,9 +154,7 @@ std::vector<Step> work() {
                          [](Painted& p) { p.markers().redrawPointsFrom(3); },
                          [](Layered& l) { l.markers().movePointMarker(3); }});
     std::vector<TPoint> deleted(moved.begin() + 1, moved.end());
-    Step del = step("delete point 1", [](auto m) { m.redrawPointsFrom(1); });
-    del.setUp = [deleted](WorkingState& state, bool&, bool&) { setPoints(state, deleted); };
-    steps.push_back(del);
+    steps.push_back(takeOut("delete point 1", 1, deleted));
     Step back = step("undo the delete", [](auto m) { m.redrawPointsFrom(1); });
     back.setUp = [moved](WorkingState& state, bool&, bool&) { setPoints(state, moved); };
     steps.push_back(back);
@@ -201,12 +207,34 @@ std::vector<Step> work() {
     crowd.setUp = [many](WorkingState& state, bool&, bool&) { setPoints(state, many); };
     steps.push_back(crowd);
     std::vector<TPoint> fewer(many.begin() + 1, many.end());
-    Step delMany = step("delete point 1 of many", [](auto m) { m.redrawPointsFrom(1); });
-    delMany.setUp = [fewer](WorkingState& state, bool&, bool&) { setPoints(state, fewer); };
-    steps.push_back(delMany);
+    steps.push_back(takeOut("delete point 1 of many", 1, fewer));
     Step backMany = step("undo that delete", [](auto m) { m.redrawPointsFrom(1); });
     backMany.setUp = [many](WorkingState& state, bool&, bool&) { setPoints(state, many); };
     steps.push_back(backMany);
+    // A marker drawn between the points' markers keeps its place in the
+    // order while theirs move along it.
+    steps.push_back(step("a calibration point over the crowd",
+                         [](auto m) { m.drawCalMarker(250, 255, 2, 25); }));
+    std::vector<TPoint> after = many;
+    after.push_back(TPoint{400, 300});
+    after.push_back(TPoint{252, 250});
+    Step two = step("two points after it", [after](auto m) {
+        for (std::size_t i = after.size() - 2; i < after.size(); ++i) {
+            const int n = int(i) + 1;
+            m.drawPointMarker(after[i].X, after[i].Y, n, 25 * (n - 1));
+        }
+    });
+    two.setUp = [after](WorkingState& state, bool&, bool&) { setPoints(state, after); };
+    steps.push_back(two);
+    std::vector<TPoint> across = after;
+    across.erase(across.begin() + 2);
+    steps.push_back(takeOut("delete point 3 across it", 3, across));
+    std::vector<TPoint> last = across;
+    last.pop_back();
+    steps.push_back(takeOut("delete the last point", int(across.size()), last));
+    std::vector<TPoint> nextToLast = last;
+    nextToLast.erase(nextToLast.end() - 2);
+    steps.push_back(takeOut("delete the one before the last", int(last.size()) - 1, nextToLast));
     return steps;
 }
 
