@@ -82,13 +82,14 @@ need_tool() {
 }
 
 # ensure_clang: installs Debian's clang, then the libclang-rt package
-# (libFuzzer, the sanitizer runtimes) of that clang's major version.
+# (libFuzzer, the sanitizer runtimes) and the OpenMP runtime (which the text
+# recogniser's module links) of that clang's major version.
 ensure_clang() {
     ensure_packages "${FUZZ_PACKAGES[@]}"
     local clang major
     clang=$(need_tool clang) || return 1
     major=$("$clang" -dumpversion | cut -d. -f1)
-    ensure_packages "libclang-rt-$major-dev"
+    ensure_packages "libclang-rt-$major-dev" "libomp-$major-dev"
 }
 
 # Parallel jobs for building and testing; GRAFELTO_JOBS overrides.

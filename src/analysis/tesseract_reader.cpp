@@ -1,7 +1,6 @@
 // The text recogniser as a module of its own, loaded the first time text is
 // read: the Tesseract engine and the fifty libraries it brings would
 // otherwise be loaded and bound at every start of the program.
-#include <omp.h>
 #include <tesseract/baseapi.h>
 
 #include "analysis/text_reader.h"
@@ -13,6 +12,11 @@
 #include <memory>
 #include <vector>
 
+// The one call made of the engine's OpenMP runtime (linked with the module),
+// declared as the OpenMP API gives it rather than through <omp.h>: each
+// compiler brings its own omp.h in a package of its own, and the checking
+// tool's would have to be installed beside the build compilers'.
+extern "C" void omp_set_max_active_levels(int max_levels);
 
 namespace {
 
