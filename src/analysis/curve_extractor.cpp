@@ -292,6 +292,26 @@ public:
     }
 
     // Whether p lies within a pixel of a grid line or the frame.
+    // Whether the pixel nearest to p is ink that is not the curve's: at
+    // least half as far from the paper as the curve's colour, hardly the
+    // curve's, and on no grid line or frame (another curve, drawn over it).
+    bool foreignInk(QPointF p) const {
+        const int i = int(std::floor(p.x() + 0.5));
+        const int j = int(std::floor(p.y() + 0.5));
+        if (i < 0 || j < 0 || i >= w_ || j >= h_ || structures_.row(j) || structures_.column(i)) {
+            return false;
+        }
+        const QRgb c = reader_.at(i, j);
+        const auto distance2 = [&](int r, int g, int b) {
+            return double(r - paperRed_) * (r - paperRed_) + double(g - paperGreen_) * (g - paperGreen_) +
+                   double(b - paperBlue_) * (b - paperBlue_);
+        };
+        const TColor curve = colour_.curve();
+        const double own = distance2(colorRed(curve), colorGreen(curve), colorBlue(curve));
+        return distance2(qRed(c), qGreen(c), qBlue(c)) >= 0.25 * own &&
+               colour_.coverage(c) < kForeignCoverage;
+    }
+
     bool nearStructure(QPointF p) const {
         const int i = int(std::floor(p.x() + 0.5));
         const int j = int(std::floor(p.y() + 0.5));
@@ -310,6 +330,8 @@ private:
     int h_;
     // Closer to the paper than this (in RGB) is faint.
     static constexpr int kFaint = 20;
+    // Covered less than this, ink is another's.
+    static constexpr float kForeignCoverage = 0.15f;
 
     const CurveColour& colour_;
     LineStructures structures_;
@@ -447,6 +469,12 @@ constexpr double kMaxThicknessGrowth = 1.35;
 // cut across the curve: it is a pixel of the line that a JPEG tinted with
 // the colour of a curve lying hidden under another one there.
 constexpr double kMinThicknessShare = 0.4;
+// A run this much thinner than the curve beside another curve's ink is the
+// edge of a curve drawn under that one.
+constexpr double kHiddenShare = 0.7;
+// Only a curve this thick shows an edge of its own where another covers it;
+// a thinner one is all edge, and crossings already thin it.
+constexpr double kHiddenThickest = 1.5;
 // A first reading may be a cut along a steep part: the curve's thickness is
 // known once this many have been taken.
 constexpr std::size_t kThicknessKnown = 3;
@@ -1022,6 +1050,15 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
         if (track.recent.size() >= kThicknessKnown &&
             thickness < kMinThicknessShare * track.thickness &&
             field.nearStructure(line.origin + t * dir)) {
+            return std::nullopt;
+        }
+        // Much less of the colour than the curve has, against another
+        // curve's ink: the other curve is drawn over this one, and what shows
+        // of it is its edge, not its middle.
+        if (track.recent.size() >= kThicknessKnown && track.thickness >= kHiddenThickest &&
+            thickness < kHiddenShare * track.thickness &&
+            (field.foreignInk(line.origin + (runs[best].from - 1.0) * dir) ||
+             field.foreignInk(line.origin + (runs[best].to + 1.0) * dir))) {
             return std::nullopt;
         }
         return Crossing{t, thickness, slope};

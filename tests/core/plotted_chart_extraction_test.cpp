@@ -116,9 +116,12 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
         {"wave, solid grid", &solid, 0, 3.3, kTarget, kTarget},
         {"line, solid grid", &solid, 1, 8.0, kTarget, kTarget},
         {"touching, solid grid", &solid, 2, 1.5, kTarget, {1.2, 1}},
-        {"wave, 2 px lines", &thick, 0, 3.3, {1.2, 0}, {1.1, 0}},
+        // Where the line is drawn over the wave, what shows of the wave is
+        // its edge: those X are skipped. Through the JPEG one sample beside
+        // the line lies 1.04 px off.
+        {"wave, 2 px lines", &thick, 0, 3.3, kTarget, {1.1, 0}},
         {"line, 2 px lines", &thick, 1, 8.0, kTarget, kTarget},
-        {"touching, 2 px lines", &thick, 2, 1.5, kTarget, {1.1, 0}},
+        {"touching, 2 px lines", &thick, 2, 1.5, kTarget, kTarget},
         {"black wave, dark grid", &dark, 0, 3.3, kTarget, {1.1, 0}},
         {"line, dark grid", &dark, 1, 8.0, kTarget, kTarget},
         {"touching, dark grid", &dark, 2, 1.5, kTarget, {1.0, 1}},
