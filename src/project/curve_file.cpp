@@ -337,7 +337,8 @@ CurveFile CurveFile::parse(QByteArrayView bytes, const QString& fileName, std::i
             colour.size() == 7 && colour[0] == '#'
                 ? colour.sliced(1).toByteArray().toUInt(&colourRead, 16)
                 : 0;
-        if (!count || !name || !colourRead || *count < 0) {
+        const std::int64_t points = count.value_or(-1);
+        if (points < 0 || !name || !colourRead) {
             throw bad(QStringLiteral("a curve's line is not whole"));
         }
         if (int(file.curves.size()) >= kMaxCurves) {
@@ -345,15 +346,15 @@ CurveFile CurveFile::parse(QByteArrayView bytes, const QString& fileName, std::i
         }
         // Every point takes at least eleven bytes: checked before anything
         // is set aside for them.
-        if (*count > lines.left() / 11 || total + *count > maxPoints) {
+        if (points > lines.left() / 11 || total + points > maxPoints) {
             throw bad(QStringLiteral("it gives more points than it holds or than the work can"));
         }
-        total += *count;
+        total += points;
         Curve curve;
         curve.name = *name;
         curve.color = makeColor(int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF);
-        curve.points.reserve(std::size_t(*count));
-        for (std::int64_t i = 0; i < *count; ++i) {
+        curve.points.reserve(std::size_t(points));
+        for (std::int64_t i = 0; i < points; ++i) {
             const auto pointLine = lines.next();
             std::array<QByteArrayView, 6> p;
             if (!pointLine || !fieldsOf(*pointLine, p)) {
