@@ -593,9 +593,19 @@ void MarkerLayerEditor::showAllCalMarkers(std::span<const CalMarkerEntry> entrie
 void MarkerLayerEditor::movePointMarker(int n) {
     std::vector<LayerMarker>& drawn = layer_.drawn_;
     const LayerMarker moved = pointMarker(n);
-    const auto found = std::find_if(drawn.rbegin(), drawn.rend(), [&](const LayerMarker& d) {
+    const auto isIt = [&](const LayerMarker& d) {
         return d.kind == MarkerKind::Point && d.n == n && d.curve == curve_;
-    });
+    };
+    // Each point has one marker. Mostly the curve's markers end the list
+    // in their order, and point n's is then found at once, not by a look
+    // along 100,000 of them.
+    auto found = drawn.rend();
+    const std::ptrdiff_t guess = std::ptrdiff_t(drawn.size()) - (state_.pointCount - n) - 1;
+    if (guess >= 0 && guess < std::ptrdiff_t(drawn.size()) && isIt(drawn[std::size_t(guess)])) {
+        found = std::make_reverse_iterator(drawn.begin() + guess + 1);
+    } else {
+        found = std::find_if(drawn.rbegin(), drawn.rend(), isIt);
+    }
     if (found == drawn.rend()) {
         if (!pointMarkersShown_ || !onPicture(picture_, moved.x, moved.y)) {
             // Saved without being drawn, over every marker shown.
