@@ -72,10 +72,9 @@ public:
     // first paint.
     TAboutBox& aboutBox();
     TcolumnLabelDlg& columnLabelDialog();
-    // The curve-extraction dialog, made with the window's commands.
-    TExtractCurveForm* ExtractCurveForm = nullptr;
-    // Its colour pick, lent to the picture while the dialog is shown.
-    std::unique_ptr<ExtractPickTool> extractPick;
+    // The curve-extraction dialog, made when first asked for, as the two
+    // above.
+    TExtractCurveForm& extractCurveForm();
 
     // --- Components -------------------------------------------------------
     QToolBar* ToolBar1 = nullptr;
@@ -110,6 +109,9 @@ public:
     // every print goes to it.
     std::unique_ptr<QPrinter> Printer;
     TAboutBox* AboutBox = nullptr;
+    TExtractCurveForm* ExtractCurveForm = nullptr;
+    // Its colour pick, lent to the picture while the dialog is shown.
+    std::unique_ptr<ExtractPickTool> extractPick;
     TcolumnLabelDlg* columnLabelDlg = nullptr;
 
     // File > Open Recent and the list it shows.

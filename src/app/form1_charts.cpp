@@ -95,5 +95,5 @@ void TForm1::toolsFindCurvesExecute() {
     if (chosen.empty()) {
         return;
     }
-    document.showNotice(charts.extractCurves(chosen, ExtractCurveForm->request()));
+    document.showNotice(charts.extractCurves(chosen, extractCurveForm().request()));
 }

@@ -12,9 +12,11 @@
 #include "platform/error_report.h"
 #include "workspace/image_view.h"
 
-void TForm1::wireExtractCommands() {
+TExtractCurveForm& TForm1::extractCurveForm() {
+    if (ExtractCurveForm != nullptr) {
+        return *ExtractCurveForm;
+    }
     ExtractCurveForm = new TExtractCurveForm(this);
-    extraction.attachView(this);
     extractPick = std::make_unique<ExtractPickTool>(
         *ExtractCurveForm, [this] { return Image1->mapping().zoom(); });
     connect(ExtractCurveForm, &TExtractCurveForm::shownChanged, this, [this](bool shown) {
@@ -27,7 +29,11 @@ void TForm1::wireExtractCommands() {
     ExtractCurveForm->showHighlight = [this](const QImage& highlight) {
         Image1->setHighlight(highlight);
     };
+    return *ExtractCurveForm;
+}
 
+void TForm1::wireExtractCommands() {
+    extraction.attachView(this);
     // The command follows the calibration wherever the user can reach it:
     // the Calibrate button's solve (connected after it, so this runs once it
     // is done), new angles, the Tools menu opening and the pointer moving
@@ -48,14 +54,14 @@ void TForm1::toolsExtractCurveExecute() {
 }
 
 void TForm1::showExtractDialog() {
-    if (!ExtractCurveForm->isVisible()) {
-        ExtractCurveForm->adjustSize();
-        ExtractCurveForm->placeBeside(pictureInSight(), pictureAreaOnScreen(),
-                                      dataTableArea());
+    TExtractCurveForm& dialog = extractCurveForm();
+    if (!dialog.isVisible()) {
+        dialog.adjustSize();
+        dialog.placeBeside(pictureInSight(), pictureAreaOnScreen(), dataTableArea());
     }
-    ExtractCurveForm->show();
-    ExtractCurveForm->raise();
-    ExtractCurveForm->activateWindow();
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
 }
 
 void TForm1::enableExtractCommand(bool enabled) {

@@ -274,10 +274,10 @@ TEST_F(CalibrationCommandsTest, ToolWindowsOpenClearOfAPictureThatFillsTheArea) 
     pressCalibrate();
     form().toolsExtractCurve->trigger();
     QCoreApplication::processEvents();
-    const QRect extract = form().ExtractCurveForm->frameGeometry();
+    const QRect extract = form().extractCurveForm().frameGeometry();
     EXPECT_TRUE(table.contains(extract.topLeft())) << extract.x() << "," << extract.y();
     EXPECT_LT(covered(extract), covered(inCorner(extract.size())));
-    form().ExtractCurveForm->hide();
+    form().extractCurveForm().hide();
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(ExtractCurveTest, ExtractsTheClickedCurveIntoTheTable) {
     EXPECT_EQ(form().toolsExtractCurve->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
 
     form().toolsExtractCurve->trigger();
-    TExtractCurveForm& extract = *form().ExtractCurveForm;
+    TExtractCurveForm& extract = form().extractCurveForm();
     ASSERT_TRUE(extract.isVisible());
     EXPECT_EQ(extract.windowTitle(), QStringLiteral("Extract Curve"));
     EXPECT_EQ(extract.FromXEdit->text(), QStringLiteral("0"));
@@ -123,7 +123,7 @@ TEST_F(ExtractCurveTest, ExtractsByStepAndRefusesBadRanges) {
     openChart(writeChart(QStringLiteral("line.bmp"), lineChart()));
     calibrateByClicks();
     form().toolsExtractCurve->trigger();
-    TExtractCurveForm& extract = *form().ExtractCurveForm;
+    TExtractCurveForm& extract = form().extractCurveForm();
     click(200, 160);
     extract.StepXButton->setChecked(true);
     extract.StepXEdit->setText(QStringLiteral("2.5"));
@@ -161,7 +161,7 @@ TEST_F(ExtractCurveTest, CapturesTheMarkersOfTheClickedKindInTheOrderOfX) {
     openChart(writeChart(QStringLiteral("scatter.bmp"), image));
     calibrateByClicks();
     form().toolsExtractCurve->trigger();
-    TExtractCurveForm& extract = *form().ExtractCurveForm;
+    TExtractCurveForm& extract = form().extractCurveForm();
     EXPECT_TRUE(extract.LineButton->isChecked());
     extract.MarkersButton->setChecked(true);
     EXPECT_FALSE(extract.PointsEdit->isEnabled());

@@ -69,7 +69,7 @@ TEST_F(VectorSnappingTest, ClicksNearAPathTakeItsVertex) {
     form().calibrationSession.proposePoints(corners, PlotType::Linear);
     form().calibrationSession.solveTable();
     form().toolsExtractCurve->trigger();
-    TExtractCurveForm& extract = *form().ExtractCurveForm;
+    TExtractCurveForm& extract = form().extractCurveForm();
     ASSERT_TRUE(extract.isVisible());
     EXPECT_FALSE(extract.VerticesButton->isEnabled());
     const QPointF middle = (vertex + form().document.vectors.paths.front().points.at(2)) / 2.0;
