@@ -16,7 +16,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -86,7 +88,15 @@ MsgResult QtDialogs::message(const QString& text, const QString& caption, MsgBut
 }
 
 std::optional<FileDialogResult> QtDialogs::runFileDialog(const FileDialogRequest& request) {
-    QFileDialog dialog(owner(), request.title);
+    // As it is destroyed the dialog writes its state (the folder, the
+    // history) into Qt's settings file and flushes that to disk: 8 to 23 ms
+    // here, between the user's Return and the work the answer starts. It is
+    // destroyed at the next turn of the event loop instead, which a picture
+    // being read off the window's thread gives at once.
+    auto* const shown = new QFileDialog(owner(), request.title);
+    const auto destroyLater =
+        qScopeGuard([shown] { QTimer::singleShot(0, shown, [shown] { delete shown; }); });
+    QFileDialog& dialog = *shown;
     // Qt's own dialog everywhere, so that it looks and behaves the same on
     // every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog);

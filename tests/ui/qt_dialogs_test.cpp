@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -88,6 +91,44 @@ TEST(QtDialogsTest, ATextFormOffersTickedColoursUnderItsOwnButton) {
 // Long work runs off the window's thread; after half a second a progress
 // window offers Cancel, which the work sees; what the work throws comes out
 // on the window's thread.
+// The file dialog answers with the file chosen; it is destroyed (writing
+// its state) at the next turn of the event loop rather than before the
+// answer is acted on, and no dialog is left behind.
+TEST(QtDialogsTest, AFileDialogAnswersThenGoesAtTheNextTurnOfTheLoop) {
+    const auto fileDialogs = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::allWidgets()) {
+            n += qobject_cast<QFileDialog*>(w) != nullptr ? 1 : 0;
+        }
+        return n;
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("chart.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    FileDialogRequest request;
+    request.title = QStringLiteral("Open Image File");
+    request.filters = {QStringLiteral("PNG Image"), QStringLiteral("*.png")};
+    request.fileName = path;
+    request.mustExist = true;
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog != nullptr && dialog->isVisible()) {
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        }
+    });
+    QtDialogs dialogs;
+    const std::optional<FileDialogResult> answer = dialogs.fileDialog(request);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->path, path);
+    EXPECT_EQ(fileDialogs(), 1) << "destroyed before the answer was acted on";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fileDialogs(), 0);
+}
+
 TEST(QtDialogsTest, LongWorkRunsAsideShowsItsProgressAndStopsOnCancel) {
     QtDialogs dialogs;
     const std::thread::id window = std::this_thread::get_id();
