@@ -23,9 +23,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -224,13 +226,21 @@ bool QtDialogs::runLongWork(const LongWorkRequest& request,
         bool cancelled() const override { return cancel; }
     } shared;
     std::exception_ptr failure;
+    // The window's thread turns the event loop every 10 ms while it waits,
+    // and is woken at once when the work ends rather than at the next turn.
+    std::mutex ending;
+    std::condition_variable ended;
     std::thread worker([&] {
         try {
             work(shared);
         } catch (...) {
             failure = std::current_exception();
         }
-        shared.finished = true;
+        {
+            const std::lock_guard<std::mutex> lock(ending);
+            shared.finished = true;
+        }
+        ended.notify_one();
     });
     // Until the progress window shows, the window's input waits, so nothing
     // the work reads can change under it; the window then is modal.
@@ -260,7 +270,8 @@ bool QtDialogs::runLongWork(const LongWorkRequest& request,
         }
         QCoreApplication::processEvents(progress ? QEventLoop::AllEvents
                                                  : QEventLoop::ExcludeUserInputEvents);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::unique_lock<std::mutex> lock(ending);
+        ended.wait_for(lock, std::chrono::milliseconds(10), [&] { return shared.finished.load(); });
     }
     worker.join();
     // Work that stops because it was cancelled may throw on its way out;
