@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "core/bitmap_test_helpers.h"
 #include "platform/bitmap.h"
@@ -88,6 +90,69 @@ TEST(JpegDecode, GivesExactlyWhatDjpegGives) {
     }
 }
 
+const QString kTruncated = QStringLiteral("the file ends before all of its pixels");
+
+// A large picture drawn with detail in every block, coded by cjpeg with
+// `options`; an empty array when cjpeg fails.
+QByteArray cjpegOfLargePicture(const ScopedWorkingFolder& folder, const QStringList& options) {
+    QImage picture(2400, 1000, QImage::Format_RGB888);
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < picture.height(); ++y) {
+        uchar* row = picture.scanLine(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const bool line = (x + 2 * y) % 97 < 2 || y % 131 == 0;
+            row[3 * x] = line ? 20 : uchar((x * 255) / picture.width());
+            row[3 * x + 1] = line ? 90 : uchar((y * 255) / picture.height() ^ (noise >> 28));
+            row[3 * x + 2] = line ? 200 : uchar(noise >> 24);
+        }
+    }
+    const QString ppm = folder.file(QStringLiteral("large.ppm"));
+    const QString jpeg = folder.file(QStringLiteral("large.jpg"));
+    if (!picture.save(ppm, "PPM")) {
+        return QByteArray();
+    }
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(QStringLiteral("cjpeg")),
+                  options + QStringList{QStringLiteral("-outfile"), jpeg, ppm});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        return QByteArray();
+    }
+    return readFile(jpeg);
+}
+
+// A large picture is read in two parts at once, the lower part's reader
+// skipping the upper part's rows: the pixels are still exactly djpeg's
+// whatever the sampling, and a file cut in either part fails as one reading
+// of it does.
+TEST(JpegDecode, ALargePictureReadInTwoPartsIsReadWhole) {
+    ScopedWorkingFolder folder;
+    const std::vector<QStringList> codings = {
+        {QStringLiteral("-sample"), QStringLiteral("2x2")},
+        {QStringLiteral("-sample"), QStringLiteral("2x1")},
+        {QStringLiteral("-sample"), QStringLiteral("1x1")},
+        {QStringLiteral("-sample"), QStringLiteral("1x2")},
+        {QStringLiteral("-grayscale")},
+        {QStringLiteral("-restart"), QStringLiteral("3")},
+    };
+    for (const QStringList& coding : codings) {
+        SCOPED_TRACE(coding.join(u' ').toStdString());
+        const QByteArray bytes = cjpegOfLargePicture(folder, coding);
+        ASSERT_FALSE(bytes.isEmpty()) << "cjpeg (package libjpeg-turbo-progs) is needed";
+        const QString path = folder.file(QStringLiteral("coded.jpg"));
+        writeFile(path, bytes);
+        const Bitmap read = Bitmap::decodeJpeg(bytes, QStringLiteral("coded.jpg"));
+        EXPECT_EQ(differingPixels(read.image(), djpeg(path)), 0);
+        for (const double cut : {0.3, 0.8}) {
+            const QString message = errorOf([&] {
+                Bitmap::decodeJpeg(bytes.left(qsizetype(double(bytes.size()) * cut)),
+                                   QStringLiteral("cut.jpg"));
+            });
+            EXPECT_TRUE(message.contains(kTruncated)) << cut << ": " << message.toStdString();
+        }
+    }
+}
+
 TEST(JpegDecode, LoadFromFileGoesByTheExtension) {
     ScopedWorkingFolder folder;
     const QByteArray jpeg = readFile(jpegPath("color420.jpg"));
@@ -122,8 +187,6 @@ struct BadJpeg {
     std::function<QByteArray()> bytes;
     const char* reason;
 };
-
-const QString kTruncated = QStringLiteral("the file ends before all of its pixels");
 
 const BadJpeg kBadJpegs[] = {
     {"an empty file", [] { return QByteArray(); }, "Empty input file"},
