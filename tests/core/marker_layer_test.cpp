@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/bitmap_test_helpers.h"
@@ -107,7 +108,10 @@ void setPoints(WorkingState& state, const std::vector<TPoint>& pixels) {
 // Point `n` deleted, leaving `held`: the painter redraws from it, the layer
 // takes it out.
 Step takeOut(const char* name, int n, std::vector<TPoint> held) {
-    return Step{name, [held](WorkingState& state, bool&, bool&) { setPoints(state, held); },
+    return Step{name,
+                [held = std::move(held)](WorkingState& state, bool&, bool&) {
+                    setPoints(state, held);
+                },
                 [n](Painted& p) { p.markers().redrawPointsFrom(n); },
                 [n](Layered& l) { l.markers().takeOutPoint(n); }};
 }
