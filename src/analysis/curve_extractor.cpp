@@ -208,10 +208,7 @@ public:
         const QRgb p = reader_.at(i, j);
         // Near the paper's colour a pixel is the paper or a faint edge of the
         // curve, whatever line its row holds: no need to look for one.
-        const int dr = qRed(p) - paperRed_;
-        const int dg = qGreen(p) - paperGreen_;
-        const int db = qBlue(p) - paperBlue_;
-        if (dr * dr + dg * dg + db * db < kFaint * kFaint) {
+        if (fromPaper(p) < kFaint * kFaint) {
             return colour_.coverage(p);
         }
         const std::optional<QRgb> row = structures_.row(j);
@@ -291,7 +288,6 @@ public:
         return false;
     }
 
-    // Whether p lies within a pixel of a grid line or the frame.
     // Whether the pixel nearest to p is ink that is not the curve's: at
     // least half as far from the paper as the curve's colour, hardly the
     // curve's, and on no grid line or frame (another curve, drawn over it).
@@ -302,16 +298,12 @@ public:
             return false;
         }
         const QRgb c = reader_.at(i, j);
-        const auto distance2 = [&](int r, int g, int b) {
-            return double(r - paperRed_) * (r - paperRed_) + double(g - paperGreen_) * (g - paperGreen_) +
-                   double(b - paperBlue_) * (b - paperBlue_);
-        };
         const TColor curve = colour_.curve();
-        const double own = distance2(colorRed(curve), colorGreen(curve), colorBlue(curve));
-        return distance2(qRed(c), qGreen(c), qBlue(c)) >= 0.25 * own &&
-               colour_.coverage(c) < kForeignCoverage;
+        const int own = fromPaper(qRgb(colorRed(curve), colorGreen(curve), colorBlue(curve)));
+        return 4 * fromPaper(c) >= own && colour_.coverage(c) < kForeignCoverage;
     }
 
+    // Whether p lies within a pixel of a grid line or the frame.
     bool nearStructure(QPointF p) const {
         const int i = int(std::floor(p.x() + 0.5));
         const int j = int(std::floor(p.y() + 0.5));
@@ -325,6 +317,14 @@ public:
     }
 
 private:
+    // The square of how far `p` lies from the paper's colour, in RGB.
+    int fromPaper(QRgb p) const {
+        const int dr = qRed(p) - paperRed_;
+        const int dg = qGreen(p) - paperGreen_;
+        const int db = qBlue(p) - paperBlue_;
+        return dr * dr + dg * dg + db * db;
+    }
+
     PixelReader reader_;
     int w_;
     int h_;

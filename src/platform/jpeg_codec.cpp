@@ -266,6 +266,42 @@ void setOutput(Decoder& d) {
 // Pictures from this many pixels on are read in two parts at once.
 constexpr qint64 kSplitPixels = 2'000'000;
 
+GrafeltoError notFullColour(const QString& name) {
+    return readError(name,
+                     QStringLiteral("libjpeg did not decode it to 24-bit colour at full size"));
+}
+
+// The lower part of a picture read in two parts: rows `from` on, by a reader
+// of its own. What went wrong, if anything; `stop` is set then, and ends it
+// early when the upper part sets it.
+std::exception_ptr readLowerPart(const QByteArray& bytes, const QString& name, QImage& image,
+                                 JDIMENSION from, std::atomic<bool>& stop) {
+    try {
+        Decoder part;
+        if (!readHeader(part, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                        static_cast<unsigned long>(bytes.size()))) {
+            throw libjpegReadError(part, name);
+        }
+        setOutput(part);
+        const auto width = JDIMENSION(image.width());
+        const auto height = JDIMENSION(image.height());
+        switch (readPixels(part, image.bits(), image.bytesPerLine(), width, height, from, height,
+                           stop)) {
+        case PixelsRead::Failed:
+            throw libjpegReadError(part, name);
+        case PixelsRead::Unexpected:
+            throw notFullColour(name);
+        case PixelsRead::Done:
+        case PixelsRead::Cancelled:
+            return nullptr;
+        }
+    } catch (...) {
+        stop = true;
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 QImage decode(const QByteArray& bytes, const QString& name) {
@@ -330,26 +366,7 @@ QImage decode(const QByteArray& bytes, const QString& name) {
     if (split) {
         try {
             lower = std::thread([&] {
-            try {
-                Decoder part;
-                if (!readHeader(part, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                static_cast<unsigned long>(bytes.size()))) {
-                    throw libjpegReadError(part, name);
-                }
-                setOutput(part);
-                const PixelsRead got = readPixels(part, image.bits(), image.bytesPerLine(),
-                                                  JDIMENSION(width), rows, middle, rows, stop);
-                if (got == PixelsRead::Failed) {
-                    throw libjpegReadError(part, name);
-                }
-                if (got == PixelsRead::Unexpected) {
-                    throw readError(name, QStringLiteral("libjpeg did not decode it to 24-bit "
-                                                         "colour at full size"));
-                }
-            } catch (...) {
-                lowerFailure = std::current_exception();
-                stop = true;
-            }
+                lowerFailure = readLowerPart(bytes, name, image, middle, stop);
             });
         } catch (const std::system_error&) {
             middle = rows;  // no thread to spare: one part reads it all
@@ -380,8 +397,7 @@ QImage decode(const QByteArray& bytes, const QString& name) {
         }
         throw WorkCancelled();
     }
-    throw readError(name,
-                    QStringLiteral("libjpeg did not decode it to 24-bit colour at full size"));
+    throw notFullColour(name);
 }
 
 QByteArray encode(const QImage& image, int quality) {

@@ -346,6 +346,20 @@ QSize fullStripSize(MarkerKind kind) {
                                      : QSize(kCalStripWidth, kStripHeight);
 }
 
+// The slot of the strips a marker has, counted over both (the points' first,
+// then the calibration markers'); -1 for a marker with none (another curve's,
+// or a point beyond the strip).
+std::ptrdiff_t stripKey(const LayerMarker& m) {
+    const int index = m.slot / kPatchSize;
+    if (m.slot % kPatchSize != 0 || index < 0 || m.curve != 0) {
+        return -1;
+    }
+    if (m.kind == MarkerKind::Point) {
+        return index < PointLimits::kStripSlots ? index : -1;
+    }
+    return index < 3 ? PointLimits::kStripSlots + index : -1;
+}
+
 }  // namespace
 
 void MarkerLayerEditor::noteRects(MarkerKind kind, int x, int y, int s) {
@@ -394,24 +408,14 @@ void MarkerLayerEditor::keepReplaced(const std::vector<LayerMarker>& next) {
     // leaving its slot keeps them all.
     const std::vector<LayerMarker>& drawn = layer_.drawn_;
     std::vector<const LayerMarker*> taker(std::size_t(PointLimits::kStripSlots + 3), nullptr);
-    const auto key = [](const LayerMarker& m) -> std::ptrdiff_t {
-        const int index = m.slot / kPatchSize;
-        if (m.slot % kPatchSize != 0 || index < 0 || m.curve != 0) {
-            return -1;
-        }
-        if (m.kind == MarkerKind::Point) {
-            return index < PointLimits::kStripSlots ? index : -1;
-        }
-        return index < 3 ? PointLimits::kStripSlots + index : -1;
-    };
     for (const LayerMarker& m : next) {
-        if (const std::ptrdiff_t k = key(m); k >= 0) {
+        if (const std::ptrdiff_t k = stripKey(m); k >= 0) {
             taker[std::size_t(k)] = &m;
         }
     }
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         const LayerMarker& old = drawn[i];
-        const std::ptrdiff_t k = key(old);
+        const std::ptrdiff_t k = stripKey(old);
         if (k < 0) {
             continue;
         }
@@ -485,6 +489,16 @@ void MarkerLayerEditor::erase(MarkerKind kind, int x, int y, int s) {
     layer_.reindexFrom(place);
     layer_.changed(marker);
     noteRects(kind, marker.x, marker.y, s);
+}
+
+LayerMarker MarkerLayerEditor::inTodaysColour(LayerMarker m) const {
+    if (m.kind == MarkerKind::Calibration) {
+        m.color = state_.calMarkerColor;
+    } else if (m.curve == curve_) {
+        m.color = pointColor_;
+    }
+    // Another curve's points keep theirs.
+    return m;
 }
 
 LayerMarker MarkerLayerEditor::pointMarker(int n) const {
@@ -663,14 +677,10 @@ void MarkerLayerEditor::takeOutPoint(int first) {
     // Each marker from `at` on as the redraw gives it: in today's colour
     // of its kind, the points after the one taken out numbered one less.
     const auto redrawn = [&](LayerMarker m) {
-        if (m.kind == MarkerKind::Calibration) {
-            m.color = state_.calMarkerColor;
-        } else if (m.curve == curve_) {
-            m.color = pointColor_;
-            if (m.n > first) {
-                --m.n;
-                m.slot -= kPatchSize;
-            }
+        m = inTodaysColour(m);
+        if (m.kind == MarkerKind::Point && m.curve == curve_ && m.n > first) {
+            --m.n;
+            m.slot -= kPatchSize;
         }
         return m;
     };
@@ -682,8 +692,7 @@ void MarkerLayerEditor::takeOutPoint(int first) {
             continue;
         }
         const LayerMarker m = i < at ? drawn[i] : redrawn(drawn[i]);
-        if (m.curve == 0 && m.slot >= 0 && m.slot % kPatchSize == 0 &&
-            m.slot / kPatchSize < PointLimits::kStripSlots) {
+        if (stripKey(m) >= 0) {
             kept.push_back(m);
         }
     }
@@ -727,15 +736,8 @@ void MarkerLayerEditor::redrawPointsFrom(int first) {
         if (it->kind == MarkerKind::Point && it->n >= first && it->curve == curve_) {
             placeThrough(it->n);
         } else {
-            // Drawn again as it was, in today's colour of its kind (another
-            // curve's points in theirs).
-            LayerMarker m = *it;
-            if (m.kind == MarkerKind::Calibration) {
-                m.color = state_.calMarkerColor;
-            } else if (m.curve == curve_) {
-                m.color = pointColor_;
-            }
-            markers.push_back(m);
+            // Drawn again as it was, in today's colour of its kind.
+            markers.push_back(inTodaysColour(*it));
         }
     }
     placeThrough(count);

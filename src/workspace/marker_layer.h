@@ -256,6 +256,8 @@ private:
     // `points` and they are shown, points 1 to pointCount.
     void rebuild(const std::vector<LayerMarker>& calibration, bool points);
     LayerMarker pointMarker(int n) const;
+    // `m` in the colour its kind is drawn in now.
+    LayerMarker inTodaysColour(LayerMarker m) const;
     std::vector<LayerMarker> calibrationListed() const;
 
     MarkerLayer& layer_;
