@@ -1,14 +1,10 @@
 #include "platform/jpeg_codec.h"
 
 #include <algorithm>
-#include <atomic>
 #include <csetjmp>
 #include <cstdio>
-#include <exception>
 #include <limits>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared first.
@@ -102,13 +98,8 @@ bool readHeader(Decoder& d, const unsigned char* data, unsigned long size) {
 
 enum class PixelsRead { Done, Failed, Unexpected, Cancelled };
 
-// Rows `from` to `to` (not included) of the picture into `bits`, the rows
-// before them skipped: their data is still decoded, as each block's code
-// follows on from the one before, but not turned into pixels. The part that
-// reads from row 0 reports the progress; `stop` ends any part between rows.
 PixelsRead readPixels(Decoder& d, uchar* bits, qsizetype bytesPerLine, JDIMENSION width,
-                      JDIMENSION height, JDIMENSION from, JDIMENSION to,
-                      std::atomic<bool>& stop) {
+                      JDIMENSION height) {
     if (setjmp(d.errors.jump) != 0) {
         return PixelsRead::Failed;
     }
@@ -117,24 +108,17 @@ PixelsRead readPixels(Decoder& d, uchar* bits, qsizetype bytesPerLine, JDIMENSIO
         d.info.output_components != 3) {
         return PixelsRead::Unexpected;
     }
-    if (from > 0 && jpeg_skip_scanlines(&d.info, from) != from) {
-        return PixelsRead::Unexpected;
-    }
     JSAMPROW rows[16];
-    while (d.info.output_scanline < to) {
+    while (d.info.output_scanline < height) {
         const JDIMENSION first = d.info.output_scanline;
-        const JDIMENSION count = std::min<JDIMENSION>(16, to - first);
+        const JDIMENSION count = std::min<JDIMENSION>(16, height - first);
         for (JDIMENSION i = 0; i < count; ++i) {
             rows[i] = bits + qsizetype(first + i) * bytesPerLine;
         }
         jpeg_read_scanlines(&d.info, rows, count);
         // Between libjpeg's calls, never inside them: the decoder is left
         // to its owner, which cleans it up.
-        if (stop) {
-            return PixelsRead::Cancelled;
-        }
-        if (from == 0 && (first & 255) == 0 && reportWorkProgress(first, to)) {
-            stop = true;
+        if ((first & 255) == 0 && reportWorkProgress(first, height)) {
             return PixelsRead::Cancelled;
         }
     }
@@ -250,58 +234,6 @@ bool finishCompress(Encoder& e) {
     return true;
 }
 
-// The output every reading of a picture asks for: 24-bit colour at full
-// size, libjpeg's accurate DCT and smooth upsampling, as djpeg's defaults.
-void setOutput(Decoder& d) {
-    d.info.out_color_space = JCS_EXT_BGR;
-    d.info.scale_num = 1;
-    d.info.scale_denom = 1;
-    d.info.dct_method = JDCT_ISLOW;
-    d.info.do_fancy_upsampling = TRUE;
-    d.info.do_block_smoothing = FALSE;
-    d.info.buffered_image = FALSE;
-    d.info.quantize_colors = FALSE;
-}
-
-// Pictures from this many pixels on are read in two parts at once.
-constexpr qint64 kSplitPixels = 2'000'000;
-
-GrafeltoError notFullColour(const QString& name) {
-    return readError(name,
-                     QStringLiteral("libjpeg did not decode it to 24-bit colour at full size"));
-}
-
-// The lower part of a picture read in two parts: rows `from` on, by a reader
-// of its own. What went wrong, if anything; `stop` is set then, and ends it
-// early when the upper part sets it.
-std::exception_ptr readLowerPart(const QByteArray& bytes, const QString& name, QImage& image,
-                                 JDIMENSION from, std::atomic<bool>& stop) {
-    try {
-        Decoder part;
-        if (!readHeader(part, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                        static_cast<unsigned long>(bytes.size()))) {
-            throw libjpegReadError(part, name);
-        }
-        setOutput(part);
-        const auto width = JDIMENSION(image.width());
-        const auto height = JDIMENSION(image.height());
-        switch (readPixels(part, image.bits(), image.bytesPerLine(), width, height, from, height,
-                           stop)) {
-        case PixelsRead::Failed:
-            throw libjpegReadError(part, name);
-        case PixelsRead::Unexpected:
-            throw notFullColour(name);
-        case PixelsRead::Done:
-        case PixelsRead::Cancelled:
-            return nullptr;
-        }
-    } catch (...) {
-        stop = true;
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 QImage decode(const QByteArray& bytes, const QString& name) {
@@ -341,7 +273,14 @@ QImage decode(const QByteArray& bytes, const QString& name) {
                         QStringLiteral("it is in CMYK colour, which this program does not read"));
     }
 
-    setOutput(d);
+    d.info.out_color_space = JCS_EXT_BGR;
+    d.info.scale_num = 1;
+    d.info.scale_denom = 1;
+    d.info.dct_method = JDCT_ISLOW;
+    d.info.do_fancy_upsampling = TRUE;
+    d.info.do_block_smoothing = FALSE;
+    d.info.buffered_image = FALSE;
+    d.info.quantize_colors = FALSE;
 
     QImage image = newPictureImage(int(width), int(height), QImage::Format_BGR888);
     if (image.isNull()) {
@@ -349,55 +288,19 @@ QImage decode(const QByteArray& bytes, const QString& name) {
                                   .arg(width)
                                   .arg(height));
     }
-    // A large picture coded in one sequential scan is read in two parts at
-    // once: the lower part's reader decodes the upper part's data too, as
-    // the codes run on, but turns none of it into pixels, which is most of
-    // the work. Split at a whole row of blocks, the parts' pixels are those
-    // of one reading.
-    const JDIMENSION rows = JDIMENSION(height);
-    const JDIMENSION band = JDIMENSION(d.info.max_v_samp_factor) * DCTSIZE;
-    const bool split = !d.info.progressive_mode && !d.info.arith_code &&
-                       width * height >= kSplitPixels && rows >= 8 * band &&
-                       std::thread::hardware_concurrency() >= 2;
-    JDIMENSION middle = split ? rows / 2 / band * band : rows;
-    std::atomic<bool> stop{false};
-    std::exception_ptr lowerFailure;
-    std::thread lower;
-    if (split) {
-        try {
-            lower = std::thread([&] {
-                lowerFailure = readLowerPart(bytes, name, image, middle, stop);
-            });
-        } catch (const std::system_error&) {
-            middle = rows;  // no thread to spare: one part reads it all
-        }
-    }
-    const PixelsRead upper =
-        readPixels(d, image.bits(), image.bytesPerLine(), JDIMENSION(width), rows, 0, middle, stop);
-    if (upper != PixelsRead::Done) {
-        stop = true;
-    }
-    if (lower.joinable()) {
-        lower.join();
-    }
-    switch (upper) {
+    switch (
+        readPixels(d, image.bits(), image.bytesPerLine(), JDIMENSION(width), JDIMENSION(height))) {
     case PixelsRead::Done:
-        if (lowerFailure) {
-            std::rethrow_exception(lowerFailure);
-        }
         return image;
     case PixelsRead::Failed:
         throw libjpegReadError(d, name);
     case PixelsRead::Unexpected:
         break;
     case PixelsRead::Cancelled:
-        // Stopped because the lower part failed, or by the user.
-        if (lowerFailure) {
-            std::rethrow_exception(lowerFailure);
-        }
         throw WorkCancelled();
     }
-    throw notFullColour(name);
+    throw readError(name,
+                    QStringLiteral("libjpeg did not decode it to 24-bit colour at full size"));
 }
 
 QByteArray encode(const QImage& image, int quality) {

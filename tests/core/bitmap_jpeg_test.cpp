@@ -121,11 +121,9 @@ QByteArray cjpegOfLargePicture(const ScopedWorkingFolder& folder, const QStringL
     return readFile(jpeg);
 }
 
-// A large picture is read in two parts at once, the lower part's reader
-// skipping the upper part's rows: the pixels are still exactly djpeg's
-// whatever the sampling, and a file cut in either part fails as one reading
-// of it does.
-TEST(JpegDecode, ALargePictureReadInTwoPartsIsReadWhole) {
+// A large picture's pixels are exactly djpeg's whatever the sampling, and
+// a file cut in its upper or lower half fails as a file that ends early.
+TEST(JpegDecode, ALargePictureIsReadWhole) {
     ScopedWorkingFolder folder;
     const std::vector<QStringList> codings = {
         {QStringLiteral("-sample"), QStringLiteral("2x2")},
