@@ -159,6 +159,7 @@ bool ProjectCommands::save(const QString& path) {
         state.calclickNo,
         classic ? ProjectSnapshot::pointsOf(state) : std::vector<TPoint>{},
         classic ? std::shared_future<QByteArray>() : curvesText(document_.curves, document_.series),
+        burned.marked,
     };
     std::optional<ProjectMessage> notice;
     std::optional<ProjectMessage> message;

@@ -263,16 +263,16 @@ QSize Bitmap::bmpSize(const QByteArray& bytes, const QString& nameForErrors) {
     return bmp::size(source, nameForErrors);
 }
 
-QByteArray Bitmap::encodeBmp() const {
+QByteArray Bitmap::encodeBmp(std::span<const bmp::Overlay> overlays) const {
     QByteArray bytes;
     ByteArraySink sink(bytes);
-    bmp::encode(image_, layout_, sink);
+    bmp::encode(image_, layout_, sink, overlays);
     return bytes;
 }
 
-void Bitmap::writeBmp(DurableFile& file) const {
+void Bitmap::writeBmp(DurableFile& file, std::span<const bmp::Overlay> overlays) const {
     DurableFileSink sink(file);
-    bmp::encode(image_, layout_, sink);
+    bmp::encode(image_, layout_, sink, overlays);
 }
 
 Bitmap Bitmap::decodeJpeg(const QByteArray& bytes, const QString& nameForErrors) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/bmp_codec.h"
 #include "platform/bmp_layout.h"
 #include "platform/canvas.h"
 #include "platform/types.h"
@@ -86,11 +87,12 @@ public:
     // In-memory forms of the same, for tests and fuzzing. The decoders throw
     // GrafeltoError naming `nameForErrors`.
     static Bitmap decodeBmp(const QByteArray& bytes, const QString& nameForErrors);
-    QByteArray encodeBmp() const;
+    // With `overlays`, their pixels are written in place of the picture's.
+    QByteArray encodeBmp(std::span<const bmp::Overlay> overlays = {}) const;
     // The size a BMP's headers claim, before any pixel is decoded.
     static QSize bmpSize(const QByteArray& bytes, const QString& nameForErrors);
     // Writes the BMP straight into a file being written, with no copy in memory.
-    void writeBmp(DurableFile& file) const;
+    void writeBmp(DurableFile& file, std::span<const bmp::Overlay> overlays = {}) const;
     static Bitmap decodeJpeg(const QByteArray& bytes, const QString& nameForErrors);
     QByteArray encodeJpeg(int quality = 90) const;
     static Bitmap decodePng(const QByteArray& bytes, const QString& nameForErrors);

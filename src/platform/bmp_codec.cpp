@@ -664,10 +664,11 @@ public:
         alpha_ = *Channel::of(masks_.alpha);
     }
 
-    void fill(int y, uchar* out) const {
+    // Writes row `line` of the picture (its scan line, or a copy with
+    // overlays in it) as a row of the file.
+    void fill(const uchar* line, uchar* out) const {
         const int w = image_.width();
         const int bits = layout_.bitCount;
-        const uchar* line = image_.constScanLine(y);
         switch (mode_) {
         case Mode::Copy:
             std::memcpy(out, line, size_t((qint64(w) * bits + 7) / 8));
@@ -689,7 +690,9 @@ public:
             break;
         }
         // Pixels whose holder does not match the layout go through colours.
-        const QImage argb = image_.copy(0, y, w, 1).convertToFormat(QImage::Format_ARGB32);
+        QImage row(line, w, 1, image_.bytesPerLine(), image_.format());
+        row.setColorTable(image_.colorTable());
+        const QImage argb = row.convertToFormat(QImage::Format_ARGB32);
         const auto* px = reinterpret_cast<const QRgb*>(argb.constScanLine(0));
         for (int x = 0; x < w; ++x) {
             const QRgb c = px[x];
@@ -732,6 +735,69 @@ private:
     Channel alpha_;
 };
 
+// Row `y` of the picture with the overlays that cross it written over it.
+class OverlaidRows {
+public:
+    OverlaidRows(const QImage& image, std::span<const Overlay> overlays)
+        : image_(image), overlays_(overlays) {
+        const QRect inside = image.rect();
+        for (const Overlay& o : overlays) {
+            if (o.image.format() != image.format() ||
+                !inside.contains(QRect(o.at, o.image.size()))) {
+                throw GrafeltoError(
+                    QStringLiteral("The markers drawn into the picture do not fit it."));
+            }
+        }
+        if (!overlays.empty()) {
+            scratch_.resize(size_t(image.bytesPerLine()));
+        }
+    }
+
+    const uchar* row(int y) {
+        const uchar* line = image_.constScanLine(y);
+        bool copied = false;
+        const int depth = image_.depth();
+        for (const Overlay& o : overlays_) {
+            if (y < o.at.y() || y >= o.at.y() + o.image.height()) {
+                continue;
+            }
+            if (!copied) {
+                std::memcpy(scratch_.data(), line, scratch_.size());
+                copied = true;
+            }
+            const uchar* from = o.image.constScanLine(y - o.at.y());
+            const int width = o.image.width();
+            if (depth >= 8) {
+                const int bytes = depth / 8;
+                std::memcpy(scratch_.data() + qsizetype(o.at.x()) * bytes, from,
+                            size_t(width) * size_t(bytes));
+                continue;
+            }
+            // One bit a pixel, the first in the high bit of a byte or, in
+            // Qt's other order, in the low one.
+            const bool highFirst = image_.format() == QImage::Format_Mono;
+            const auto bitOf = [highFirst](int x) {
+                return uchar(highFirst ? 0x80 >> (x & 7) : 1 << (x & 7));
+            };
+            for (int i = 0; i < width; ++i) {
+                const int x = o.at.x() + i;
+                const uchar bit = bitOf(x);
+                if ((from[i >> 3] & bitOf(i)) != 0) {
+                    scratch_[size_t(x >> 3)] |= bit;
+                } else {
+                    scratch_[size_t(x >> 3)] &= uchar(~bit);
+                }
+            }
+        }
+        return copied ? scratch_.data() : line;
+    }
+
+private:
+    const QImage& image_;
+    std::span<const Overlay> overlays_;
+    std::vector<uchar> scratch_;
+};
+
 }  // namespace
 
 Decoded decode(ByteSource& source, const QString& name) {
@@ -742,10 +808,12 @@ QSize size(ByteSource& source, const QString& name) {
     return Reader(source, name).size();
 }
 
-void encode(const QImage& image, const BmpLayout& given, ByteSink& sink) {
+void encode(const QImage& image, const BmpLayout& given, ByteSink& sink,
+            std::span<const Overlay> overlays) {
     if (image.isNull()) {
         throw GrafeltoError(QStringLiteral("There is no picture to write."));
     }
+    OverlaidRows rows(image, overlays);
     BmpLayout layout = given;
     const int bits = layout.bitCount;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
@@ -857,7 +925,7 @@ void encode(const QImage& image, const BmpLayout& given, ByteSink& sink) {
     std::vector<uchar> chunk(size_t(rowsPerChunk * stride), 0);
     qint64 filled = 0;
     for (qint64 stored = 0; stored < h; ++stored) {
-        writer.fill(int(topDown ? stored : h - 1 - stored), chunk.data() + filled * stride);
+        writer.fill(rows.row(int(topDown ? stored : h - 1 - stored)), chunk.data() + filled * stride);
         if (++filled == rowsPerChunk || stored == h - 1) {
             sink.write(chunk.data(), filled * stride);
             filled = 0;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 #include <QString>
+
+#include <span>
 
 #include "platform/bmp_layout.h"
 
@@ -45,8 +48,18 @@ Decoded decode(ByteSource& source, const QString& name);
 // without reading or allocating any pixels.
 QSize size(ByteSource& source, const QString& name);
 
-// Writes `image` in `layout`. Throws GrafeltoError when the sink fails or the
-// picture cannot be held in a bitmap file.
-void encode(const QImage& image, const BmpLayout& layout, ByteSink& sink);
+// Pixels that stand in for the picture's own from `at` on as it is written:
+// an image in the picture's format and colour table, inside the picture.
+struct Overlay {
+    QPoint at;
+    QImage image;
+};
+
+// Writes `image` in `layout`, with `overlays` (which do not overlap) written
+// in place of the pixels they cover. Throws GrafeltoError when the sink
+// fails, the picture cannot be held in a bitmap file or an overlay does not
+// fit it.
+void encode(const QImage& image, const BmpLayout& layout, ByteSink& sink,
+            std::span<const Overlay> overlays = {});
 
 }  // namespace bmp

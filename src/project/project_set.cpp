@@ -579,7 +579,7 @@ std::optional<ProjectMessage> saveProjectSet(const QString& projectPath, const P
         *notice = setAsideMessage(*files.setAside());
     }
     // The picture goes straight from its pixels into the file.
-    files.stage(file.names.image, [&](DurableFile& out) { s.picture.writeBmp(out); });
+    files.stage(file.names.image, [&](DurableFile& out) { s.picture.writeBmp(out, s.marked); });
     if (file.extended) {
         files.stage(file.names.curves, s.curves.get());
     }

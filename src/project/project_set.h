@@ -80,6 +80,9 @@ struct ProjectSnapshot {
     // With it, `picture` is the picture's own pixels and the strips are not
     // written.
     std::shared_future<QByteArray> curves;
+    // Parts of a classic set's picture with its markers drawn in, written in
+    // place of the picture's own pixels there.
+    std::span<const bmp::Overlay> marked = {};
 
     // The numbers of the main window's working state.
     static std::vector<TPoint> pointsOf(const WorkingState& state);

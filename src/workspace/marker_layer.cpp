@@ -307,20 +307,67 @@ std::vector<LayerMarker> MarkerLayer::markersOf(int curve) const {
 
 BurnedMarkers burnMarkers(const Bitmap& base, const MarkerLayer& layer, const Bitmap& pointStrip,
                           const Bitmap& calStrip, const WorkingState& state) {
-    BurnedMarkers out{base, pointStrip, calStrip};
-    WorkingState scratch = state;
-    MarkerRecord record;
-    MarkerPainter painter(out.picture, out.pointStrip, out.calStrip, record, scratch, true, true);
-    for (const LayerMarker& m : layer.drawn()) {
-        if (m.kind == MarkerKind::Point) {
-            Canvas& canvas = out.picture.canvas();
-            canvas.PenColor = m.color;
-            canvas.FontColor = m.color;
-            painter.drawPointMarker(m.x, m.y, m.n, m.slot);
-        } else {
-            scratch.calMarkerColor = m.color;
-            painter.drawCalMarker(m.x, m.y, m.n, m.slot);
+    // Markers whose patches overlap draw over each other, so they are drawn
+    // together; groups whose areas do not meet cannot touch each other's
+    // pixels. A project of this kind holds about a hundred markers, so
+    // joining each new one with the groups it meets is quick.
+    struct Group {
+        QRect area;
+        std::vector<std::size_t> members;
+    };
+    const std::vector<LayerMarker>& drawn = layer.drawn();
+    std::vector<Group> groups;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        Group joined{MarkerLayer::patchArea(drawn[i].x, drawn[i].y), {i}};
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (auto g = groups.begin(); g != groups.end();) {
+                if (g->area.intersects(joined.area)) {
+                    joined.area |= g->area;
+                    joined.members.insert(joined.members.end(), g->members.begin(),
+                                          g->members.end());
+                    g = groups.erase(g);
+                    grew = true;
+                } else {
+                    ++g;
+                }
+            }
         }
+        groups.push_back(std::move(joined));
+    }
+
+    BurnedMarkers out{base, {}, pointStrip, calStrip};
+    const QRect inside(0, 0, base.Width(), base.Height());
+    WorkingState scratch = state;
+    for (Group& group : groups) {
+        // A group lies wholly inside its area, so where the area is cut by
+        // the picture's edge the markers are cut as they would be on the
+        // whole picture, and nowhere else.
+        const QRect area = group.area & inside;
+        if (area.isEmpty()) {
+            continue;  // nothing of these markers is on the picture
+        }
+        std::sort(group.members.begin(), group.members.end());
+        Bitmap part = Bitmap::blankLike(base, area.width(), area.height());
+        part.canvas().CopyRect(TRect{0, 0, area.width(), area.height()}, base,
+                               TRect::fromQRect(area));
+        MarkerRecord record;
+        MarkerPainter painter(part, out.pointStrip, out.calStrip, record, scratch, true, true);
+        for (const std::size_t i : group.members) {
+            const LayerMarker& m = drawn[i];
+            const int x = m.x - area.left();
+            const int y = m.y - area.top();
+            if (m.kind == MarkerKind::Point) {
+                Canvas& canvas = part.canvas();
+                canvas.PenColor = m.color;
+                canvas.FontColor = m.color;
+                painter.drawPointMarker(x, y, m.n, m.slot);
+            } else {
+                scratch.calMarkerColor = m.color;
+                painter.drawCalMarker(x, y, m.n, m.slot);
+            }
+        }
+        out.marked.push_back(bmp::Overlay{area.topLeft(), part.image()});
     }
     return out;
 }

@@ -176,16 +176,22 @@ void paintMarkers(Bitmap& target, QPoint origin, const QRect& area, QSize pictur
                   std::span<const LayerMarker> markers);
 
 // What a project's files hold of the markers: the picture with the markers
-// drawn into it and the two strips with the pixels under each.
+// drawn into it and the two strips with the pixels under each. The picture
+// is kept as its own pixels (shared, not copied) and the parts the markers
+// cover, drawn apart, which are written over it.
 struct BurnedMarkers {
     Bitmap picture;
+    std::vector<bmp::Overlay> marked;
     Bitmap pointStrip;
     Bitmap calStrip;
 };
 
-// Draws the layer into a copy of `base` as a painter that saves the pixels
-// under each marker would have, marker by marker in the layer's order, each
-// saving its patch in its slot of a copy of the strips first.
+// Draws the layer as a painter that saves the pixels under each marker would
+// have drawn it into a copy of `base`, marker by marker in the layer's
+// order, each saving its patch in its slot of a copy of the strips first.
+// Markers are drawn in groups that overlap no other group, each into a copy
+// of the part of the picture under it alone, so a 24-megapixel picture is
+// not copied for its hundred markers.
 BurnedMarkers burnMarkers(const Bitmap& base, const MarkerLayer& layer, const Bitmap& pointStrip,
                           const Bitmap& calStrip, const WorkingState& state);
 

@@ -179,6 +179,55 @@ TEST(BmpFixtures, SaveWritesTheSameLayoutAndPixelBytes) {
     }
 }
 
+// Overlays are written in place of the pixels they cover, in every pixel
+// format, also where they start inside a byte of a 1- or 4-bit row and at
+// the last column and row; the headers stay the picture's.
+TEST(BmpFixtures, OverlaysAreWrittenInPlaceOfThePicturesPixels) {
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.file);
+        const Bitmap b = Bitmap::decodeBmp(readFile(fixturePath(f)), QStringLiteral("fixture"));
+        const QImage& image = b.image();
+        const bool indexed = image.colorCount() > 0;
+        std::vector<bmp::Overlay> overlays;
+        QImage expected = image.copy();
+        for (const QRect& area : {QRect(3, 1, 5, 3), QRect(12, 6, 1, 1), QRect(0, 5, 2, 1)}) {
+            // Pixels unlike those they replace: the picture's own, turned.
+            const QImage part = image.copy(area).mirrored(true, true);
+            for (int y = 0; y < area.height(); ++y) {
+                for (int x = 0; x < area.width(); ++x) {
+                    const QPoint at = area.topLeft() + QPoint(x, y);
+                    if (indexed) {
+                        const int index = (part.pixelIndex(x, y) + 1) % image.colorCount();
+                        expected.setPixel(at, uint(index));
+                    } else {
+                        expected.setPixel(at, part.pixel(x, y));
+                    }
+                }
+            }
+            overlays.push_back(bmp::Overlay{area.topLeft(), expected.copy(area)});
+        }
+        const QByteArray plain = b.encodeBmp();
+        const QByteArray overlaid = b.encodeBmp(overlays);
+        const std::uint32_t offset = le32(plain, 10);
+        ASSERT_EQ(overlaid.size(), plain.size());
+        EXPECT_EQ(overlaid.left(offset), plain.left(offset));
+        EXPECT_NE(overlaid, plain);
+        EXPECT_EQ(Bitmap::decodeBmp(overlaid, QStringLiteral("saved")).image(), expected);
+    }
+}
+
+// An overlay of another format or reaching past the picture is refused.
+TEST(BmpFixtures, AnOverlayThatDoesNotFitIsRefused) {
+    const Bitmap b = Bitmap::decodeBmp(readFile(fixturePath(kFixtures[0])), QStringLiteral("fixture"));
+    const QImage part = b.image().copy(0, 0, 4, 4);
+    for (const bmp::Overlay& o : {bmp::Overlay{QPoint(10, 0), part},
+                                  bmp::Overlay{QPoint(-1, 0), part},
+                                  bmp::Overlay{QPoint(0, 0), part.convertToFormat(QImage::Format_RGB32)}}) {
+        const std::vector<bmp::Overlay> overlays{o};
+        EXPECT_THROW(b.encodeBmp(overlays), GrafeltoError);
+    }
+}
+
 // The file header and a 40-byte information header, field by field.
 Bytes infoHeader(int pixelOffset, int width, int height, int bitCount, int compression,
                  int colorsUsed) {

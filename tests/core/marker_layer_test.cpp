@@ -303,7 +303,8 @@ TEST_P(MarkerLayerTest, LooksAndSavesAsMarkersDrawnIntoThePicture) {
         const BurnedMarkers burned = burnMarkers(layered.picture, layered.layer,
                                                  layered.pointStrip, layered.calStrip,
                                                  layered.state);
-        EXPECT_EQ(bytesOf(burned.picture), expected);
+        EXPECT_EQ(bytesOf(burned.picture), bytesOf(base)) << "the picture itself is not copied";
+        EXPECT_EQ(burned.picture.encodeBmp(burned.marked), painted.picture.encodeBmp());
         EXPECT_EQ(burned.pointStrip.image(), painted.pointStrip.image());
         EXPECT_EQ(burned.calStrip.image(), painted.calStrip.image());
     }
