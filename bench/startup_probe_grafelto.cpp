@@ -8,8 +8,10 @@
 #include "startup_signal.h"
 
 int main(int argc, char** argv) {
+    const FontConfigReading fontConfig;
     GrafeltoApplication app(argc, argv);
     installFontSubstitutions();
+    const FontListing fontList;
     QtDialogs qtDialogs;
     setDialogs(&qtDialogs);
     Windows windows = createWindows();

@@ -82,8 +82,10 @@ int main(int argc, char** argv) {
             stderr);
         return 1;
     }
+    const FontConfigReading fontConfig;
     GrafeltoApplication app(argc, argv);
     installFontSubstitutions();
+    const FontListing fontList;
     QtDialogs qtDialogs;
     setDialogs(&qtDialogs);
 

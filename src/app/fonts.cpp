@@ -1,6 +1,10 @@
 #include "app/fonts.h"
 
 #include <QFont>
+#include <QFontDatabase>
+#include <QStringList>
+
+#include <dlfcn.h>
 
 void installFontSubstitutions() {
     const QString sans = QStringLiteral("DejaVu Sans");
@@ -9,4 +13,26 @@ void installFontSubstitutions() {
         QFont::insertSubstitution(QString::fromLatin1(name), sans);
     }
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), serif);
+}
+
+FontConfigReading::FontConfigReading() {
+    // Qt's GUI library brings fontconfig in; its start is looked up rather
+    // than linked, so a Qt that draws text another way finds nothing to do.
+    using Start = int (*)();
+    const auto start = reinterpret_cast<Start>(::dlsym(RTLD_DEFAULT, "FcInit"));
+    if (start != nullptr) {
+        thread_ = std::thread([start] { start(); });
+    }
+}
+
+FontConfigReading::~FontConfigReading() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+FontListing::FontListing() : thread_([] { (void)QFontDatabase::families(); }) {}
+
+FontListing::~FontListing() {
+    thread_.join();
 }
