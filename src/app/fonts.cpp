@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QStringList>
 
 #include <dlfcn.h>
@@ -31,7 +32,19 @@ FontConfigReading::~FontConfigReading() {
     }
 }
 
-FontListing::FontListing() : thread_([] { (void)QFontDatabase::families(); }) {}
+FontListing::FontListing()
+    : thread_([] {
+          (void)QFontDatabase::families();
+          // Loading a face first finds the faces that stand in for its
+          // missing characters, which Qt keeps for every thread: found here
+          // for the faces of the main window's first text, the window finds
+          // them ready.
+          for (const char* name : {"MS Sans Serif", "Tahoma", "Symbol"}) {
+              QFont font(QString::fromLatin1(name));
+              font.setPixelSize(11);
+              (void)QFontMetrics(font).height();
+          }
+      }) {}
 
 FontListing::~FontListing() {
     thread_.join();
