@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 
 #include "platform/error_report.h"
 #include "app/form1.h"
@@ -25,7 +28,20 @@ Windows createWindows() {
     return w;
 }
 
+void holdThreadPoolWhileStarting() {
+    // Qt spreads a large fill (a window's background, a tall scroll bar)
+    // over its global thread pool. At start the pool has no thread yet, so
+    // the first paint's few window-sized fills start a thread for each core
+    // and wait for them all, which costs more than the fills save: 5 to 10
+    // ms of the first paint. One thread does them until the windows are up.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    QTimer::singleShot(kStartingPoolMs, pool,
+                       [pool] { pool->setMaxThreadCount(QThread::idealThreadCount()); });
+}
+
 void showAtStart(Windows& windows) {
+    holdThreadPoolWhileStarting();
     windows.Form1->showMaximized();
     // The magnifier starts in the top right corner of the picture area; it
     // moves with the area as the window system lays the main window out.

@@ -34,6 +34,12 @@ Windows createWindows();
 // magnifier beside it.
 void showAtStart(Windows& windows);
 
+// Holds Qt's global thread pool to one thread for the first
+// kStartingPoolMs of the event loop, while the windows are first painted,
+// then gives it a thread per core again (showAtStart does this).
+constexpr int kStartingPoolMs = 1000;
+void holdThreadPoolWhileStarting();
+
 // Opens the file named on the command line once the event loop runs, as a
 // drop would: a project when its name ends in ".ppr", a picture otherwise,
 // with the messages and error reports of the open commands.

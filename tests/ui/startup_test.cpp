@@ -8,6 +8,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <memory>
@@ -16,6 +19,7 @@
 #include "app/about_box.h"
 #include "app/icons.h"
 #include "app/shell_widgets.h"
+#include "app/startup.h"
 #include "calibration/calibrate_form.h"
 #include "platform/grid_view.h"
 #include "support/app_fixture.h"
@@ -26,6 +30,20 @@
 namespace {
 
 using StartupTest = AppTest;
+
+// Qt's thread pool does the first paint's fills on one thread, and has a
+// thread per core again once the windows are up.
+TEST_F(StartupTest, TheThreadPoolIsHeldToOneThreadOnlyWhileStarting) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    holdThreadPoolWhileStarting();
+    EXPECT_EQ(pool->maxThreadCount(), 1);
+    const QDeadlineTimer deadline(kStartingPoolMs + 5000);
+    while (pool->maxThreadCount() == 1 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(pool->maxThreadCount(), QThread::idealThreadCount());
+}
 
 TEST_F(StartupTest, WorkingStateHasItsStartValues) {
     const WorkingState& s = form().document.state;
