@@ -713,7 +713,25 @@ TEST(BmpFiles, SaveToFileWritesTheEncodedBytesWhole) {
     writeFile(path, QByteArray(8 << 20, 'x'));
     for (const Bitmap* b : {&large, &small}) {
         b->SaveToFile(path);
-        EXPECT_EQ(readFile(path), b->encodeBmp());
+        const QByteArray saved = readFile(path);
+        EXPECT_EQ(saved, b->encodeBmp());
+        // Row by row from the bottom, each padded with zeros.
+        const QImage& image = b->image();
+        if (image.format() == QImage::Format_BGR888) {
+            const qint64 rowBytes = qint64(image.width()) * 3;
+            const qint64 stride = (rowBytes + 3) / 4 * 4;
+            const qint64 offset = le32(saved, 10);
+            ASSERT_EQ(saved.size(), offset + stride * image.height());
+            int wrongRows = 0;
+            for (int row = 0; row < image.height(); ++row) {
+                const QByteArray stored = saved.mid(offset + row * stride, stride);
+                const QByteArray pixels(reinterpret_cast<const char*>(
+                                            image.constScanLine(image.height() - 1 - row)),
+                                        rowBytes);
+                wrongRows += stored == pixels + QByteArray(int(stride - rowBytes), '\0') ? 0 : 1;
+            }
+            EXPECT_EQ(wrongRows, 0);
+        }
         // Only the file itself is left: the temporary one was renamed.
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
                   QStringList{QStringLiteral("out.bmp")});
