@@ -5,6 +5,7 @@
 // click delivers them, on a 6000 x 4000 picture and on a 200 x 150 one; and
 // saving the picture as BMP and JPEG, against a durable replace of the same
 // bytes and against cjpeg encoding the same pixels.
+#include <QFile>
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
@@ -165,6 +166,41 @@ void BM_SaveBmp(benchmark::State& state) {
              [&] { return timeFlushedWrite(plain, bytes, Writeback::EveryMegabyteThenFlush); });
 }
 BENCHMARK(BM_SaveBmp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
+// The same with a hundred points captured on the picture: the file holds
+// the markers drawn in, against a durable replace of the file's bytes.
+void BM_SaveBmpWithMarkers(benchmark::State& state) {
+    TForm1& form = *windows().Form1;
+    openPicture(pictures().bmp);
+    if (!calibrate(kWidth, kHeight)) {
+        state.SkipWithError("the picture could not be calibrated");
+        return;
+    }
+    for (int i = 0; i < 100; ++i) {
+        click(Qt::LeftButton, 200 + (i * 37) % 5600, 200 + (i * 53) % 3300);
+    }
+    settle();
+    const QString file = pictures().path(QStringLiteral("marked.bmp"));
+    const QString plain = pictures().path(QStringLiteral("plain-marked.bmp"));
+    form.ImageFileSaveAsAccept(file, 1);
+    QFile saved(file);
+    if (!saved.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the picture was not saved");
+        return;
+    }
+    const QByteArray bytes = saved.readAll();
+    Samples ours;
+    Samples theirs;
+    if (!timeAgainst(
+            state, [] {}, [&] { form.ImageFileSaveAsAccept(file, 1); },
+            [&] { return timeFlushedWrite(plain, bytes, Writeback::EveryMegabyteThenFlush); },
+            ours, theirs)) {
+        return;
+    }
+    report(state, "ours_ms", ours);
+    report(state, "reference_ms", theirs);
+}
+BENCHMARK(BM_SaveBmpWithMarkers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 // cjpeg reads the same pixels (as a PPM) and writes a file of the same
 // settings (quality 90, baseline, accurate integer DCT, the default 4:2:0),

@@ -103,6 +103,8 @@ def rows(runs):
                               "plain read of its files", 1.3))
     attempt(lambda: ratio_row("Save picture as BMP 6000 × 4000", "BM_SaveBmp",
                               "durable replace, same write-back", 1.25))
+    attempt(lambda: ratio_row("Save picture as BMP 6000 × 4000 with 100 markers",
+                              "BM_SaveBmpWithMarkers", "durable replace, same write-back", 1.25))
     attempt(lambda: ratio_row("Save Project, 6000 × 4000 picture", "BM_SaveProject",
                               "durable replace of its files", 1.25))
     attempt(lambda: ratio_row("Save picture as JPEG (quality 90) 6000 × 4000", "BM_SaveJpeg",

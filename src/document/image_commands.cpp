@@ -226,18 +226,19 @@ void ImageCommands::ImageFileSaveAsAccept(const QString& path, int filterIndex) 
                     MsgIcon::Warning);
         return;
     }
-    // The picture as it is shown, markers and all.
-    const Bitmap picture = document_.markedPicture();
-    // The filter alone decides the format; the name's extension is not looked at.
+    // The picture as it is shown, markers and all. The filter alone decides
+    // the format; the name's extension is not looked at.
     if (filterIndex == 2) {
         document_.imageSaveDefaultExt = QStringLiteral("jpg");
-        picture.SaveToJpeg(path, 90);
+        document_.markedPicture().SaveToJpeg(path, 90);
     } else if (filterIndex == 3) {
         document_.imageSaveDefaultExt = QStringLiteral("png");
-        picture.SaveToPng(path);
+        document_.markedPicture().SaveToPng(path);
     } else {
+        // A bitmap is written from the picture's own pixels, the parts under
+        // the markers drawn apart: no copy of the whole picture.
         document_.imageSaveDefaultExt = QStringLiteral("bmp");
-        picture.SaveToFile(path);
+        document_.picture.SaveToFile(path, document_.markerLayer.markedParts(document_.picture));
     }
     document_.showNotice(QStringLiteral("Saved %1").arg(QFileInfo(path).fileName()));
 }

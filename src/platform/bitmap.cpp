@@ -224,10 +224,10 @@ void Bitmap::LoadWithImagePlugins(const QString& path) {
     *this = fromPicture(image);
 }
 
-void Bitmap::SaveToFile(const QString& path) const {
+void Bitmap::SaveToFile(const QString& path, std::span<const bmp::Overlay> overlays) const {
     refuseEmpty(*this, path);
     DurableFile file(path);
-    writeBmp(file);
+    writeBmp(file, overlays);
     file.commit();
 }
 

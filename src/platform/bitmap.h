@@ -78,7 +78,8 @@ public:
     // (an RLE picture is written uncompressed at its bit count). Throws
     // GrafeltoError naming the file when it cannot be written, or when the
     // picture is empty; an existing file is then left as it was.
-    void SaveToFile(const QString& path) const;
+    // With `overlays`, their pixels are written in place of the picture's.
+    void SaveToFile(const QString& path, std::span<const bmp::Overlay> overlays = {}) const;
     // Writes the picture as a baseline colour JPEG, whole or not at all.
     void SaveToJpeg(const QString& path, int quality = 90) const;
     // Writes the picture as an 8-bit RGB PNG, whole or not at all.

@@ -170,6 +170,47 @@ Bitmap MarkerLayer::burnedInto(const Bitmap& base) const {
     return out;
 }
 
+std::vector<bmp::Overlay> MarkerLayer::markedParts(const Bitmap& base) const {
+    // Squares this small keep the copies near what the markers cover (a
+    // patch is 25 pixels) while a crowd of markers still costs a square each
+    // at most.
+    constexpr int kSquare = 64;
+    const QRect inside(0, 0, base.Width(), base.Height());
+    const int columns = (inside.width() + kSquare - 1) / kSquare;
+    const int rows = (inside.height() + kSquare - 1) / kSquare;
+    std::vector<bool> touched(std::size_t(columns) * std::size_t(rows), false);
+    for (const LayerMarker& m : drawn_) {
+        const QRect patch = patchArea(m.x, m.y) & inside;
+        if (patch.isEmpty()) {
+            continue;
+        }
+        for (int r = patch.top() / kSquare; r <= patch.bottom() / kSquare; ++r) {
+            for (int c = patch.left() / kSquare; c <= patch.right() / kSquare; ++c) {
+                touched[std::size_t(r) * std::size_t(columns) + std::size_t(c)] = true;
+            }
+        }
+    }
+    std::vector<bmp::Overlay> out;
+    std::vector<LayerMarker> meeting;
+    for (std::size_t i = 0; i < touched.size(); ++i) {
+        if (!touched[i]) {
+            continue;
+        }
+        const QRect square =
+            QRect(int(i % std::size_t(columns)) * kSquare, int(i / std::size_t(columns)) * kSquare,
+                  kSquare, kSquare) &
+            inside;
+        Bitmap part = Bitmap::blankLike(base, square.width(), square.height());
+        part.canvas().CopyRect(TRect{0, 0, square.width(), square.height()}, base,
+                               TRect::fromQRect(square));
+        meeting.clear();
+        forEachMeeting(square, [&](const LayerMarker& m) { meeting.push_back(m); });
+        paintMarkers(part, square.topLeft(), square, inside.size(), meeting);
+        out.push_back(bmp::Overlay{square.topLeft(), part.image()});
+    }
+    return out;
+}
+
 void MarkerLayer::replace(std::vector<LayerMarker> markers) {
     // Only the markers that differ at their place in the order change the
     // look.

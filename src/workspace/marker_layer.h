@@ -132,6 +132,11 @@ public:
     void paint(Bitmap& target, QPoint origin, const QRect& area, QSize pictureSize) const;
     // A copy of `base` with every marker drawn into it.
     Bitmap burnedInto(const Bitmap& base) const;
+    // The same as parts to write over `base`: each square of the picture
+    // that a marker touches, with the markers drawn into it, so that a file
+    // written from the picture's own pixels with these over them holds what
+    // burnedInto() gives, without a copy of the whole picture.
+    std::vector<bmp::Overlay> markedParts(const Bitmap& base) const;
 
     // The list becomes `markers`: every area they or the markers listed
     // before cover has changed.

@@ -270,6 +270,8 @@ TEST_P(MarkerLayerTest, LooksAndSavesAsMarkersDrawnIntoThePicture) {
         const QByteArray expected = bytesOf(painted.picture);
         EXPECT_EQ(bytesOf(layered.shown.region(all)), expected);
         EXPECT_EQ(bytesOf(layered.layer.burnedInto(layered.picture)), expected);
+        EXPECT_EQ(layered.picture.encodeBmp(layered.layer.markedParts(layered.picture)),
+                  painted.picture.encodeBmp());
         // The pieces a view paints cover the picture once, each showing it.
         QImage pieces(base.Width(), base.Height(), QImage::Format_RGB32);
         layered.shown.forEachPiece(all, [&](const QRect& part, const QImage& image, QPoint at) {
