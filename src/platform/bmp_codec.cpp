@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -736,6 +737,8 @@ private:
 };
 
 // Row `y` of the picture with the overlays that cross it written over it.
+// The overlays are filed by bands of rows, so that a row looks only at
+// those of its band, however many there are.
 class OverlaidRows {
 public:
     OverlaidRows(const QImage& image, std::span<const Overlay> overlays)
@@ -748,16 +751,32 @@ public:
                     QStringLiteral("The markers drawn into the picture do not fit it."));
             }
         }
-        if (!overlays.empty()) {
-            scratch_.resize(size_t(image.bytesPerLine()));
+        if (overlays.empty()) {
+            return;
+        }
+        scratch_.resize(size_t(image.bytesPerLine()));
+        bands_.resize(std::size_t(image.height() / kBand) + 1);
+        for (std::size_t i = 0; i < overlays.size(); ++i) {
+            const Overlay& o = overlays[i];
+            if (o.image.height() <= 0) {
+                continue;
+            }
+            const int last = o.at.y() + o.image.height() - 1;
+            for (int band = o.at.y() / kBand; band <= last / kBand; ++band) {
+                bands_[std::size_t(band)].push_back(std::uint32_t(i));
+            }
         }
     }
 
     const uchar* row(int y) {
         const uchar* line = image_.constScanLine(y);
+        if (bands_.empty()) {
+            return line;
+        }
         bool copied = false;
         const int depth = image_.depth();
-        for (const Overlay& o : overlays_) {
+        for (const std::uint32_t index : bands_[std::size_t(y / kBand)]) {
+            const Overlay& o = overlays_[index];
             if (y < o.at.y() || y >= o.at.y() + o.image.height()) {
                 continue;
             }
@@ -793,9 +812,12 @@ public:
     }
 
 private:
+    static constexpr int kBand = 64;
+
     const QImage& image_;
     std::span<const Overlay> overlays_;
     std::vector<uchar> scratch_;
+    std::vector<std::vector<std::uint32_t>> bands_;
 };
 
 }  // namespace
