@@ -8,10 +8,10 @@
 #include "startup_signal.h"
 
 int main(int argc, char** argv) {
-    const FontConfigReading fontConfig;
+    const StartingWork fontConfig(readFontConfiguration);
     GrafeltoApplication app(argc, argv);
     installFontSubstitutions();
-    const FontListing fontList;
+    const StartingWork fontList(listFonts);
     QtDialogs qtDialogs;
     setDialogs(&qtDialogs);
     Windows windows = createWindows();

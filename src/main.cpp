@@ -82,10 +82,10 @@ int main(int argc, char** argv) {
             stderr);
         return 1;
     }
-    const FontConfigReading fontConfig;
+    const StartingWork fontConfig(readFontConfiguration);
     GrafeltoApplication app(argc, argv);
     installFontSubstitutions();
-    const FontListing fontList;
+    const StartingWork fontList(listFonts);
     QtDialogs qtDialogs;
     setDialogs(&qtDialogs);
 

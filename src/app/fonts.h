@@ -12,31 +12,23 @@ void installFontSubstitutions();
 // for Qt to list the fonts. Both are started on threads of their own while
 // the program starts, so that the windows find them done:
 //
-// - FontConfigReading, made before the application object, reads the
+// - readFontConfiguration, started before the application object: the
 //   configuration (fontconfig's own start, which is safe on any thread and
 //   done once however many threads ask);
-// - FontListing, made once the application object exists, has Qt list the
-//   fonts (Qt's font database may be used from any thread).
-//
-// Each waits for its thread as it goes, so FontListing must go before the
-// application object does.
-class FontConfigReading final {
-public:
-    FontConfigReading();
-    ~FontConfigReading();
-    FontConfigReading(const FontConfigReading&) = delete;
-    FontConfigReading& operator=(const FontConfigReading&) = delete;
+// - listFonts, started once the application object exists: Qt's list of
+//   the fonts and the faces that stand in for the main window's (Qt's font
+//   database may be used from any thread).
+void readFontConfiguration();
+void listFonts();
 
-private:
-    std::thread thread_;
-};
-
-class FontListing final {
+// Runs `work` on a thread of its own and waits for it as it goes; one that
+// uses the application object must go before it does.
+class StartingWork final {
 public:
-    FontListing();
-    ~FontListing();
-    FontListing(const FontListing&) = delete;
-    FontListing& operator=(const FontListing&) = delete;
+    explicit StartingWork(void (*work)()) : thread_(work) {}
+    ~StartingWork() { thread_.join(); }
+    StartingWork(const StartingWork&) = delete;
+    StartingWork& operator=(const StartingWork&) = delete;
 
 private:
     std::thread thread_;
