@@ -170,6 +170,18 @@ Bitmap MarkerLayer::burnedInto(const Bitmap& base) const {
     return out;
 }
 
+namespace {
+
+// A copy of `area` (inside the picture) in the picture's own pixel format,
+// to draw markers into and write over the picture.
+Bitmap copyOfPart(const Bitmap& base, const QRect& area) {
+    Bitmap part = Bitmap::blankLike(base, area.width(), area.height());
+    part.canvas().CopyRect(TRect{0, 0, area.width(), area.height()}, base, TRect::fromQRect(area));
+    return part;
+}
+
+}  // namespace
+
 std::vector<bmp::Overlay> MarkerLayer::markedParts(const Bitmap& base) const {
     // Squares this small keep the copies near what the markers cover (a
     // patch is 25 pixels) while a crowd of markers still costs a square each
@@ -200,9 +212,7 @@ std::vector<bmp::Overlay> MarkerLayer::markedParts(const Bitmap& base) const {
             QRect(int(i % std::size_t(columns)) * kSquare, int(i / std::size_t(columns)) * kSquare,
                   kSquare, kSquare) &
             inside;
-        Bitmap part = Bitmap::blankLike(base, square.width(), square.height());
-        part.canvas().CopyRect(TRect{0, 0, square.width(), square.height()}, base,
-                               TRect::fromQRect(square));
+        Bitmap part = copyOfPart(base, square);
         meeting.clear();
         forEachMeeting(square, [&](const LayerMarker& m) { meeting.push_back(m); });
         paintMarkers(part, square.topLeft(), square, inside.size(), meeting);
@@ -389,9 +399,7 @@ BurnedMarkers burnMarkers(const Bitmap& base, const MarkerLayer& layer, const Bi
             continue;  // nothing of these markers is on the picture
         }
         std::sort(group.members.begin(), group.members.end());
-        Bitmap part = Bitmap::blankLike(base, area.width(), area.height());
-        part.canvas().CopyRect(TRect{0, 0, area.width(), area.height()}, base,
-                               TRect::fromQRect(area));
+        Bitmap part = copyOfPart(base, area);
         MarkerRecord record;
         MarkerPainter painter(part, out.pointStrip, out.calStrip, record, scratch, true, true);
         for (const std::size_t i : group.members) {
