@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "workspace/working_state.h"
@@ -260,11 +261,9 @@ MarkerLayer::Covered MarkerLayer::covered(std::span<const LayerMarker> before,
     // patch mended looks at every marker, so many changed markers, or a few
     // among very many, are reported as that one area, gathered as bounds: a
     // delete of point 1 among 100,000 changes every marker after it.
-    constexpr std::size_t kPatchByPatch = 32;
-    constexpr std::size_t kMarkersLookedAt = 20'000;
     Covered out;
     out.markers = before.size() + after.size();
-    const bool patchByPatch = out.markers <= kPatchByPatch && out.markers * size <= kMarkersLookedAt;
+    const bool patchByPatch = byPatches(out.markers, size);
     int left = std::numeric_limits<int>::max();
     int top = left;
     int right = std::numeric_limits<int>::min();
@@ -781,24 +780,62 @@ void MarkerLayerEditor::takeOutPoint(int first) {
         return m;
     };
     // The slots the strips keep: only markers of the first curve with a
-    // slot in them have a say.
+    // slot in them have a say. The redraw moves a slot down by one place at
+    // most, so a point's marker beyond the next slot is passed over unread:
+    // among many points nearly all are.
+    constexpr int kSlotReach = (PointLimits::kStripSlots + 1) * kPatchSize;
     std::vector<LayerMarker> kept;
     for (std::size_t i = 0; i < drawn.size(); ++i) {
-        if (i == at) {
+        const LayerMarker& listed = drawn[i];
+        if (i == at || listed.curve != 0 ||
+            (listed.kind == MarkerKind::Point && listed.slot >= kSlotReach)) {
             continue;
         }
-        const LayerMarker m = i < at ? drawn[i] : redrawn(drawn[i]);
+        const LayerMarker m = i < at ? listed : redrawn(listed);
         if (stripKey(m) >= 0) {
             kept.push_back(m);
         }
     }
     keepReplaced(kept);
-    MarkerLayer::Covered change =
-        MarkerLayer::covered(std::span(drawn).subspan(at), std::span(drawn).subspan(at + 1),
-                             drawn.size() - 1);
+    // The markers from `at` on change (their places stay): a few are told
+    // patch by patch, many as the area around them, gathered as the list
+    // closes up over the one taken out, in the same pass.
+    const std::size_t size = drawn.size() - 1;
+    const std::size_t changedMarkers = 2 * (drawn.size() - at) - 1;
+    const bool byPatches = MarkerLayer::byPatches(changedMarkers, size);
+    MarkerLayer::Covered change;
+    if (byPatches) {
+        change = MarkerLayer::covered(std::span(drawn).subspan(at), std::span(drawn).subspan(at + 1),
+                                      size);
+    }
+    int left = drawn[at].x;
+    int right = left;
+    int top = drawn[at].y;
+    int bottom = top;
+    // The markers are plain values: the list closes up in one block move,
+    // and each is then mended where it lies.
+    static_assert(std::is_trivially_copyable_v<LayerMarker>);
     drawn.erase(drawn.begin() + std::ptrdiff_t(at));
-    for (std::size_t i = at; i < drawn.size(); ++i) {
-        drawn[i] = redrawn(drawn[i]);
+    const TColor calColor = state_.calMarkerColor;
+    for (std::size_t i = at; i < size; ++i) {
+        LayerMarker& m = drawn[i];
+        left = std::min(left, m.x);
+        right = std::max(right, m.x);
+        top = std::min(top, m.y);
+        bottom = std::max(bottom, m.y);
+        if (m.kind == MarkerKind::Calibration) {
+            m.color = calColor;
+        } else if (m.curve == curve_) {
+            m.color = pointColor_;
+            if (m.n > first) {
+                --m.n;
+                m.slot -= kPatchSize;
+            }
+        }
+    }
+    if (!byPatches) {
+        change.markers = changedMarkers;
+        change.area = MarkerLayer::patchArea(left, top) | MarkerLayer::patchArea(right, bottom);
     }
     layer_.cells_.eraseAt(std::uint32_t(at));
     layer_.tell(std::move(change));

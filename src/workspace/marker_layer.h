@@ -163,6 +163,13 @@ private:
         std::vector<QRect> patches;
         QRect area;
     };
+    // Whether a change of `markers` markers in a list of `size` is told
+    // patch by patch (else as the one area around them).
+    static bool byPatches(std::size_t markers, std::size_t size) {
+        constexpr std::size_t kPatchByPatch = 32;
+        constexpr std::size_t kMarkersLookedAt = 20'000;
+        return markers <= kPatchByPatch && markers * size <= kMarkersLookedAt;
+    }
     // `before` and `after` are the list from that place on, before and
     // after; `size` is the list's length after.
     static Covered covered(std::span<const LayerMarker> before, std::span<const LayerMarker> after,

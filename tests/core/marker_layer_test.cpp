@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/bitmap_test_helpers.h"
+#include "platform/point_limits.h"
 #include "workspace/marked_picture.h"
 #include "workspace/marker_layer.h"
 #include "workspace/markers.h"
@@ -99,6 +100,9 @@ template <class F> Step step(const char* name, F&& call) {
 
 void setPoints(WorkingState& state, const std::vector<TPoint>& pixels) {
     state.pointCount = int(pixels.size());
+    if (state.pointPixels.size() <= pixels.size()) {
+        state.pointPixels.resize(pixels.size() + 1);
+    }
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         state.pointPixels[i + 1] = pixels[i];
     }
@@ -310,6 +314,51 @@ TEST_P(MarkerLayerTest, LooksAndSavesAsMarkersDrawnIntoThePicture) {
         EXPECT_EQ(burned.pointStrip.image(), painted.pointStrip.image());
         EXPECT_EQ(burned.calStrip.image(), painted.calStrip.image());
     }
+}
+
+// Past the strips' slots a delete of point 1 takes its marker out and
+// renumbers the rest in place: the layer, what it shows and the strips it
+// keeps are those a redraw of every point from the first gives, with
+// calibration markers before and after the points, in a colour changed
+// since they were drawn.
+TEST(MarkerLayerDeleteTest, TakingOutPointOneLeavesWhatARedrawLeaves) {
+    const Bitmap base = picture(false);
+    std::vector<TPoint> points;
+    points.reserve(PointLimits::kStripSlots + 3);
+    for (int k = 0; k < PointLimits::kStripSlots + 3; ++k) {
+        points.push_back(TPoint{20 + (k * 71) % 560, 15 + (k * 43) % 370});
+    }
+    // The first point past the slots moves into the last one from the
+    // picture's edge, where its patch fills that slot only in part.
+    points[PointLimits::kStripSlots] = TPoint{2, 200};
+    Layered taken(base);
+    Layered redrawn(base);
+    for (Layered* l : {&taken, &redrawn}) {
+        l->state.FormCreate();
+        l->state.pointMarkerColor = clBlack;
+        MarkerLayerEditor m = l->markers();
+        m.drawCalMarker(30, 30, 1, 0);
+        setPoints(l->state, points);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const int n = int(i) + 1;
+            m.drawPointMarker(points[i].X, points[i].Y, n, 25 * (n - 1));
+        }
+        m.drawCalMarker(250, 255, 2, 25);
+        // The calibration colour changed since: the markers redrawn take it.
+        l->state.calMarkerColor = clBlue;
+        setPoints(l->state, std::vector<TPoint>(points.begin() + 1, points.end()));
+    }
+    taken.markers().takeOutPoint(1);
+    redrawn.markers().redrawPointsFrom(1);
+    const QRect all(0, 0, base.Width(), base.Height());
+    EXPECT_EQ(taken.layer.drawn(), redrawn.layer.drawn());
+    EXPECT_EQ(bytesOf(taken.shown.region(all)), bytesOf(redrawn.layer.burnedInto(base)));
+    const BurnedMarkers a =
+        burnMarkers(base, taken.layer, taken.pointStrip, taken.calStrip, taken.state);
+    const BurnedMarkers b =
+        burnMarkers(base, redrawn.layer, redrawn.pointStrip, redrawn.calStrip, redrawn.state);
+    EXPECT_EQ(a.pointStrip.image(), b.pointStrip.image());
+    EXPECT_EQ(a.calStrip.image(), b.calStrip.image());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, MarkerLayerTest, ::testing::Values(false, true),
