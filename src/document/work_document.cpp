@@ -31,7 +31,7 @@ WorkDocument::WorkDocument()
     };
     markerLayer.onAdded = [this](const LayerMarker& marker) {
         shownPicture.addOnTop(marker);
-        emit pictureAreaChanged(MarkerLayer::patchArea(marker.x, marker.y));
+        emit pictureAreaChanged(MarkerLayer::markerArea(marker));
     };
 }
 

@@ -75,7 +75,7 @@ void drawInto(Bitmap& tile, QPoint origin, const QRect& clip, const LayerMarker&
 
 void MarkedPicture::addOnTop(const LayerMarker& m) {
     fit();
-    const QRect patch = MarkerLayer::patchArea(m.x, m.y) & QRect(QPoint(0, 0), size_);
+    const QRect patch = MarkerLayer::markerArea(m) & QRect(QPoint(0, 0), size_);
     if (patch.isEmpty()) {
         return;
     }
@@ -124,7 +124,7 @@ void MarkedPicture::refresh(const QRect& area) {
     }
     // The markers over the area, in their order, each clipped to it.
     layer_.forEachMeeting(inside, [&](const LayerMarker& m) {
-        const QRect patch = MarkerLayer::patchArea(m.x, m.y);
+        const QRect patch = MarkerLayer::markerArea(m);
         for (const auto& [index, part] : mended) {
             const QRect clip = patch & part;
             if (!clip.isEmpty()) {
@@ -170,7 +170,7 @@ void MarkedPicture::compose(const QRect& area) {
                               (r1 - r0 + 1) * kTileSize) &
                         pictureRect;
     layer_.forEachMeeting(tiles, [&](const LayerMarker& m) {
-        const QRect patch = MarkerLayer::patchArea(m.x, m.y) & pictureRect;
+        const QRect patch = MarkerLayer::markerArea(m) & pictureRect;
         if (patch.isEmpty()) {
             return;
         }
@@ -273,7 +273,7 @@ bool MarkedPicture::drawSampled(std::span<const int> columns, std::span<const in
         if (!drawn) {
             return;
         }
-        const QRect patch = MarkerLayer::patchArea(m.x, m.y);
+        const QRect patch = MarkerLayer::markerArea(m);
         const std::size_t i0 = fromColumn(patch.left());
         const std::size_t i1 = fromColumn(patch.right() + 1);
         const std::size_t j0 = fromRow(patch.top());

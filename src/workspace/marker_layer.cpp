@@ -21,6 +21,29 @@ int floorDiv(int v, int by) {
     return v >= 0 ? v / by : -((-v + by - 1) / by);
 }
 
+// The bounds of the areas of markers met one by one.
+class MarkerBounds final {
+public:
+    void add(const LayerMarker& m) {
+        const int left = m.x - kCentreInset;
+        const int top = m.y - kCentreInset;
+        left_ = std::min(left_, left);
+        top_ = std::min(top_, top);
+        right_ = std::max(right_, left + markerWidth(m.kind, m.n));
+        bottom_ = std::max(bottom_, top + kPatchSize);
+    }
+    // Empty when no marker was added.
+    QRect area() const {
+        return left_ < right_ ? QRect(QPoint(left_, top_), QPoint(right_ - 1, bottom_ - 1)) : QRect();
+    }
+
+private:
+    int left_ = std::numeric_limits<int>::max();
+    int top_ = std::numeric_limits<int>::max();
+    int right_ = std::numeric_limits<int>::min();
+    int bottom_ = std::numeric_limits<int>::min();
+};
+
 }  // namespace
 
 std::uint64_t MarkerCells::key(int column, int row) {
@@ -28,7 +51,9 @@ std::uint64_t MarkerCells::key(int column, int row) {
 }
 
 template <class Each> void MarkerCells::forEachSquare(int x, int y, Each&& each) {
-    const QRect patch = MarkerLayer::patchArea(x, y);
+    // Filed under the squares the widest marker centred there would meet,
+    // whatever its width: a look then tests each marker it finds.
+    const QRect patch(x - kCentreInset, y - kCentreInset, kWideMarkerWidth, kPatchSize);
     for (int row = floorDiv(patch.top(), kSize); row <= floorDiv(patch.bottom(), kSize); ++row) {
         for (int column = floorDiv(patch.left(), kSize);
              column <= floorDiv(patch.right(), kSize); ++column) {
@@ -133,7 +158,7 @@ void MarkerLayer::reindexFrom(std::size_t first) {
 
 void MarkerLayer::changed(const LayerMarker& m) const {
     if (onChanged) {
-        onChanged(patchArea(m.x, m.y));
+        onChanged(markerArea(m));
     }
 }
 
@@ -147,10 +172,10 @@ void paintMarkers(Bitmap& target, QPoint origin, const QRect& area, QSize pictur
     const TColor pen = canvas.PenColor;
     const TColor font = canvas.FontColor;
     for (const LayerMarker& m : markers) {
-        if (!MarkerLayer::patchMeets(m.x, m.y, limit)) {
+        if (!MarkerLayer::meets(m, limit)) {
             continue;
         }
-        const QRect part = MarkerLayer::patchArea(m.x, m.y) & limit;
+        const QRect part = MarkerLayer::markerArea(m) & limit;
         canvas.PenColor = m.color;
         canvas.FontColor = m.color;
         paintMarker(canvas, TRect::fromQRect(part.translated(-origin)), m.x - origin.x(),
@@ -193,7 +218,7 @@ std::vector<bmp::Overlay> MarkerLayer::markedParts(const Bitmap& base) const {
     const int rows = (inside.height() + kSquare - 1) / kSquare;
     std::vector<bool> touched(std::size_t(columns) * std::size_t(rows), false);
     for (const LayerMarker& m : drawn_) {
-        const QRect patch = patchArea(m.x, m.y) & inside;
+        const QRect patch = markerArea(m) & inside;
         if (patch.isEmpty()) {
             continue;
         }
@@ -264,24 +289,18 @@ MarkerLayer::Covered MarkerLayer::covered(std::span<const LayerMarker> before,
     Covered out;
     out.markers = before.size() + after.size();
     const bool patchByPatch = byPatches(out.markers, size);
-    int left = std::numeric_limits<int>::max();
-    int top = left;
-    int right = std::numeric_limits<int>::min();
-    int bottom = right;
+    MarkerBounds bounds;
     for (const std::span<const LayerMarker> part : {before, after}) {
         for (const LayerMarker& m : part) {
             if (patchByPatch) {
-                out.patches.push_back(patchArea(m.x, m.y));
+                out.patches.push_back(markerArea(m));
             } else {
-                left = std::min(left, m.x);
-                right = std::max(right, m.x);
-                top = std::min(top, m.y);
-                bottom = std::max(bottom, m.y);
+                bounds.add(m);
             }
         }
     }
-    if (!patchByPatch && out.markers > 0) {
-        out.area = patchArea(left, top) | patchArea(right, bottom);
+    if (!patchByPatch) {
+        out.area = bounds.area();
     }
     return out;
 }
@@ -308,7 +327,7 @@ void MarkerLayer::dropCurve(int curve) {
     QRect area;
     std::erase_if(drawn_, [&](const LayerMarker& m) {
         if (m.kind == MarkerKind::Point && m.curve == curve) {
-            area |= patchArea(m.x, m.y);
+            area |= markerArea(m);
             return true;
         }
         return false;
@@ -337,7 +356,7 @@ void MarkerLayer::addMarkers(const std::vector<LayerMarker>& markers) {
     const std::size_t first = drawn_.size();
     for (const LayerMarker& m : markers) {
         drawn_.push_back(m);
-        area |= patchArea(m.x, m.y);
+        area |= markerArea(m);
     }
     reindexFrom(first);
     if (!area.isEmpty() && onChanged) {
@@ -368,7 +387,7 @@ BurnedMarkers burnMarkers(const Bitmap& base, const MarkerLayer& layer, const Bi
     const std::vector<LayerMarker>& drawn = layer.drawn();
     std::vector<Group> groups;
     for (std::size_t i = 0; i < drawn.size(); ++i) {
-        Group joined{MarkerLayer::patchArea(drawn[i].x, drawn[i].y), {i}};
+        Group joined{MarkerLayer::markerArea(drawn[i]), {i}};
         for (bool grew = true; grew;) {
             grew = false;
             for (auto g = groups.begin(); g != groups.end();) {
@@ -432,8 +451,8 @@ MarkerLayerEditor::MarkerLayerEditor(MarkerLayer& layer, const Bitmap& picture,
 
 namespace {
 
-bool onPicture(const Bitmap& picture, int x, int y) {
-    return MarkerLayer::patchArea(x, y).intersects(QRect(0, 0, picture.Width(), picture.Height()));
+bool onPicture(const Bitmap& picture, const LayerMarker& m) {
+    return MarkerLayer::markerArea(m).intersects(QRect(0, 0, picture.Width(), picture.Height()));
 }
 
 QSize fullStripSize(MarkerKind kind) {
@@ -523,7 +542,7 @@ void MarkerLayerEditor::keepReplaced(const std::vector<LayerMarker>& next) {
 
 void MarkerLayerEditor::place(const LayerMarker& m, bool visible) {
     std::vector<LayerMarker>& drawn = layer_.drawn_;
-    const bool shown = visible && onPicture(picture_, m.x, m.y);
+    const bool shown = visible && onPicture(picture_, m);
     if (!shown) {
         // Saved without being drawn: its slot takes what lies under it now.
         keepPatch(m, drawn);
@@ -620,7 +639,7 @@ void MarkerLayerEditor::rebuild(const std::vector<LayerMarker>& calibration, boo
     std::vector<LayerMarker> markers;
     if (calMarkersShown_) {
         for (const LayerMarker& m : calibration) {
-            if (onPicture(picture_, m.x, m.y)) {
+            if (onPicture(picture_, m)) {
                 markers.push_back(m);
             }
         }
@@ -632,7 +651,7 @@ void MarkerLayerEditor::rebuild(const std::vector<LayerMarker>& calibration, boo
             markers.reserve(markers.size() + std::size_t(count));
             for (int n = 1; n <= count; ++n) {
                 const LayerMarker m = pointMarker(n);
-                if (onPicture(picture_, m.x, m.y)) {
+                if (onPicture(picture_, m)) {
                     markers.push_back(m);
                 }
             }
@@ -648,7 +667,7 @@ void MarkerLayerEditor::rebuild(const std::vector<LayerMarker>& calibration, boo
                 const TPoint p = other.points->pixel(i);
                 const LayerMarker m{MarkerKind::Point, n, p.X, p.Y, kPatchSize * (n - 1),
                                     other.color, other.curve};
-                if (onPicture(picture_, m.x, m.y)) {
+                if (onPicture(picture_, m)) {
                     markers.push_back(m);
                 }
             }
@@ -716,7 +735,7 @@ void MarkerLayerEditor::movePointMarker(int n) {
         found = std::find_if(drawn.rbegin(), drawn.rend(), isIt);
     }
     if (found == drawn.rend()) {
-        if (!pointMarkersShown_ || !onPicture(picture_, moved.x, moved.y)) {
+        if (!pointMarkersShown_ || !onPicture(picture_, moved)) {
             // Saved without being drawn, over every marker shown.
             keepPatch(moved, drawn);
         } else {
@@ -726,7 +745,7 @@ void MarkerLayerEditor::movePointMarker(int n) {
     }
     const auto at = std::next(found).base();
     const LayerMarker old = *at;
-    if (!onPicture(picture_, moved.x, moved.y)) {
+    if (!onPicture(picture_, moved)) {
         redrawPointsFrom(n);
         return;
     }
@@ -808,10 +827,8 @@ void MarkerLayerEditor::takeOutPoint(int first) {
         change = MarkerLayer::covered(std::span(drawn).subspan(at), std::span(drawn).subspan(at + 1),
                                       size);
     }
-    int left = drawn[at].x;
-    int right = left;
-    int top = drawn[at].y;
-    int bottom = top;
+    MarkerBounds bounds;
+    bounds.add(drawn[at]);
     // The markers are plain values: the list closes up in one block move,
     // and each is then mended where it lies.
     static_assert(std::is_trivially_copyable_v<LayerMarker>);
@@ -819,10 +836,8 @@ void MarkerLayerEditor::takeOutPoint(int first) {
     const TColor calColor = state_.calMarkerColor;
     for (std::size_t i = at; i < size; ++i) {
         LayerMarker& m = drawn[i];
-        left = std::min(left, m.x);
-        right = std::max(right, m.x);
-        top = std::min(top, m.y);
-        bottom = std::max(bottom, m.y);
+        // As it was: a number's marker is never narrower than a lower one's.
+        bounds.add(m);
         if (m.kind == MarkerKind::Calibration) {
             m.color = calColor;
         } else if (m.curve == curve_) {
@@ -835,7 +850,7 @@ void MarkerLayerEditor::takeOutPoint(int first) {
     }
     if (!byPatches) {
         change.markers = changedMarkers;
-        change.area = MarkerLayer::patchArea(left, top) | MarkerLayer::patchArea(right, bottom);
+        change.area = bounds.area();
     }
     layer_.cells_.eraseAt(std::uint32_t(at));
     layer_.tell(std::move(change));
@@ -857,7 +872,7 @@ void MarkerLayerEditor::redrawPointsFrom(int first) {
     const auto placeThrough = [&](int last) {
         for (; next <= std::min(last, count); ++next) {
             const LayerMarker m = pointMarker(next);
-            if (pointMarkersShown_ && onPicture(picture_, m.x, m.y)) {
+            if (pointMarkersShown_ && onPicture(picture_, m)) {
                 markers.push_back(m);
             } else if (m.slot < kPointStripWidth) {
                 // Saved without being drawn, over the markers drawn so far.

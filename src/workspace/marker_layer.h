@@ -86,12 +86,18 @@ public:
     // The area of the picture a marker centred on (x, y) covers: its 25 x 25
     // patch. Nothing of a marker is drawn outside it.
     static QRect patchArea(int x, int y);
-    // Whether that patch meets `area` (not empty): the test a look over
+    // The area marker `m` covers: its patch, wider for a point past the
+    // strips' slots (see markerWidth).
+    static QRect markerArea(const LayerMarker& m) {
+        return QRect(m.x - markers::kCentreInset, m.y - markers::kCentreInset,
+                     markerWidth(m.kind, m.n), markers::kPatchSize);
+    }
+    // Whether that area meets `area` (not empty): the test a look over
     // every marker makes for each, kept inline and to four comparisons.
-    static bool patchMeets(int x, int y, const QRect& area) {
-        const int left = x - markers::kCentreInset;
-        const int top = y - markers::kCentreInset;
-        return left <= area.right() && left + markers::kPatchSize > area.left() &&
+    static bool meets(const LayerMarker& m, const QRect& area) {
+        const int left = m.x - markers::kCentreInset;
+        const int top = m.y - markers::kCentreInset;
+        return left <= area.right() && left + markerWidth(m.kind, m.n) > area.left() &&
                top <= area.bottom() && top + markers::kPatchSize > area.top();
     }
 
@@ -103,7 +109,7 @@ public:
     template <class Visit> void forEachMeeting(const QRect& area, Visit&& visit) const {
         if (!MarkerCells::few(area)) {
             for (const LayerMarker& m : drawn_) {
-                if (patchMeets(m.x, m.y, area)) {
+                if (meets(m, area)) {
                     visit(m);
                 }
             }
@@ -113,7 +119,7 @@ public:
         cells_.gather(area, found);
         for (const std::uint32_t i : found) {
             const LayerMarker& m = drawn_[i];
-            if (patchMeets(m.x, m.y, area)) {
+            if (meets(m, area)) {
                 visit(m);
             }
         }

@@ -169,39 +169,38 @@ void paintMarker(Canvas& canvas, const TRect& clip, int x, int y, const QString&
     canvas.LineTo(x, y + kCrossArm);
 }
 
-std::optional<MarkerShape> MarkerShape::of(QStringView label) {
+std::optional<MarkerShape> MarkerShape::of(QStringView label, int width) {
     using Mask = Canvas::LabelMask;
-    // The label's corner in the patch: only its first pixels lie inside.
+    width = std::clamp(width, kPatchSize, kWideMarkerWidth);
+    // The label's corner in the area: only its first pixels lie inside.
     constexpr int corner = kCentreInset + kLabelOffset;
     Mask mask;
-    if (!Canvas::labelMask(label, kPatchSize - corner, mask)) {
+    if (!Canvas::labelMask(label, width - corner, mask)) {
         return std::nullopt;
     }
     MarkerShape shape;
-    constexpr std::uint32_t kRow = (std::uint64_t{1} << kPatchSize) - 1;
+    shape.width_ = width;
+    const std::uint64_t row = width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
     // In paintMarker's order, later over earlier, each clipped to the
-    // patch: the label's box, its glyphs, then the two strokes.
+    // area: the label's box, its glyphs, then the two strokes.
     static_assert(corner >= Mask::kLeft, "the mask's left margin lies inside the patch");
-    const std::uint32_t box =
-        mask.box.width() <= 0
-            ? 0
-            : kRow & std::uint32_t(((std::uint64_t{1} << std::min(mask.box.width(), kPatchSize)) - 1)
-                                   << corner);
+    const int boxWidth = std::min(mask.box.width(), width - corner);
+    const std::uint64_t box =
+        boxWidth <= 0 ? 0 : row & (((std::uint64_t{1} << boxWidth) - 1) << corner);
     for (int y = 0; y < kPatchSize; ++y) {
         const int v = y - corner;
-        const std::uint32_t boxRow = v >= 0 && v < mask.box.height() ? box : 0;
+        const std::uint64_t boxRow = v >= 0 && v < mask.box.height() ? box : 0;
         const int m = v + Mask::kTop;
-        const std::uint32_t ink =
-            m >= 0 && m < Mask::kRows
-                ? kRow & std::uint32_t(mask.ink[std::size_t(m)] << (corner - Mask::kLeft))
-                : 0;
+        const std::uint64_t ink =
+            m >= 0 && m < Mask::kRows ? row & (mask.ink[std::size_t(m)] << (corner - Mask::kLeft))
+                                      : 0;
         shape.covered_[std::size_t(y)] = boxRow | ink;
         shape.marker_[std::size_t(y)] = ink;
     }
     // The strokes run centre - kCrossArm to centre + kCrossArm - 1.
-    const std::uint32_t stroke = ((std::uint32_t{1} << (2 * kCrossArm)) - 1)
+    const std::uint64_t stroke = ((std::uint64_t{1} << (2 * kCrossArm)) - 1)
                                  << (kCentreInset - kCrossArm);
-    const std::uint32_t centreColumn = std::uint32_t{1} << kCentreInset;
+    const std::uint64_t centreColumn = std::uint64_t{1} << kCentreInset;
     shape.covered_[std::size_t(kCentreInset)] |= stroke;
     shape.marker_[std::size_t(kCentreInset)] |= stroke;
     for (int y = kCentreInset - kCrossArm; y < kCentreInset + kCrossArm; ++y) {
@@ -226,7 +225,7 @@ std::optional<MarkerShape> MarkerShape::of(MarkerKind kind, int n) {
     if (kind == MarkerKind::Calibration) {
         text[--end] = u'C';
     }
-    return of(QStringView(text.data() + end, qsizetype(text.size() - end)));
+    return of(QStringView(text.data() + end, qsizetype(text.size() - end)), markerWidth(kind, n));
 }
 
 QString markerLabel(MarkerKind kind, int n) {

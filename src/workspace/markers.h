@@ -27,6 +27,10 @@ constexpr int kLabelOffset = 2;
 constexpr int kStripHeight = kPatchSize;
 constexpr int kPointStripWidth = PointLimits::kStripSlots * kPatchSize;  // one slot per classic table row
 constexpr int kCalStripWidth = 3 * kPatchSize;      // one slot per calibration point
+// A point past the strips' slots has no patch saved, and its marker is this
+// wide (as high as the others), so that its number shows whole: the first
+// hundred keep the classic patch, whose label box holds two digits.
+constexpr int kWideMarkerWidth = 64;
 }  // namespace markers
 
 // The part of a marker's patch that can be copied between the picture and a
@@ -56,6 +60,13 @@ struct CalMarkerEntry {
 
 enum class MarkerKind { Point, Calibration };
 
+// How wide the marker of point (or calibration point) n is: its patch, or
+// for a point past the strips' slots the wider area its number needs.
+constexpr int markerWidth(MarkerKind kind, int n) {
+    return kind == MarkerKind::Point && n > PointLimits::kStripSlots ? markers::kWideMarkerWidth
+                                                                     : markers::kPatchSize;
+}
+
 // Draws one numbered cross centred on (x, y) in the canvas's pen and font
 // colours, everything clipped to `clip` (a marker's saved patch, or the part
 // of it being painted): the label's box at (x + 2, y + 2) and the two
@@ -76,18 +87,19 @@ public:
         Brush,   // the label's box around its glyphs: the canvas's brush
     };
 
-    // The shape of a marker labelled `label`; nothing where paintMarker
-    // draws that label another way than from laid-out glyphs.
-    static std::optional<MarkerShape> of(QStringView label);
+    // The shape of a marker labelled `label` whose area is `width` pixels
+    // wide; nothing where paintMarker draws that label another way than
+    // from laid-out glyphs.
+    static std::optional<MarkerShape> of(QStringView label, int width = markers::kPatchSize);
     // The same for the marker markerLabel(kind, n) labels.
     static std::optional<MarkerShape> of(MarkerKind kind, int n);
 
-    // What covers the pixel (dx, dy) from the patch's top-left corner.
+    // What covers the pixel (dx, dy) from the area's top-left corner.
     Cover at(int dx, int dy) const {
-        if (dx < 0 || dy < 0 || dx >= markers::kPatchSize || dy >= markers::kPatchSize) {
+        if (dx < 0 || dy < 0 || dx >= width_ || dy >= markers::kPatchSize) {
             return Cover::None;
         }
-        const std::uint32_t bit = std::uint32_t{1} << dx;
+        const std::uint64_t bit = std::uint64_t{1} << dx;
         if ((covered_[std::size_t(dy)] & bit) == 0) {
             return Cover::None;
         }
@@ -95,9 +107,10 @@ public:
     }
 
 private:
-    static_assert(markers::kPatchSize <= 32, "a patch row is one 32-bit mask");
-    std::array<std::uint32_t, markers::kPatchSize> covered_{};
-    std::array<std::uint32_t, markers::kPatchSize> marker_{};
+    static_assert(markers::kWideMarkerWidth <= 64, "a marker's row is one 64-bit mask");
+    int width_ = markers::kPatchSize;
+    std::array<std::uint64_t, markers::kPatchSize> covered_{};
+    std::array<std::uint64_t, markers::kPatchSize> marker_{};
 };
 
 // A marker that is drawn on the picture now: its kind, its label number, its

@@ -297,7 +297,7 @@ TEST_P(MarkerLayerTest, LooksAndSavesAsMarkersDrawnIntoThePicture) {
                 std::vector<const LayerMarker*> everyOne;
                 layered.layer.forEachMeeting(area, [&](const LayerMarker& m) { found.push_back(&m); });
                 for (const LayerMarker& m : layered.layer.drawn()) {
-                    if (MarkerLayer::patchMeets(m.x, m.y, area)) {
+                    if (MarkerLayer::meets(m, area)) {
                         everyOne.push_back(&m);
                     }
                 }
@@ -326,11 +326,14 @@ TEST(MarkerLayerDeleteTest, TakingOutPointOneLeavesWhatARedrawLeaves) {
     std::vector<TPoint> points;
     points.reserve(PointLimits::kStripSlots + 3);
     for (int k = 0; k < PointLimits::kStripSlots + 3; ++k) {
-        points.push_back(TPoint{20 + (k * 71) % 560, 15 + (k * 43) % 370});
+        points.push_back(TPoint{20 + (k * 71) % 420, 15 + (k * 43) % 370});
     }
     // The first point past the slots moves into the last one from the
-    // picture's edge, where its patch fills that slot only in part.
+    // picture's edge, where its patch fills that slot only in part. The
+    // next one's number, renumbered, changes in the last column of tiles and
+    // squares, which no other marker meets.
     points[PointLimits::kStripSlots] = TPoint{2, 200};
+    points[PointLimits::kStripSlots + 1] = TPoint{494, 200};
     Layered taken(base);
     Layered redrawn(base);
     for (Layered* l : {&taken, &redrawn}) {
@@ -348,9 +351,11 @@ TEST(MarkerLayerDeleteTest, TakingOutPointOneLeavesWhatARedrawLeaves) {
         l->state.calMarkerColor = clBlue;
         setPoints(l->state, std::vector<TPoint>(points.begin() + 1, points.end()));
     }
+    // Shown before the delete, as on the screen: its tiles are composed.
+    const QRect all(0, 0, base.Width(), base.Height());
+    (void)taken.shown.region(all);
     taken.markers().takeOutPoint(1);
     redrawn.markers().redrawPointsFrom(1);
-    const QRect all(0, 0, base.Width(), base.Height());
     EXPECT_EQ(taken.layer.drawn(), redrawn.layer.drawn());
     EXPECT_EQ(bytesOf(taken.shown.region(all)), bytesOf(redrawn.layer.burnedInto(base)));
     const BurnedMarkers a =
@@ -359,6 +364,57 @@ TEST(MarkerLayerDeleteTest, TakingOutPointOneLeavesWhatARedrawLeaves) {
         burnMarkers(base, redrawn.layer, redrawn.pointStrip, redrawn.calStrip, redrawn.state);
     EXPECT_EQ(a.pointStrip.image(), b.pointStrip.image());
     EXPECT_EQ(a.calStrip.image(), b.calStrip.image());
+    // A look at a small area finds the wide markers whose numbers reach it.
+    int wrongLooks = 0;
+    for (int y = 150; y < 250; y += 7) {
+        for (int x = 440; x < 560; x += 9) {
+            const QRect area(x, y, 8, 8);
+            std::vector<const LayerMarker*> found;
+            std::vector<const LayerMarker*> everyOne;
+            taken.layer.forEachMeeting(area, [&](const LayerMarker& m) { found.push_back(&m); });
+            for (const LayerMarker& m : taken.layer.drawn()) {
+                if (MarkerLayer::meets(m, area)) {
+                    everyOne.push_back(&m);
+                }
+            }
+            wrongLooks += found == everyOne ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrongLooks, 0);
+}
+
+// The first hundred markers keep the classic 25-pixel patch (the label of
+// point 100 is cut to it, as the project files hold it); a point past the
+// strips' slots shows its whole number, up to the largest a curve holds.
+TEST(MarkerLayerWidthTest, APointPastTheSlotsShowsItsWholeNumber) {
+    // Grey, so that the label's white box shows too.
+    QImage grey(200, 60, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    const Bitmap base = Bitmap::fromImage(grey);
+    const auto inkColumns = [&](int n) {
+        MarkerLayer layer;
+        layer.replace({LayerMarker{MarkerKind::Point, n, 30, 30, 0, clBlack, 0}});
+        const QImage burned = layer.burnedInto(base).image();
+        int first = burned.width();
+        int last = -1;
+        for (int y = 0; y < burned.height(); ++y) {
+            for (int x = 0; x < burned.width(); ++x) {
+                if (burned.pixel(x, y) != qRgb(128, 128, 128)) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        return std::pair(first, last);
+    };
+    // The patch spans columns 20 to 44.
+    EXPECT_LE(inkColumns(99).second, 44);
+    EXPECT_EQ(inkColumns(100).second, 44) << "cut to the patch";
+    const int wide101 = inkColumns(101).second;
+    const int wideMost = inkColumns(PointLimits::kMaxPoints).second;
+    EXPECT_GT(wide101, 44);
+    EXPECT_GT(wideMost, wide101 + 20) << "seven digits against three";
+    EXPECT_LT(wideMost, 20 + markers::kWideMarkerWidth - 1) << "the whole label, not cut";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, MarkerLayerTest, ::testing::Values(false, true),
