@@ -160,6 +160,36 @@ float CurveColour::coverage(QRgb p) const {
     return float(slot - 1) / 250.0f;
 }
 
+float CurveColour::fadedCoverage(QRgb p) const {
+    const Basis& basis = *overPaper_;
+    // Luminance that barely tells the curve from the paper reads nothing.
+    constexpr float kMinLuminanceSpan = 24.0f;
+    if (!basis.colourful || std::abs(basis.span.y) < kMinLuminanceSpan) {
+        return coverage(p);
+    }
+    const Ycc c = toYcc(p);
+    const Ycc q{c.y - basis.background.y, c.cb - basis.background.cb,
+                c.cr - basis.background.cr};
+    const Ycc& d = basis.span;
+    const float alpha = q.y / d.y;
+    if (!(alpha > 0.0f) || alpha > overshoot_) {
+        return 0.0f;
+    }
+    // The chroma along the curve's, as a share of the curve's, and what
+    // turns away from it.
+    const float along = (q.cb * d.cb + q.cr * d.cr) / basis.chroma2;
+    const float turnB = q.cb - along * d.cb;
+    const float turnR = q.cr - along * d.cr;
+    const float excess = std::max(0.0f, along - alpha) * std::sqrt(basis.chroma2);
+    const float chroma2 = q.cb * q.cb + q.cr * q.cr;
+    if (chroma2 >= kHueNoise * kHueNoise &&
+        q.cb * d.cb + q.cr * d.cr < kMaxHueTurnCosine * std::sqrt(chroma2 * basis.chroma2)) {
+        return 0.0f;
+    }
+    const float offLine = std::sqrt(turnB * turnB + turnR * turnR + excess * excess);
+    return double(offLine) <= tolerance_ ? std::min(alpha, 1.0f) : 0.0f;
+}
+
 float CurveColour::coverageOnLine(QRgb p, QRgb line) const {
     // Judged as equally good within this much.
     constexpr float kTie = 2.0f;

@@ -48,6 +48,14 @@ public:
     // is worked out once and then looked up.
     float coverage(QRgb p) const;
     bool matches(QRgb p) const { return coverage(p) >= kMemberCoverage; }
+    // The coverage read from luminance alone, for a pixel of a colour curve
+    // whose chroma a JPEG took (a 1 px line's chroma is averaged over 2 x 2
+    // blocks): the pixel may have lost any share of the curve's chroma, but
+    // what it keeps may not turn from the curve's hue nor exceed what the
+    // coverage calls for by more than the tolerance. A grey pixel as dark as
+    // the curve's blend passes, so this reading is only for places the
+    // curve is already known to run through. Worked out each time.
+    float fadedCoverage(QRgb p) const;
 
     // The same where a line of colour `line` (a grid line, the frame) lies
     // under the curve in part: the pixel is judged as a blend over the paper

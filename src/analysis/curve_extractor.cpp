@@ -214,7 +214,8 @@ public:
         const std::optional<QRgb> row = structures_.row(j);
         const std::optional<QRgb> column = structures_.column(i);
         if (!row && !column) {
-            return colour_.coverage(p);
+            return faded_ ? std::max(colour_.coverage(p), colour_.fadedCoverage(p))
+                          : colour_.coverage(p);
         }
         float c = 1.0f;
         if (row) {
@@ -338,6 +339,27 @@ private:
     int paperRed_;
     int paperGreen_;
     int paperBlue_;
+    // See FadedReading.
+    mutable bool faded_ = false;
+
+    friend class FadedReading;
+};
+
+// While one of these is on, a pixel away from grid lines and the frame that
+// a JPEG took the curve's chroma from still counts by its luminance
+// (CurveColour::fadedCoverage): for reading a known curve right where it is
+// expected, never for finding it.
+class FadedReading final {
+public:
+    explicit FadedReading(const CoverageField& field) : field_(field) {}
+    ~FadedReading() { field_.faded_ = false; }
+    FadedReading(const FadedReading&) = delete;
+    FadedReading& operator=(const FadedReading&) = delete;
+    void on() { field_.faded_ = true; }
+    void off() { field_.faded_ = false; }
+
+private:
+    const CoverageField& field_;
 };
 
 // A run of matching samples along one line, in pixels along the line.
@@ -965,15 +987,28 @@ CurveExtraction CurveExtractor::extract(const std::vector<double>& xValues,
                 best = nearestRun(runs, predicted, any);
             }
         }
+        FadedReading faded(field);
         if ((best == runs.size() || runs[best].distanceTo(predicted) > gate) &&
             track.recent.size() >= kThicknessKnown) {
-            std::vector<Run> faint = tracer.runs(line.origin, dir, w0, w1, line.t0, true);
-            const std::size_t nearest = nearestRun(faint, predicted, [&](std::size_t r) {
-                return faint[r].distanceTo(predicted) <= kFaintReach;
-            });
-            if (nearest < faint.size()) {
-                runs = std::move(faint);
-                best = nearest;
+            const auto lookFaint = [&] {
+                std::vector<Run> faint = tracer.runs(line.origin, dir, w0, w1, line.t0, true);
+                const std::size_t nearest = nearestRun(faint, predicted, [&](std::size_t r) {
+                    return faint[r].distanceTo(predicted) <= kFaintReach;
+                });
+                if (nearest < faint.size()) {
+                    runs = std::move(faint);
+                    best = nearest;
+                    return true;
+                }
+                return false;
+            };
+            // A thin curve whose chroma a JPEG took is read by its
+            // luminance, there alone, until this crossing is found.
+            if (!lookFaint() && track.thickness < kThinCurve) {
+                faded.on();
+                if (!lookFaint()) {
+                    faded.off();
+                }
             }
         }
         if (best == runs.size()) {

@@ -85,4 +85,37 @@ TEST(CurveColourTest, JudgesPixelsOnAGridLineAgainstTheLine) {
     EXPECT_NEAR(blueModel.coverageOnLine(blend(blue, clWhite, 0.66), grid), 0.66f, 0.03f);
 }
 
+// Where a JPEG took a 1 px line's chroma, its pixel is read by luminance
+// alone: any share of the curve's chroma may be gone, but none of another
+// hue may come, nor more of its own than the coverage calls for, nor a
+// darkness past the curve's.
+TEST(CurveColourTest, ReadsAFadedPixelByItsLuminance) {
+    const TColor green = makeColor(44, 160, 44);
+    const CurveColour model(green, clWhite, 24.0);
+    struct Case {
+        const char* name;
+        QRgb pixel;
+        float faded;  // expected, within 0.03; 0 for no match
+    };
+    const std::vector<Case> cases = {
+        {"the green line through a JPEG", qRgb(181, 186, 180), 0.5f},
+        {"a blend that kept its chroma", blend(green, clWhite, 0.6), 0.6f},
+        {"a grey as dark: only luminance tells", qRgb(184, 184, 184), 0.5f},
+        {"a faded blue", qRgb(163, 180, 206), 0.0f},
+        {"a pure green, far more chroma than its darkness calls for", qRgb(0, 255, 0), 0.0f},
+        {"black, past the curve's darkness", qRgb(0, 0, 0), 0.0f},
+        {"the paper", qRgb(255, 255, 255), 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(model.fadedCoverage(c.pixel), c.faded, 0.03f);
+    }
+    EXPECT_EQ(model.coverage(qRgb(181, 186, 180)), 0.0f) << "by its colour it is no blend";
+    // A black or grey curve has no chroma to lose: the reading is its own.
+    const CurveColour black(makeColor(0, 0, 0), clWhite, 24.0);
+    for (const QRgb p : {qRgb(128, 128, 128), qRgb(181, 186, 180), qRgb(0, 128, 255)}) {
+        EXPECT_EQ(black.fadedCoverage(p), black.coverage(p));
+    }
+}
+
 }  // namespace

@@ -106,16 +106,15 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
         Limits asDrawn;
         Limits throughJpeg;  // quality 75
     };
-    // Through the JPEG a thin line whose chroma the JPEG took may lose an X
-    // where it crosses a grid line, and beside a merge with another curve a
-    // sample may lie up to 1.2 px off.
+    // Through the JPEG, beside a merge with another curve, a sample may lie
+    // up to 1.2 px off: the JPEG's chroma blocks mix the two colours there.
     const std::vector<Row> rows = {
         {"wave, dotted grid", &dotted, 0, 3.3, kTarget, kTarget},
         {"line, dotted grid", &dotted, 1, 8.0, kTarget, kTarget},
-        {"touching, dotted grid", &dotted, 2, 1.5, kTarget, {1.2, 1}},
+        {"touching, dotted grid", &dotted, 2, 1.5, kTarget, {1.2, 0}},
         {"wave, solid grid", &solid, 0, 3.3, kTarget, kTarget},
         {"line, solid grid", &solid, 1, 8.0, kTarget, kTarget},
-        {"touching, solid grid", &solid, 2, 1.5, kTarget, {1.2, 1}},
+        {"touching, solid grid", &solid, 2, 1.5, kTarget, {1.2, 0}},
         // Where the line is drawn over the wave, what shows of the wave is
         // its edge: those X are skipped. Through the JPEG one sample beside
         // the line lies 1.04 px off.
@@ -124,7 +123,7 @@ TEST(PlottedChartExtractionTest, HoldsOnGridsJpegSteepPartsAndTheFrame) {
         {"touching, 2 px lines", &thick, 2, 1.5, kTarget, kTarget},
         {"black wave, dark grid", &dark, 0, 3.3, kTarget, {1.1, 0}},
         {"line, dark grid", &dark, 1, 8.0, kTarget, kTarget},
-        {"touching, dark grid", &dark, 2, 1.5, kTarget, {1.0, 1}},
+        {"touching, dark grid", &dark, 2, 1.5, kTarget, kTarget},
         {"wave, grey panel", &panel, 0, 3.3, kTarget, kTarget},
         {"line, grey panel", &panel, 1, 8.0, kTarget, kTarget},
         // Where it merges with the wave (0.12 px apart) a sample lies 1.13 px
