@@ -155,8 +155,8 @@ BENCHMARK(BM_DeletePointWithPaint)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 
-// Capture, Undo, Delete Point of point 1 and a point moved by the
-// keyboard, each with its paint, on a curve that already holds `count`
+// Capture, Undo, Delete Point of point 1 and its Undo, and a point moved by
+// the keyboard, each with its paint, on a curve that already holds `count`
 // points spread over the picture: what an edit costs must not grow with
 // the points there are (a capture keeps one point, Delete Point of point 1
 // renumbers the rest).
@@ -182,6 +182,7 @@ void BM_EditsAmongManyPoints(benchmark::State& state) {
     std::vector<double> capture;
     std::vector<double> undo;
     std::vector<double> del;
+    std::vector<double> undoDel;
     std::vector<double> move;
     int step = 0;
     for (auto _ : state) {
@@ -195,7 +196,7 @@ void BM_EditsAmongManyPoints(benchmark::State& state) {
         form.DataGrid->grid().SelectRows(1, 1);
         QCoreApplication::processEvents();
         const double d = timedWithPaint([&] { form.editDeletePoint->trigger(); });
-        form.editUndo->trigger();
+        const double ud = timedWithPaint([&] { form.editUndo->trigger(); });
         form.DataGrid->grid().SelectRows(count / 2, 1);
         QCoreApplication::processEvents();
         const double m = timedWithPaint([&] { form.movePointRight->trigger(); });
@@ -204,6 +205,7 @@ void BM_EditsAmongManyPoints(benchmark::State& state) {
         capture.push_back(c);
         undo.push_back(u);
         del.push_back(d);
+        undoDel.push_back(ud);
         move.push_back(m);
         state.SetIterationTime((c + u + d + m) / 1e6);
     }
@@ -214,6 +216,7 @@ void BM_EditsAmongManyPoints(benchmark::State& state) {
     state.counters["capture_median_us"] = median(capture);  // target at 10,000: under 300
     state.counters["undo_median_us"] = median(undo);        // target at 10,000: under 300
     state.counters["delete1_median_us"] = median(del);      // target at 10,000: under 2000
+    state.counters["undo_delete1_median_us"] = median(undoDel);
     state.counters["move_median_us"] = median(move);        // target at 10,000: under 300
     clearPoints(form);
     form.zoomAbout(before, QPointF(0, 0));

@@ -114,6 +114,10 @@ void PointSeries::splice(std::size_t at, std::size_t removeCount,
         erase(at, removeCount);
         return;
     }
+    if (removeCount == 0 && count() + int(entries.size()) <= capacity()) {
+        insert(at, entries);
+        return;
+    }
     std::vector<PointEntry> target(points_.begin(), points_.begin() + std::ptrdiff_t(at));
     target.insert(target.end(), entries.begin(), entries.end());
     target.insert(target.end(), points_.begin() + std::ptrdiff_t(at + removeCount), points_.end());
@@ -137,6 +141,38 @@ void PointSeries::erase(std::size_t at, std::size_t removeCount) {
     storeCount();
     if (removeCount == 1) {
         document_.markers().takeOutPoint(int(at) + 1);
+    } else {
+        document_.markers().redrawPointsFrom(int(at) + 1);
+    }
+}
+
+void PointSeries::insert(std::size_t at, const std::vector<PointEntry>& entries) {
+    const int oldCount = count();
+    const auto added = int(entries.size());
+    points_.insert(points_.begin() + std::ptrdiff_t(at), entries.begin(), entries.end());
+    const int newCount = count();
+    StringGrid& table = document_.dataTable;
+    DataTable::fitRows(table, newCount);
+    {
+        // Row n is point n: the rows from the first put back move down,
+        // their texts moved rather than written again.
+        const TableBatch batch(table);
+        table.shiftDown(DataTable::kXCol, DataTable::kYCol, int(at) + 1, newCount, added);
+        for (int i = 0; i < added; ++i) {
+            writeRow(int(at) + 1 + i, entries[std::size_t(i)].x, entries[std::size_t(i)].y);
+        }
+    }
+    holdPixels(newCount);
+    std::vector<TPoint>& pixels = document_.state.pointPixels;
+    std::copy_backward(pixels.begin() + std::ptrdiff_t(at) + 1,
+                       pixels.begin() + std::ptrdiff_t(oldCount) + 1,
+                       pixels.begin() + std::ptrdiff_t(newCount) + 1);
+    for (int i = 0; i < added; ++i) {
+        pixels[at + 1 + std::size_t(i)] = entries[std::size_t(i)].pixel;
+    }
+    storeCount();
+    if (added == 1) {
+        document_.markers().putBackPoint(int(at) + 1);
     } else {
         document_.markers().redrawPointsFrom(int(at) + 1);
     }

@@ -53,6 +53,10 @@ public:
     // Takes `removeCount` points from index `at`: the rows after them close
     // up and their markers are renumbered.
     void erase(std::size_t at, std::size_t removeCount);
+    // Puts `entries` in before index `at` (an undone delete): the rows from
+    // there move down and their markers are renumbered. Only while the
+    // series has room for them.
+    void insert(std::size_t at, const std::vector<PointEntry>& entries);
     // Takes the last point, its row and its marker away. Only while count() > 0.
     void removeLast();
     // Makes the series hold `target`: rows rewritten where they differ, and

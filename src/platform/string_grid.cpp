@@ -188,6 +188,28 @@ void StringGrid::shiftUp(int firstCol, int lastCol, int fromRow, int toRow, int 
     noteBlock(firstCol, fromRow, lastCol, toRow);
 }
 
+void StringGrid::shiftDown(int firstCol, int lastCol, int fromRow, int toRow, int by) {
+    firstCol = std::max(firstCol, 0);
+    lastCol = std::min(lastCol, colCount_ - 1);
+    fromRow = std::max(fromRow, 0);
+    toRow = std::min(toRow, rowCount_ - 1);
+    if (firstCol > lastCol || fromRow > toRow || by <= 0) {
+        return;
+    }
+    by = std::min(by, toRow - fromRow + 1);
+    for (int row = toRow; row >= fromRow; --row) {
+        for (int col = firstCol; col <= lastCol; ++col) {
+            QString& text = cells_[index(col, row)].text;
+            if (row - by >= fromRow) {
+                text = std::move(cells_[index(col, row - by)].text);
+            } else {
+                text.clear();
+            }
+        }
+    }
+    noteBlock(firstCol, fromRow, lastCol, toRow);
+}
+
 void StringGrid::ClearNormalCells() {
     for (int r = fixedRows_; r < rowCount_; ++r) {
         for (int c = fixedCols_; c < colCount_; ++c) {

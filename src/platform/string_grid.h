@@ -144,6 +144,10 @@ public:
     // comparing or copying a text. Cell properties stay where they are. The
     // views hear of the block at once, or at the end of a batch.
     void shiftUp(int firstCol, int lastCol, int fromRow, int toRow, int by);
+    // The reverse: the texts of rows `fromRow` to `toRow - by` move down by
+    // `by` rows (those below `toRow` fall out), and the `by` rows from
+    // `fromRow` become "", for rows put back into a list.
+    void shiftDown(int firstCol, int lastCol, int fromRow, int toRow, int by);
     // Asks the views showing the grid to hand over text still being typed
     // in a cell editor (commitEditRequested). Call it before reading cells
     // the user may be editing.

@@ -117,6 +117,23 @@ void MarkerCells::eraseAt(std::uint32_t index) {
     }
 }
 
+void MarkerCells::insertAt(std::uint32_t index, int x, int y) {
+    if (index > held_.size()) {
+        return;
+    }
+    for (auto& [square, places] : cells_) {
+        for (auto at = std::lower_bound(places.begin(), places.end(), index); at != places.end();
+             ++at) {
+            ++*at;
+        }
+    }
+    held_.insert(held_.begin() + std::ptrdiff_t(index), {x, y});
+    forEachSquare(x, y, [&](std::uint64_t square) {
+        std::vector<std::uint32_t>& places = cells_[square];
+        places.insert(std::lower_bound(places.begin(), places.end(), index), index);
+    });
+}
+
 bool MarkerCells::few(const QRect& area) {
     constexpr qint64 kFew = 16;
     const qint64 columns =
@@ -853,6 +870,92 @@ void MarkerLayerEditor::takeOutPoint(int first) {
         change.area = bounds.area();
     }
     layer_.cells_.eraseAt(std::uint32_t(at));
+    layer_.tell(std::move(change));
+}
+
+void MarkerLayerEditor::putBackPoint(int first) {
+    std::vector<LayerMarker>& drawn = layer_.drawn_;
+    const int count = state_.pointCount;
+    const LayerMarker added = pointMarker(first);
+    // The markers of the points that were first to count - 1, one after
+    // another to the end of the order, each where the point now numbered
+    // one more lies: the redraw then puts the new marker before them and
+    // numbers them one more. A marker of another kind after them would
+    // stay before the last point's, which the redraw draws last.
+    std::size_t at = drawn.size();
+    bool inPlace = pointMarkersShown_ && first >= 1 && count <= PointLimits::kMaxPoints &&
+                   onPicture(picture_, added);
+    int next = first;
+    for (std::size_t i = 0; inPlace && i < drawn.size(); ++i) {
+        const LayerMarker& m = drawn[i];
+        if (m.kind != MarkerKind::Point || m.curve != curve_ || m.n < first) {
+            inPlace = at == drawn.size();
+            continue;
+        }
+        if (at == drawn.size()) {
+            at = i;
+        }
+        const TPoint p = state_.pointPixels[std::size_t(next) + 1];
+        inPlace = m.n == next && i == at + std::size_t(next - first) && m.x == p.X && m.y == p.Y;
+        ++next;
+    }
+    if (!inPlace || next != count) {
+        redrawPointsFrom(first);
+        return;
+    }
+    // Each marker from `at` on as the redraw gives it: in today's colour,
+    // numbered one more.
+    const auto renumbered = [&](LayerMarker m) {
+        m.color = pointColor_;
+        ++m.n;
+        m.slot += kPatchSize;
+        return m;
+    };
+    // The slots the strips keep, as in takeOutPoint: a marker whose slot is
+    // past the strips has none after the renumbering either.
+    std::vector<LayerMarker> kept;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (stripKey(drawn[i]) >= 0) {
+            kept.push_back(drawn[i]);
+        }
+    }
+    if (stripKey(added) >= 0) {
+        kept.push_back(added);
+    }
+    for (std::size_t i = at; i < drawn.size(); ++i) {
+        const LayerMarker& listed = drawn[i];
+        if (listed.curve != 0 || listed.slot >= kPointStripWidth) {
+            continue;
+        }
+        if (const LayerMarker m = renumbered(listed); stripKey(m) >= 0) {
+            kept.push_back(m);
+        }
+    }
+    keepReplaced(kept);
+    // The markers from `at` on change: told as takeOutPoint tells them.
+    const std::size_t size = drawn.size() + 1;
+    const std::size_t changedMarkers = 2 * (drawn.size() - at) + 1;
+    const bool byPatches = MarkerLayer::byPatches(changedMarkers, size);
+    std::vector<LayerMarker> before;
+    if (byPatches) {
+        before.assign(drawn.begin() + std::ptrdiff_t(at), drawn.end());
+    }
+    MarkerBounds bounds;
+    bounds.add(added);
+    for (std::size_t i = at; i < drawn.size(); ++i) {
+        drawn[i] = renumbered(drawn[i]);
+        // Numbered one more: never narrower than it was.
+        bounds.add(drawn[i]);
+    }
+    drawn.insert(drawn.begin() + std::ptrdiff_t(at), added);
+    MarkerLayer::Covered change;
+    if (byPatches) {
+        change = MarkerLayer::covered(before, std::span(drawn).subspan(at), size);
+    } else {
+        change.markers = changedMarkers;
+        change.area = bounds.area();
+    }
+    layer_.cells_.insertAt(std::uint32_t(at), added.x, added.y);
     layer_.tell(std::move(change));
 }
 

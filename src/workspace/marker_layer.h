@@ -53,6 +53,9 @@ public:
     void add(std::uint32_t index, int x, int y);
     // The marker at `index` left the list: those after it move down a place.
     void eraseAt(std::uint32_t index);
+    // A marker centred on (x, y) came into the list at `index`: those from
+    // it on move up a place.
+    void insertAt(std::uint32_t index, int x, int y);
     // The marker at `index` moved from (x, y) to (toX, toY).
     void move(std::uint32_t index, int x, int y, int toX, int toY);
     // Whether `area` spans few enough squares for a look at them to beat one
@@ -261,6 +264,12 @@ public:
     // that is the first taken out and the rest numbered one less, done in
     // place.
     void takeOutPoint(int first);
+    // Point `first` was put back before the points from it on, which moved
+    // up one (the working state holds them): what redrawPointsFrom(first)
+    // gives. When the markers of those points end the order, one after
+    // another, that is the new marker put before them and theirs numbered
+    // one more, done in place.
+    void putBackPoint(int first);
 
 private:
     void place(const LayerMarker& m, bool visible);

@@ -114,6 +114,35 @@ TEST_P(EditControllerTest, DeleteUnderACalibrationMarkerDrawnAfterThePoints) {
     expectSameAs(*fresh(points), "calibration marker off");
 }
 
+// With nothing drawn after the points, Delete Point takes a marker out and
+// Undo puts it back where they lie, renumbering the rest: each gives what
+// capturing the points left would, markers, table and strips; so do a
+// delete of two rows and its undo, and a Redo.
+TEST_P(EditControllerTest, DeleteAndUndoAmongThePointsAloneGiveWhatCapturingGives) {
+    const std::vector<TPoint> points{{300, 200}, {308, 204}, {314, 198}, {400, 100}, {120, 330}};
+    for (const TPoint p : points) {
+        edits.press(Qt::LeftButton, p.X, p.Y);
+    }
+    struct Rows {
+        int first;
+        int count;
+    };
+    for (const Rows rows : {Rows{1, 1}, Rows{3, 1}, Rows{5, 1}, Rows{2, 2}}) {
+        SCOPED_TRACE(rows.first);
+        std::vector<TPoint> kept = points;
+        kept.erase(kept.begin() + (rows.first - 1), kept.begin() + (rows.first - 1 + rows.count));
+        document.dataTable.SelectRows(rows.first, rows.count);
+        edits.DeletePointClick();
+        expectSameAs(*fresh(kept), "delete");
+        edits.Undo();
+        expectSameAs(*fresh(points), "undo");
+        edits.Redo();
+        expectSameAs(*fresh(kept), "redo");
+        edits.Undo();
+        expectSameAs(*fresh(points), "undo again");
+    }
+}
+
 TEST_P(EditControllerTest, MovesThatCannotBeRecordedChangeNothing) {
     edits.press(Qt::LeftButton, 300, 200);
     document.dataTable.SelectRows(1, 1);

@@ -317,11 +317,11 @@ TEST_P(MarkerLayerTest, LooksAndSavesAsMarkersDrawnIntoThePicture) {
 }
 
 // Past the strips' slots a delete of point 1 takes its marker out and
-// renumbers the rest in place: the layer, what it shows and the strips it
-// keeps are those a redraw of every point from the first gives, with
-// calibration markers before and after the points, in a colour changed
-// since they were drawn.
-TEST(MarkerLayerDeleteTest, TakingOutPointOneLeavesWhatARedrawLeaves) {
+// renumbers the rest in place, and its undo puts it back the same way: the
+// layer, what it shows and the strips it keeps are those a redraw of every
+// point from the first gives. With a calibration marker drawn after the
+// points (in a colour changed since), the layer redraws instead.
+TEST(MarkerLayerDeleteTest, TakingOutAndPuttingBackPointOneLeaveWhatARedrawLeaves) {
     const Bitmap base = picture(false);
     std::vector<TPoint> points;
     points.reserve(PointLimits::kStripSlots + 3);
@@ -334,53 +334,81 @@ TEST(MarkerLayerDeleteTest, TakingOutPointOneLeavesWhatARedrawLeaves) {
     // squares, which no other marker meets.
     points[PointLimits::kStripSlots] = TPoint{2, 200};
     points[PointLimits::kStripSlots + 1] = TPoint{494, 200};
-    Layered taken(base);
-    Layered redrawn(base);
-    for (Layered* l : {&taken, &redrawn}) {
-        l->state.FormCreate();
-        l->state.pointMarkerColor = clBlack;
-        MarkerLayerEditor m = l->markers();
-        m.drawCalMarker(30, 30, 1, 0);
-        setPoints(l->state, points);
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const int n = int(i) + 1;
-            m.drawPointMarker(points[i].X, points[i].Y, n, 25 * (n - 1));
-        }
-        m.drawCalMarker(250, 255, 2, 25);
-        // The calibration colour changed since: the markers redrawn take it.
-        l->state.calMarkerColor = clBlue;
-        setPoints(l->state, std::vector<TPoint>(points.begin() + 1, points.end()));
-    }
-    // Shown before the delete, as on the screen: its tiles are composed.
-    const QRect all(0, 0, base.Width(), base.Height());
-    (void)taken.shown.region(all);
-    taken.markers().takeOutPoint(1);
-    redrawn.markers().redrawPointsFrom(1);
-    EXPECT_EQ(taken.layer.drawn(), redrawn.layer.drawn());
-    EXPECT_EQ(bytesOf(taken.shown.region(all)), bytesOf(redrawn.layer.burnedInto(base)));
-    const BurnedMarkers a =
-        burnMarkers(base, taken.layer, taken.pointStrip, taken.calStrip, taken.state);
-    const BurnedMarkers b =
-        burnMarkers(base, redrawn.layer, redrawn.pointStrip, redrawn.calStrip, redrawn.state);
-    EXPECT_EQ(a.pointStrip.image(), b.pointStrip.image());
-    EXPECT_EQ(a.calStrip.image(), b.calStrip.image());
-    // A look at a small area finds the wide markers whose numbers reach it.
-    int wrongLooks = 0;
-    for (int y = 150; y < 250; y += 7) {
-        for (int x = 440; x < 560; x += 9) {
-            const QRect area(x, y, 8, 8);
-            std::vector<const LayerMarker*> found;
-            std::vector<const LayerMarker*> everyOne;
-            taken.layer.forEachMeeting(area, [&](const LayerMarker& m) { found.push_back(&m); });
-            for (const LayerMarker& m : taken.layer.drawn()) {
-                if (MarkerLayer::meets(m, area)) {
-                    everyOne.push_back(&m);
+    const std::vector<TPoint> fewer(points.begin() + 1, points.end());
+    for (const bool putBack : {false, true}) {
+        for (const bool calibrationAfter : {false, true}) {
+            SCOPED_TRACE(std::string(putBack ? "put back" : "taken out") +
+                         (calibrationAfter ? ", a calibration marker after the points" : ""));
+            const std::vector<TPoint>& before = putBack ? fewer : points;
+            const std::vector<TPoint>& after = putBack ? points : fewer;
+            Layered edited(base);
+            Layered redrawn(base);
+            for (Layered* l : {&edited, &redrawn}) {
+                l->state.FormCreate();
+                l->state.pointMarkerColor = clBlack;
+                MarkerLayerEditor m = l->markers();
+                m.drawCalMarker(30, 30, 1, 0);
+                setPoints(l->state, before);
+                for (std::size_t i = 0; i < before.size(); ++i) {
+                    const int n = int(i) + 1;
+                    m.drawPointMarker(before[i].X, before[i].Y, n, 25 * (n - 1));
+                }
+                if (calibrationAfter) {
+                    m.drawCalMarker(250, 255, 2, 25);
+                    l->state.calMarkerColor = clBlue;
+                }
+                // The markers redrawn take today's colour.
+                l->state.pointMarkerColor = clRed;
+                setPoints(l->state, after);
+            }
+            // Shown before the edit, as on the screen: its tiles are composed.
+            const QRect all(0, 0, base.Width(), base.Height());
+            (void)edited.shown.region(all);
+            if (putBack) {
+                edited.markers().putBackPoint(1);
+            } else {
+                edited.markers().takeOutPoint(1);
+            }
+            redrawn.markers().redrawPointsFrom(1);
+            EXPECT_EQ(edited.layer.drawn(), redrawn.layer.drawn());
+            EXPECT_EQ(bytesOf(edited.shown.region(all)), bytesOf(redrawn.layer.burnedInto(base)));
+            const BurnedMarkers a =
+                burnMarkers(base, edited.layer, edited.pointStrip, edited.calStrip, edited.state);
+            const BurnedMarkers b = burnMarkers(base, redrawn.layer, redrawn.pointStrip,
+                                                redrawn.calStrip, redrawn.state);
+            EXPECT_EQ(a.pointStrip.image(), b.pointStrip.image());
+            EXPECT_EQ(a.calStrip.image(), b.calStrip.image());
+            // A look at a small area finds the markers over it, also the
+            // wide ones whose numbers reach it.
+            std::vector<QRect> looks;
+            for (int y = 150; y < 250; y += 7) {
+                for (int x = 440; x < 560; x += 9) {
+                    looks.emplace_back(x, y, 8, 8);
                 }
             }
-            wrongLooks += found == everyOne ? 0 : 1;
+            for (int y = -20; y < base.Height(); y += 53) {
+                for (int x = -20; x < base.Width(); x += 61) {
+                    looks.emplace_back(x, y, 45, 38);
+                }
+            }
+            int wrongLooks = 0;
+            for (const QRect& area : looks) {
+                {
+                    std::vector<const LayerMarker*> found;
+                    std::vector<const LayerMarker*> everyOne;
+                    edited.layer.forEachMeeting(area,
+                                                [&](const LayerMarker& m) { found.push_back(&m); });
+                    for (const LayerMarker& m : edited.layer.drawn()) {
+                        if (MarkerLayer::meets(m, area)) {
+                            everyOne.push_back(&m);
+                        }
+                    }
+                    wrongLooks += found == everyOne ? 0 : 1;
+                }
+            }
+            EXPECT_EQ(wrongLooks, 0);
         }
     }
-    EXPECT_EQ(wrongLooks, 0);
 }
 
 // The first hundred markers keep the classic 25-pixel patch (the label of

@@ -122,6 +122,40 @@ TEST(StringGridCells, ShiftUpMovesTheRowsBelowAndEmptiesTheBottom) {
     EXPECT_EQ(blocks[1], (std::array<int, 4>{1, 1, 3, 9}));
 }
 
+// Rows put back: those from the row on move down, the rows put back are
+// emptied for their texts, and what passes the range's end falls out.
+TEST(StringGridCells, ShiftDownMovesTheRowsDownAndEmptiesTheRowsMadeRoomFor) {
+    StringGrid g(4, 10);
+    for (int row = 1; row < 10; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            g.SetCells(col, row, QStringLiteral("%1:%2").arg(col).arg(row));
+        }
+    }
+    std::vector<std::array<int, 4>> blocks;
+    QObject::connect(&g, &StringGrid::blockChanged, [&](int l, int t, int r, int b) {
+        blocks.push_back({l, t, r, b});
+    });
+    g.shiftDown(1, 2, 3, 8, 2);  // room for two rows at row 3
+    for (int row = 1; row < 10; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(g.Cells(0, row), QStringLiteral("0:%1").arg(row));
+        EXPECT_EQ(g.Cells(3, row), QStringLiteral("3:%1").arg(row));
+        for (int col : {1, 2}) {
+            const QString expected = row < 3 || row == 9 ? QStringLiteral("%1:%2").arg(col).arg(row)
+                                     : row <= 4          ? QString()
+                                                         : QStringLiteral("%1:%2").arg(col).arg(row - 2);
+            EXPECT_EQ(g.Cells(col, row), expected);
+        }
+    }
+    ASSERT_EQ(blocks.size(), 1U);
+    EXPECT_EQ(blocks[0], (std::array<int, 4>{1, 3, 2, 8}));
+    // Taking them out again gives the rows back, but those that fell out.
+    g.shiftUp(1, 2, 3, 8, 2);
+    for (int row = 1; row <= 8; ++row) {
+        EXPECT_EQ(g.Cells(1, row), row <= 6 ? QStringLiteral("1:%1").arg(row) : QString());
+    }
+}
+
 TEST(StringGridCells, ResizingKeepsTheCellsThatStayInside) {
     StringGrid g(3, 3);
     g.SetDefaultColWidth(70);
