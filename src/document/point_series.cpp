@@ -139,11 +139,7 @@ void PointSeries::erase(std::size_t at, std::size_t removeCount) {
               pixels.begin() + std::ptrdiff_t(oldCount) + 1,
               pixels.begin() + std::ptrdiff_t(at + 1));
     storeCount();
-    if (removeCount == 1) {
-        document_.markers().takeOutPoint(int(at) + 1);
-    } else {
-        document_.markers().redrawPointsFrom(int(at) + 1);
-    }
+    document_.markers().takeOutPoints(int(at) + 1, int(removeCount));
 }
 
 void PointSeries::insert(std::size_t at, const std::vector<PointEntry>& entries) {
@@ -171,11 +167,7 @@ void PointSeries::insert(std::size_t at, const std::vector<PointEntry>& entries)
         pixels[at + 1 + std::size_t(i)] = entries[std::size_t(i)].pixel;
     }
     storeCount();
-    if (added == 1) {
-        document_.markers().putBackPoint(int(at) + 1);
-    } else {
-        document_.markers().redrawPointsFrom(int(at) + 1);
-    }
+    document_.markers().putBackPoints(int(at) + 1, added);
 }
 
 void PointSeries::holdRows(std::vector<PointEntry> points, int oldCount) {

@@ -101,37 +101,45 @@ void MarkerCells::move(std::uint32_t index, int x, int y, int toX, int toY) {
     }
 }
 
-void MarkerCells::eraseAt(std::uint32_t index) {
+void MarkerCells::eraseAt(std::uint32_t index, std::uint32_t count) {
     if (index >= held_.size()) {
         return;
     }
-    held_.erase(held_.begin() + std::ptrdiff_t(index));
+    count = std::min<std::uint32_t>(count, std::uint32_t(held_.size()) - index);
+    held_.erase(held_.begin() + std::ptrdiff_t(index),
+                held_.begin() + std::ptrdiff_t(index) + std::ptrdiff_t(count));
     for (auto& [square, places] : cells_) {
         auto at = std::lower_bound(places.begin(), places.end(), index);
-        if (at != places.end() && *at == index) {
-            at = places.erase(at);
-        }
+        at = places.erase(at, std::lower_bound(at, places.end(), index + count));
         for (; at != places.end(); ++at) {
-            --*at;
+            *at -= count;
         }
     }
 }
 
-void MarkerCells::insertAt(std::uint32_t index, int x, int y) {
-    if (index > held_.size()) {
+void MarkerCells::insertAt(std::uint32_t index, std::span<const LayerMarker> markers) {
+    if (index > held_.size() || markers.empty()) {
         return;
     }
+    const auto count = std::uint32_t(markers.size());
     for (auto& [square, places] : cells_) {
         for (auto at = std::lower_bound(places.begin(), places.end(), index); at != places.end();
              ++at) {
-            ++*at;
+            *at += count;
         }
     }
-    held_.insert(held_.begin() + std::ptrdiff_t(index), {x, y});
-    forEachSquare(x, y, [&](std::uint64_t square) {
-        std::vector<std::uint32_t>& places = cells_[square];
-        places.insert(std::lower_bound(places.begin(), places.end(), index), index);
-    });
+    std::vector<std::pair<int, int>> centres;
+    centres.reserve(markers.size());
+    for (const LayerMarker& m : markers) {
+        centres.emplace_back(m.x, m.y);
+    }
+    held_.insert(held_.begin() + std::ptrdiff_t(index), centres.begin(), centres.end());
+    for (std::uint32_t k = 0; k < count; ++k) {
+        forEachSquare(markers[k].x, markers[k].y, [&](std::uint64_t square) {
+            std::vector<std::uint32_t>& places = cells_[square];
+            places.insert(std::lower_bound(places.begin(), places.end(), index + k), index + k);
+        });
+    }
 }
 
 bool MarkerCells::few(const QRect& area) {
@@ -776,55 +784,58 @@ void MarkerLayerEditor::movePointMarker(int n) {
     noteRects(MarkerKind::Point, moved.x, moved.y, moved.slot);
 }
 
-void MarkerLayerEditor::takeOutPoint(int first) {
+void MarkerLayerEditor::takeOutPoints(int first, int taken) {
     std::vector<LayerMarker>& drawn = layer_.drawn_;
     const int count = state_.pointCount;
-    // The markers of points first to count + 1 before the delete, one
-    // after another in the order from `at`, each but the first where the
-    // point now numbered one less lies: the redraw then gives the list
-    // without the marker at `at`, those after it numbered one less.
+    // The markers of points first to count + taken before the delete, one
+    // after another in the order from `at`, each but the first `taken`
+    // where the point now numbered `taken` less lies: the redraw then gives
+    // the list without the markers at `at`, those after them renumbered.
     std::size_t at = drawn.size();
-    bool inPlace = pointMarkersShown_ && first >= 1 && count < PointLimits::kMaxPoints;
+    bool inPlace =
+        pointMarkersShown_ && first >= 1 && taken >= 1 && count <= PointLimits::kMaxPoints - taken;
     int next = first;
     for (std::size_t i = 0; inPlace && i < drawn.size(); ++i) {
         const LayerMarker& m = drawn[i];
         if (m.kind != MarkerKind::Point || m.curve != curve_ || m.n < first) {
             // Another marker between them would keep its place while they
             // move along the order.
-            inPlace = at == drawn.size() || next > count + 1;
+            inPlace = at == drawn.size() || next > count + taken;
             continue;
         }
         if (at == drawn.size()) {
             at = i;
         }
-        const TPoint p = next > first ? state_.pointPixels[std::size_t(next - 1)] : TPoint{m.x, m.y};
+        const TPoint p = next >= first + taken ? state_.pointPixels[std::size_t(next - taken)]
+                                               : TPoint{m.x, m.y};
         inPlace = m.n == next && i == at + std::size_t(next - first) && m.x == p.X && m.y == p.Y;
         ++next;
     }
-    if (!inPlace || at == drawn.size() || next != count + 2) {
+    if (!inPlace || at == drawn.size() || next != count + taken + 1) {
         redrawPointsFrom(first);
         return;
     }
-    // Each marker from `at` on as the redraw gives it: in today's colour
-    // of its kind, the points after the one taken out numbered one less.
+    const auto gone = std::size_t(taken);
+    // Each marker after them as the redraw gives it: in today's colour of
+    // its kind, the points numbered `taken` less.
     const auto redrawn = [&](LayerMarker m) {
         m = inTodaysColour(m);
         if (m.kind == MarkerKind::Point && m.curve == curve_ && m.n > first) {
-            --m.n;
-            m.slot -= kPatchSize;
+            m.n -= taken;
+            m.slot -= taken * kPatchSize;
         }
         return m;
     };
     // The slots the strips keep: only markers of the first curve with a
-    // slot in them have a say. The redraw moves a slot down by one place at
-    // most, so a point's marker beyond the next slot is passed over unread:
-    // among many points nearly all are.
-    constexpr int kSlotReach = (PointLimits::kStripSlots + 1) * kPatchSize;
+    // slot in them have a say. The redraw moves a slot down by `taken`
+    // places, so a point's marker beyond that is passed over unread: among
+    // many points nearly all are.
+    const int slotReach = (PointLimits::kStripSlots + taken) * kPatchSize;
     std::vector<LayerMarker> kept;
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         const LayerMarker& listed = drawn[i];
-        if (i == at || listed.curve != 0 ||
-            (listed.kind == MarkerKind::Point && listed.slot >= kSlotReach)) {
+        if ((i >= at && i < at + gone) || listed.curve != 0 ||
+            (listed.kind == MarkerKind::Point && listed.slot >= slotReach)) {
             continue;
         }
         const LayerMarker m = i < at ? listed : redrawn(listed);
@@ -835,21 +846,23 @@ void MarkerLayerEditor::takeOutPoint(int first) {
     keepReplaced(kept);
     // The markers from `at` on change (their places stay): a few are told
     // patch by patch, many as the area around them, gathered as the list
-    // closes up over the one taken out, in the same pass.
-    const std::size_t size = drawn.size() - 1;
-    const std::size_t changedMarkers = 2 * (drawn.size() - at) - 1;
+    // closes up over the ones taken out, in the same pass.
+    const std::size_t size = drawn.size() - gone;
+    const std::size_t changedMarkers = 2 * (drawn.size() - at) - gone;
     const bool byPatches = MarkerLayer::byPatches(changedMarkers, size);
     MarkerLayer::Covered change;
     if (byPatches) {
-        change = MarkerLayer::covered(std::span(drawn).subspan(at), std::span(drawn).subspan(at + 1),
-                                      size);
+        change = MarkerLayer::covered(std::span(drawn).subspan(at),
+                                      std::span(drawn).subspan(at + gone), size);
     }
     MarkerBounds bounds;
-    bounds.add(drawn[at]);
+    for (std::size_t i = at; i < at + gone; ++i) {
+        bounds.add(drawn[i]);
+    }
     // The markers are plain values: the list closes up in one block move,
     // and each is then mended where it lies.
     static_assert(std::is_trivially_copyable_v<LayerMarker>);
-    drawn.erase(drawn.begin() + std::ptrdiff_t(at));
+    drawn.erase(drawn.begin() + std::ptrdiff_t(at), drawn.begin() + std::ptrdiff_t(at + gone));
     const TColor calColor = state_.calMarkerColor;
     for (std::size_t i = at; i < size; ++i) {
         LayerMarker& m = drawn[i];
@@ -860,8 +873,8 @@ void MarkerLayerEditor::takeOutPoint(int first) {
         } else if (m.curve == curve_) {
             m.color = pointColor_;
             if (m.n > first) {
-                --m.n;
-                m.slot -= kPatchSize;
+                m.n -= taken;
+                m.slot -= taken * kPatchSize;
             }
         }
     }
@@ -869,22 +882,27 @@ void MarkerLayerEditor::takeOutPoint(int first) {
         change.markers = changedMarkers;
         change.area = bounds.area();
     }
-    layer_.cells_.eraseAt(std::uint32_t(at));
+    layer_.cells_.eraseAt(std::uint32_t(at), std::uint32_t(gone));
     layer_.tell(std::move(change));
 }
 
-void MarkerLayerEditor::putBackPoint(int first) {
+void MarkerLayerEditor::putBackPoints(int first, int added) {
     std::vector<LayerMarker>& drawn = layer_.drawn_;
     const int count = state_.pointCount;
-    const LayerMarker added = pointMarker(first);
-    // The markers of the points that were first to count - 1, one after
-    // another to the end of the order, each where the point now numbered
-    // one more lies: the redraw then puts the new marker before them and
-    // numbers them one more. A marker of another kind after them would
-    // stay before the last point's, which the redraw draws last.
+    // The markers of the points that were first to count - added, one
+    // after another to the end of the order, each where the point now
+    // numbered `added` more lies: the redraw then puts the new markers
+    // before them and renumbers them. A marker of another kind after them
+    // would stay before the last points' markers, which the redraw draws
+    // last.
+    std::vector<LayerMarker> put;
+    bool inPlace =
+        pointMarkersShown_ && first >= 1 && added >= 1 && count <= PointLimits::kMaxPoints;
+    for (int n = first; inPlace && n < first + added; ++n) {
+        put.push_back(pointMarker(n));
+        inPlace = onPicture(picture_, put.back());
+    }
     std::size_t at = drawn.size();
-    bool inPlace = pointMarkersShown_ && first >= 1 && count <= PointLimits::kMaxPoints &&
-                   onPicture(picture_, added);
     int next = first;
     for (std::size_t i = 0; inPlace && i < drawn.size(); ++i) {
         const LayerMarker& m = drawn[i];
@@ -895,23 +913,23 @@ void MarkerLayerEditor::putBackPoint(int first) {
         if (at == drawn.size()) {
             at = i;
         }
-        const TPoint p = state_.pointPixels[std::size_t(next) + 1];
+        const TPoint p = state_.pointPixels[std::size_t(next) + std::size_t(added)];
         inPlace = m.n == next && i == at + std::size_t(next - first) && m.x == p.X && m.y == p.Y;
         ++next;
     }
-    if (!inPlace || next != count) {
+    if (!inPlace || next != count - added + 1) {
         redrawPointsFrom(first);
         return;
     }
     // Each marker from `at` on as the redraw gives it: in today's colour,
-    // numbered one more.
+    // numbered `added` more.
     const auto renumbered = [&](LayerMarker m) {
         m.color = pointColor_;
-        ++m.n;
-        m.slot += kPatchSize;
+        m.n += added;
+        m.slot += added * kPatchSize;
         return m;
     };
-    // The slots the strips keep, as in takeOutPoint: a marker whose slot is
+    // The slots the strips keep, as in takeOutPoints: a marker whose slot is
     // past the strips has none after the renumbering either.
     std::vector<LayerMarker> kept;
     for (std::size_t i = 0; i < at; ++i) {
@@ -919,8 +937,10 @@ void MarkerLayerEditor::putBackPoint(int first) {
             kept.push_back(drawn[i]);
         }
     }
-    if (stripKey(added) >= 0) {
-        kept.push_back(added);
+    for (const LayerMarker& m : put) {
+        if (stripKey(m) >= 0) {
+            kept.push_back(m);
+        }
     }
     for (std::size_t i = at; i < drawn.size(); ++i) {
         const LayerMarker& listed = drawn[i];
@@ -932,22 +952,25 @@ void MarkerLayerEditor::putBackPoint(int first) {
         }
     }
     keepReplaced(kept);
-    // The markers from `at` on change: told as takeOutPoint tells them.
-    const std::size_t size = drawn.size() + 1;
-    const std::size_t changedMarkers = 2 * (drawn.size() - at) + 1;
+    // The markers from `at` on change: told as takeOutPoints tells them.
+    const auto more = std::size_t(added);
+    const std::size_t size = drawn.size() + more;
+    const std::size_t changedMarkers = 2 * (drawn.size() - at) + more;
     const bool byPatches = MarkerLayer::byPatches(changedMarkers, size);
     std::vector<LayerMarker> before;
     if (byPatches) {
         before.assign(drawn.begin() + std::ptrdiff_t(at), drawn.end());
     }
     MarkerBounds bounds;
-    bounds.add(added);
+    for (const LayerMarker& m : put) {
+        bounds.add(m);
+    }
     for (std::size_t i = at; i < drawn.size(); ++i) {
         drawn[i] = renumbered(drawn[i]);
-        // Numbered one more: never narrower than it was.
+        // Numbered more: never narrower than it was.
         bounds.add(drawn[i]);
     }
-    drawn.insert(drawn.begin() + std::ptrdiff_t(at), added);
+    drawn.insert(drawn.begin() + std::ptrdiff_t(at), put.begin(), put.end());
     MarkerLayer::Covered change;
     if (byPatches) {
         change = MarkerLayer::covered(before, std::span(drawn).subspan(at), size);
@@ -955,7 +978,7 @@ void MarkerLayerEditor::putBackPoint(int first) {
         change.markers = changedMarkers;
         change.area = bounds.area();
     }
-    layer_.cells_.insertAt(std::uint32_t(at), added.x, added.y);
+    layer_.cells_.insertAt(std::uint32_t(at), put);
     layer_.tell(std::move(change));
 }
 

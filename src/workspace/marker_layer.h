@@ -51,11 +51,12 @@ public:
     void truncate(std::size_t from);
     // The marker at `index`, after every marker held so far.
     void add(std::uint32_t index, int x, int y);
-    // The marker at `index` left the list: those after it move down a place.
-    void eraseAt(std::uint32_t index);
-    // A marker centred on (x, y) came into the list at `index`: those from
-    // it on move up a place.
-    void insertAt(std::uint32_t index, int x, int y);
+    // The `count` markers from `index` left the list: those after them move
+    // down as many places.
+    void eraseAt(std::uint32_t index, std::uint32_t count = 1);
+    // `markers` came into the list at `index`: those from it on move up as
+    // many places.
+    void insertAt(std::uint32_t index, std::span<const LayerMarker> markers);
     // The marker at `index` moved from (x, y) to (toX, toY).
     void move(std::uint32_t index, int x, int y, int toX, int toY);
     // Whether `area` spans few enough squares for a look at them to beat one
@@ -258,18 +259,18 @@ public:
     // Only point n moved (the working state holds its new pixel): what
     // redrawPointsFrom(n) gives, found and changed in place.
     void movePointMarker(int n);
-    // Point `first` was taken out and the points after it moved down one
-    // (the working state holds them): what redrawPointsFrom(first) gives.
-    // When the markers of those points lie one after another in the order,
-    // that is the first taken out and the rest numbered one less, done in
-    // place.
-    void takeOutPoint(int first);
-    // Point `first` was put back before the points from it on, which moved
-    // up one (the working state holds them): what redrawPointsFrom(first)
+    // The `taken` points from `first` were taken out and the points after
+    // them moved down (the working state holds them): what
+    // redrawPointsFrom(first) gives. When the markers of those points lie
+    // one after another in the order, that is theirs taken out and the rest
+    // renumbered, done in place.
+    void takeOutPoints(int first, int taken = 1);
+    // `added` points were put back from `first`, the points from there on
+    // moving up (the working state holds them): what redrawPointsFrom(first)
     // gives. When the markers of those points end the order, one after
-    // another, that is the new marker put before them and theirs numbered
-    // one more, done in place.
-    void putBackPoint(int first);
+    // another, that is the new markers put before them and theirs
+    // renumbered, done in place.
+    void putBackPoints(int first, int added = 1);
 
 private:
     void place(const LayerMarker& m, bool visible);

@@ -112,12 +112,11 @@ void setPoints(WorkingState& state, const std::vector<TPoint>& pixels) {
 // Point `n` deleted, leaving `held`: the painter redraws from it, the layer
 // takes it out.
 Step takeOut(const char* name, int n, std::vector<TPoint> held) {
-    return Step{name,
-                [held = std::move(held)](WorkingState& state, bool&, bool&) {
-                    setPoints(state, held);
-                },
-                [n](Painted& p) { p.markers().redrawPointsFrom(n); },
-                [n](Layered& l) { l.markers().takeOutPoint(n); }};
+    return Step{
+        name,
+        [held = std::move(held)](WorkingState& state, bool&, bool&) { setPoints(state, held); },
+        [n](Painted& p) { p.markers().redrawPointsFrom(n); },
+        [n](Layered& l) { l.markers().takeOutPoints(n); }};
 }
 
 std::vector<Step> work() {
@@ -316,8 +315,9 @@ TEST_P(MarkerLayerTest, LooksAndSavesAsMarkersDrawnIntoThePicture) {
     }
 }
 
-// Past the strips' slots a delete of point 1 takes its marker out and
-// renumbers the rest in place, and its undo puts it back the same way: the
+// Past the strips' slots a delete of point 1 (or of points 1 to 3) takes
+// their markers out and renumbers the rest in place, and its undo puts them
+// back the same way: the
 // layer, what it shows and the strips it keeps are those a redraw of every
 // point from the first gives. With a calibration marker drawn after the
 // points (in a colour changed since), the layer redraws instead.
@@ -334,79 +334,82 @@ TEST(MarkerLayerDeleteTest, TakingOutAndPuttingBackPointOneLeaveWhatARedrawLeave
     // squares, which no other marker meets.
     points[PointLimits::kStripSlots] = TPoint{2, 200};
     points[PointLimits::kStripSlots + 1] = TPoint{494, 200};
-    const std::vector<TPoint> fewer(points.begin() + 1, points.end());
-    for (const bool putBack : {false, true}) {
-        for (const bool calibrationAfter : {false, true}) {
-            SCOPED_TRACE(std::string(putBack ? "put back" : "taken out") +
-                         (calibrationAfter ? ", a calibration marker after the points" : ""));
-            const std::vector<TPoint>& before = putBack ? fewer : points;
-            const std::vector<TPoint>& after = putBack ? points : fewer;
-            Layered edited(base);
-            Layered redrawn(base);
-            for (Layered* l : {&edited, &redrawn}) {
-                l->state.FormCreate();
-                l->state.pointMarkerColor = clBlack;
-                MarkerLayerEditor m = l->markers();
-                m.drawCalMarker(30, 30, 1, 0);
-                setPoints(l->state, before);
-                for (std::size_t i = 0; i < before.size(); ++i) {
-                    const int n = int(i) + 1;
-                    m.drawPointMarker(before[i].X, before[i].Y, n, 25 * (n - 1));
-                }
-                if (calibrationAfter) {
-                    m.drawCalMarker(250, 255, 2, 25);
-                    l->state.calMarkerColor = clBlue;
-                }
-                // The markers redrawn take today's colour.
-                l->state.pointMarkerColor = clRed;
-                setPoints(l->state, after);
-            }
-            // Shown before the edit, as on the screen: its tiles are composed.
-            const QRect all(0, 0, base.Width(), base.Height());
-            (void)edited.shown.region(all);
-            if (putBack) {
-                edited.markers().putBackPoint(1);
-            } else {
-                edited.markers().takeOutPoint(1);
-            }
-            redrawn.markers().redrawPointsFrom(1);
-            EXPECT_EQ(edited.layer.drawn(), redrawn.layer.drawn());
-            EXPECT_EQ(bytesOf(edited.shown.region(all)), bytesOf(redrawn.layer.burnedInto(base)));
-            const BurnedMarkers a =
-                burnMarkers(base, edited.layer, edited.pointStrip, edited.calStrip, edited.state);
-            const BurnedMarkers b = burnMarkers(base, redrawn.layer, redrawn.pointStrip,
-                                                redrawn.calStrip, redrawn.state);
-            EXPECT_EQ(a.pointStrip.image(), b.pointStrip.image());
-            EXPECT_EQ(a.calStrip.image(), b.calStrip.image());
-            // A look at a small area finds the markers over it, also the
-            // wide ones whose numbers reach it.
-            std::vector<QRect> looks;
-            for (int y = 150; y < 250; y += 7) {
-                for (int x = 440; x < 560; x += 9) {
-                    looks.emplace_back(x, y, 8, 8);
-                }
-            }
-            for (int y = -20; y < base.Height(); y += 53) {
-                for (int x = -20; x < base.Width(); x += 61) {
-                    looks.emplace_back(x, y, 45, 38);
-                }
-            }
-            int wrongLooks = 0;
-            for (const QRect& area : looks) {
-                {
-                    std::vector<const LayerMarker*> found;
-                    std::vector<const LayerMarker*> everyOne;
-                    edited.layer.forEachMeeting(area,
-                                                [&](const LayerMarker& m) { found.push_back(&m); });
-                    for (const LayerMarker& m : edited.layer.drawn()) {
-                        if (MarkerLayer::meets(m, area)) {
-                            everyOne.push_back(&m);
-                        }
+    for (const int moved : {1, 3}) {
+        const std::vector<TPoint> fewer(points.begin() + moved, points.end());
+        for (const bool putBack : {false, true}) {
+            for (const bool calibrationAfter : {false, true}) {
+                SCOPED_TRACE(std::to_string(moved) + (putBack ? " put back" : " taken out") +
+                             (calibrationAfter ? ", a calibration marker after the points" : ""));
+                const std::vector<TPoint>& before = putBack ? fewer : points;
+                const std::vector<TPoint>& after = putBack ? points : fewer;
+                Layered edited(base);
+                Layered redrawn(base);
+                for (Layered* l : {&edited, &redrawn}) {
+                    l->state.FormCreate();
+                    l->state.pointMarkerColor = clBlack;
+                    MarkerLayerEditor m = l->markers();
+                    m.drawCalMarker(30, 30, 1, 0);
+                    setPoints(l->state, before);
+                    for (std::size_t i = 0; i < before.size(); ++i) {
+                        const int n = int(i) + 1;
+                        m.drawPointMarker(before[i].X, before[i].Y, n, 25 * (n - 1));
                     }
-                    wrongLooks += found == everyOne ? 0 : 1;
+                    if (calibrationAfter) {
+                        m.drawCalMarker(250, 255, 2, 25);
+                        l->state.calMarkerColor = clBlue;
+                    }
+                    // The markers redrawn take today's colour.
+                    l->state.pointMarkerColor = clRed;
+                    setPoints(l->state, after);
                 }
+                // Shown before the edit, as on the screen: its tiles are composed.
+                const QRect all(0, 0, base.Width(), base.Height());
+                (void)edited.shown.region(all);
+                if (putBack) {
+                    edited.markers().putBackPoints(1, moved);
+                } else {
+                    edited.markers().takeOutPoints(1, moved);
+                }
+                redrawn.markers().redrawPointsFrom(1);
+                EXPECT_EQ(edited.layer.drawn(), redrawn.layer.drawn());
+                EXPECT_EQ(bytesOf(edited.shown.region(all)),
+                          bytesOf(redrawn.layer.burnedInto(base)));
+                const BurnedMarkers a = burnMarkers(base, edited.layer, edited.pointStrip,
+                                                    edited.calStrip, edited.state);
+                const BurnedMarkers b = burnMarkers(base, redrawn.layer, redrawn.pointStrip,
+                                                    redrawn.calStrip, redrawn.state);
+                EXPECT_EQ(a.pointStrip.image(), b.pointStrip.image());
+                EXPECT_EQ(a.calStrip.image(), b.calStrip.image());
+                // A look at a small area finds the markers over it, also the
+                // wide ones whose numbers reach it.
+                std::vector<QRect> looks;
+                for (int y = 150; y < 250; y += 7) {
+                    for (int x = 440; x < 560; x += 9) {
+                        looks.emplace_back(x, y, 8, 8);
+                    }
+                }
+                for (int y = -20; y < base.Height(); y += 53) {
+                    for (int x = -20; x < base.Width(); x += 61) {
+                        looks.emplace_back(x, y, 45, 38);
+                    }
+                }
+                int wrongLooks = 0;
+                for (const QRect& area : looks) {
+                    {
+                        std::vector<const LayerMarker*> found;
+                        std::vector<const LayerMarker*> everyOne;
+                        edited.layer.forEachMeeting(
+                            area, [&](const LayerMarker& m) { found.push_back(&m); });
+                        for (const LayerMarker& m : edited.layer.drawn()) {
+                            if (MarkerLayer::meets(m, area)) {
+                                everyOne.push_back(&m);
+                            }
+                        }
+                        wrongLooks += found == everyOne ? 0 : 1;
+                    }
+                }
+                EXPECT_EQ(wrongLooks, 0);
             }
-            EXPECT_EQ(wrongLooks, 0);
         }
     }
 }
