@@ -167,28 +167,14 @@ void StringGrid::noteBlock(int left, int top, int right, int bottom) {
 }
 
 void StringGrid::shiftUp(int firstCol, int lastCol, int fromRow, int toRow, int by) {
-    firstCol = std::max(firstCol, 0);
-    lastCol = std::min(lastCol, colCount_ - 1);
-    fromRow = std::max(fromRow, 0);
-    toRow = std::min(toRow, rowCount_ - 1);
-    if (firstCol > lastCol || fromRow > toRow || by <= 0) {
-        return;
-    }
-    by = std::min(by, toRow - fromRow + 1);
-    for (int row = fromRow; row <= toRow; ++row) {
-        for (int col = firstCol; col <= lastCol; ++col) {
-            QString& text = cells_[index(col, row)].text;
-            if (row + by <= toRow) {
-                text = std::move(cells_[index(col, row + by)].text);
-            } else {
-                text.clear();
-            }
-        }
-    }
-    noteBlock(firstCol, fromRow, lastCol, toRow);
+    shiftRows(firstCol, lastCol, fromRow, toRow, by, true);
 }
 
 void StringGrid::shiftDown(int firstCol, int lastCol, int fromRow, int toRow, int by) {
+    shiftRows(firstCol, lastCol, fromRow, toRow, by, false);
+}
+
+void StringGrid::shiftRows(int firstCol, int lastCol, int fromRow, int toRow, int by, bool up) {
     firstCol = std::max(firstCol, 0);
     lastCol = std::min(lastCol, colCount_ - 1);
     fromRow = std::max(fromRow, 0);
@@ -197,11 +183,15 @@ void StringGrid::shiftDown(int firstCol, int lastCol, int fromRow, int toRow, in
         return;
     }
     by = std::min(by, toRow - fromRow + 1);
-    for (int row = toRow; row >= fromRow; --row) {
+    // The rows are visited the way the texts move, so that each text is
+    // taken before its row is written.
+    for (int k = 0; k <= toRow - fromRow; ++k) {
+        const int row = up ? fromRow + k : toRow - k;
+        const int source = up ? row + by : row - by;
         for (int col = firstCol; col <= lastCol; ++col) {
             QString& text = cells_[index(col, row)].text;
-            if (row - by >= fromRow) {
-                text = std::move(cells_[index(col, row - by)].text);
+            if (source >= fromRow && source <= toRow) {
+                text = std::move(cells_[index(col, source)].text);
             } else {
                 text.clear();
             }

@@ -292,6 +292,8 @@ private:
     void resize(int colCount, int rowCount);
     // Cells of this block changed: told now, or at the end of a batch.
     void noteBlock(int left, int top, int right, int bottom);
+    // shiftUp (`up`) or shiftDown.
+    void shiftRows(int firstCol, int lastCol, int fromRow, int toRow, int by, bool up);
     GridRect clampToNormal(GridRect r) const;
 
     int colCount_ = 0;

@@ -85,16 +85,21 @@ TEST(StringGridCells, ABatchTellsTheBlockOfTheCellsItChanged) {
     EXPECT_EQ(many, 0);
 }
 
+// Each cell below the header row holds "column:row".
+void fillWithPlaces(StringGrid& g) {
+    for (int row = 1; row < g.RowCount(); ++row) {
+        for (int col = 0; col < g.ColCount(); ++col) {
+            g.SetCells(col, row, QStringLiteral("%1:%2").arg(col).arg(row));
+        }
+    }
+}
+
 // Taking rows out of a list moves the texts below them up, empties the rows
 // left at the bottom, leaves other columns as they were and tells the block
 // once.
 TEST(StringGridCells, ShiftUpMovesTheRowsBelowAndEmptiesTheBottom) {
     StringGrid g(4, 10);
-    for (int row = 1; row < 10; ++row) {
-        for (int col = 0; col < 4; ++col) {
-            g.SetCells(col, row, QStringLiteral("%1:%2").arg(col).arg(row));
-        }
-    }
+    fillWithPlaces(g);
     std::vector<std::array<int, 4>> blocks;
     QObject::connect(&g, &StringGrid::blockChanged, [&](int l, int t, int r, int b) {
         blocks.push_back({l, t, r, b});
@@ -126,11 +131,7 @@ TEST(StringGridCells, ShiftUpMovesTheRowsBelowAndEmptiesTheBottom) {
 // emptied for their texts, and what passes the range's end falls out.
 TEST(StringGridCells, ShiftDownMovesTheRowsDownAndEmptiesTheRowsMadeRoomFor) {
     StringGrid g(4, 10);
-    for (int row = 1; row < 10; ++row) {
-        for (int col = 0; col < 4; ++col) {
-            g.SetCells(col, row, QStringLiteral("%1:%2").arg(col).arg(row));
-        }
-    }
+    fillWithPlaces(g);
     std::vector<std::array<int, 4>> blocks;
     QObject::connect(&g, &StringGrid::blockChanged, [&](int l, int t, int r, int b) {
         blocks.push_back({l, t, r, b});
