@@ -142,6 +142,23 @@ void MarkerCells::insertAt(std::uint32_t index, std::span<const LayerMarker> mar
     }
 }
 
+void MarkerCells::rotateTail(std::uint32_t from, std::uint32_t by) {
+    const auto size = std::uint32_t(held_.size());
+    if (from >= size || by == 0 || by >= size - from) {
+        return;
+    }
+    const std::uint32_t rest = size - from - by;
+    std::rotate(held_.begin() + std::ptrdiff_t(from),
+                held_.begin() + std::ptrdiff_t(from) + std::ptrdiff_t(by), held_.end());
+    for (auto& [square, places] : cells_) {
+        const auto tail = std::lower_bound(places.begin(), places.end(), from);
+        for (auto at = tail; at != places.end(); ++at) {
+            *at = *at < from + by ? *at + rest : *at - by;
+        }
+        std::sort(tail, places.end());
+    }
+}
+
 bool MarkerCells::few(const QRect& area) {
     constexpr qint64 kFew = 16;
     const qint64 columns =
@@ -890,11 +907,11 @@ void MarkerLayerEditor::putBackPoints(int first, int added) {
     std::vector<LayerMarker>& drawn = layer_.drawn_;
     const int count = state_.pointCount;
     // The markers of the points that were first to count - added, one
-    // after another to the end of the order, each where the point now
-    // numbered `added` more lies: the redraw then puts the new markers
-    // before them and renumbers them. A marker of another kind after them
-    // would stay before the last points' markers, which the redraw draws
-    // last.
+    // after another in the order, each where the point now numbered
+    // `added` more lies: the redraw then puts the new markers before them
+    // and renumbers them. Markers of other kinds or curves may follow them
+    // (a curve digitized after this one); the redraw draws the last points'
+    // markers after those.
     std::vector<LayerMarker> put;
     bool inPlace =
         pointMarkersShown_ && first >= 1 && added >= 1 && count <= PointLimits::kMaxPoints;
@@ -907,7 +924,7 @@ void MarkerLayerEditor::putBackPoints(int first, int added) {
     for (std::size_t i = 0; inPlace && i < drawn.size(); ++i) {
         const LayerMarker& m = drawn[i];
         if (m.kind != MarkerKind::Point || m.curve != curve_ || m.n < first) {
-            inPlace = at == drawn.size();
+            inPlace = at == drawn.size() || next > count - added;
             continue;
         }
         if (at == drawn.size()) {
@@ -921,16 +938,24 @@ void MarkerLayerEditor::putBackPoints(int first, int added) {
         redrawPointsFrom(first);
         return;
     }
-    // Each marker from `at` on as the redraw gives it: in today's colour,
-    // numbered `added` more.
+    // The run of the points' markers, and the markers after it.
+    const auto run = std::size_t(next - first);
+    const std::size_t runEnd = at + run;
+    const std::size_t trailing = drawn.size() - std::min(runEnd, drawn.size());
+    // Each marker from `at` on as the redraw gives it: the points' in
+    // today's colour, numbered `added` more; the others in today's colour
+    // of their kind.
     const auto renumbered = [&](LayerMarker m) {
         m.color = pointColor_;
         m.n += added;
         m.slot += added * kPatchSize;
         return m;
     };
-    // The slots the strips keep, as in takeOutPoints: a marker whose slot is
-    // past the strips has none after the renumbering either.
+    const auto redrawn = [&](std::size_t i) {
+        return i < runEnd ? renumbered(drawn[i]) : inTodaysColour(drawn[i]);
+    };
+    // The slots the strips keep, as in takeOutPoints: a point's marker
+    // whose slot is past the strips has none after the renumbering either.
     std::vector<LayerMarker> kept;
     for (std::size_t i = 0; i < at; ++i) {
         if (stripKey(drawn[i]) >= 0) {
@@ -944,10 +969,11 @@ void MarkerLayerEditor::putBackPoints(int first, int added) {
     }
     for (std::size_t i = at; i < drawn.size(); ++i) {
         const LayerMarker& listed = drawn[i];
-        if (listed.curve != 0 || listed.slot >= kPointStripWidth) {
+        if (listed.curve != 0 ||
+            (listed.kind == MarkerKind::Point && listed.slot >= kPointStripWidth)) {
             continue;
         }
-        if (const LayerMarker m = renumbered(listed); stripKey(m) >= 0) {
+        if (const LayerMarker m = redrawn(i); stripKey(m) >= 0) {
             kept.push_back(m);
         }
     }
@@ -966,11 +992,20 @@ void MarkerLayerEditor::putBackPoints(int first, int added) {
         bounds.add(m);
     }
     for (std::size_t i = at; i < drawn.size(); ++i) {
-        drawn[i] = renumbered(drawn[i]);
+        drawn[i] = redrawn(i);
         // Numbered more: never narrower than it was.
         bounds.add(drawn[i]);
     }
     drawn.insert(drawn.begin() + std::ptrdiff_t(at), put.begin(), put.end());
+    layer_.cells_.insertAt(std::uint32_t(at), put);
+    if (trailing > 0) {
+        // The new markers and the run's, in order, fill the run's places;
+        // the last `added` of them go after the markers that followed.
+        const std::size_t from = at + run;
+        std::rotate(drawn.begin() + std::ptrdiff_t(from),
+                    drawn.begin() + std::ptrdiff_t(from + more), drawn.end());
+        layer_.cells_.rotateTail(std::uint32_t(from), std::uint32_t(more));
+    }
     MarkerLayer::Covered change;
     if (byPatches) {
         change = MarkerLayer::covered(before, std::span(drawn).subspan(at), size);
@@ -978,7 +1013,6 @@ void MarkerLayerEditor::putBackPoints(int first, int added) {
         change.markers = changedMarkers;
         change.area = bounds.area();
     }
-    layer_.cells_.insertAt(std::uint32_t(at), put);
     layer_.tell(std::move(change));
 }
 

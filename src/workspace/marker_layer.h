@@ -57,6 +57,9 @@ public:
     // `markers` came into the list at `index`: those from it on move up as
     // many places.
     void insertAt(std::uint32_t index, std::span<const LayerMarker> markers);
+    // The markers from `from` on turn about: the `by` first of them go after
+    // the others.
+    void rotateTail(std::uint32_t from, std::uint32_t by);
     // The marker at `index` moved from (x, y) to (toX, toY).
     void move(std::uint32_t index, int x, int y, int toX, int toY);
     // Whether `area` spans few enough squares for a look at them to beat one
@@ -267,9 +270,9 @@ public:
     void takeOutPoints(int first, int taken = 1);
     // `added` points were put back from `first`, the points from there on
     // moving up (the working state holds them): what redrawPointsFrom(first)
-    // gives. When the markers of those points end the order, one after
-    // another, that is the new markers put before them and theirs
-    // renumbered, done in place.
+    // gives. When the markers of those points lie one after another in the
+    // order, that is the new markers put before them and theirs renumbered,
+    // the last ones moved after any markers that follow, done in place.
     void putBackPoints(int first, int added = 1);
 
 private:

@@ -317,10 +317,10 @@ TEST_P(MarkerLayerTest, LooksAndSavesAsMarkersDrawnIntoThePicture) {
 
 // Past the strips' slots a delete of point 1 (or of points 1 to 3) takes
 // their markers out and renumbers the rest in place, and its undo puts them
-// back the same way: the
-// layer, what it shows and the strips it keeps are those a redraw of every
-// point from the first gives. With a calibration marker drawn after the
-// points (in a colour changed since), the layer redraws instead.
+// back the same way: the layer, what it shows and the strips it keeps are
+// those a redraw of every point from the first gives. So they are with
+// markers drawn after the points: a calibration marker in a colour changed
+// since, or another curve's points over them.
 TEST(MarkerLayerDeleteTest, TakingOutAndPuttingBackPointOneLeaveWhatARedrawLeaves) {
     const Bitmap base = picture(false);
     std::vector<TPoint> points;
@@ -337,9 +337,10 @@ TEST(MarkerLayerDeleteTest, TakingOutAndPuttingBackPointOneLeaveWhatARedrawLeave
     for (const int moved : {1, 3}) {
         const std::vector<TPoint> fewer(points.begin() + moved, points.end());
         for (const bool putBack : {false, true}) {
-            for (const bool calibrationAfter : {false, true}) {
-                SCOPED_TRACE(std::to_string(moved) + (putBack ? " put back" : " taken out") +
-                             (calibrationAfter ? ", a calibration marker after the points" : ""));
+            for (const char* following : {"nothing", "a calibration marker", "another curve"}) {
+                SCOPED_TRACE(std::to_string(moved) + (putBack ? " put back, " : " taken out, ") +
+                             following + " after the points");
+                const std::string after_ = following;
                 const std::vector<TPoint>& before = putBack ? fewer : points;
                 const std::vector<TPoint>& after = putBack ? points : fewer;
                 Layered edited(base);
@@ -354,9 +355,17 @@ TEST(MarkerLayerDeleteTest, TakingOutAndPuttingBackPointOneLeaveWhatARedrawLeave
                         const int n = int(i) + 1;
                         m.drawPointMarker(before[i].X, before[i].Y, n, 25 * (n - 1));
                     }
-                    if (calibrationAfter) {
+                    if (after_ == "a calibration marker") {
                         m.drawCalMarker(250, 255, 2, 25);
                         l->state.calMarkerColor = clBlue;
+                    } else if (after_ == "another curve") {
+                        std::vector<LayerMarker> other;
+                        for (int n = 1; n <= 40; ++n) {
+                            other.push_back(LayerMarker{MarkerKind::Point, n, 24 + (n * 67) % 420,
+                                                        18 + (n * 41) % 370, 25 * (n - 1),
+                                                        TColor(0x3c8c28), 1});
+                        }
+                        l->layer.addMarkers(other);
                     }
                     // The markers redrawn take today's colour.
                     l->state.pointMarkerColor = clRed;
@@ -393,9 +402,9 @@ TEST(MarkerLayerDeleteTest, TakingOutAndPuttingBackPointOneLeaveWhatARedrawLeave
                         looks.emplace_back(x, y, 45, 38);
                     }
                 }
-                int wrongLooks = 0;
-                for (const QRect& area : looks) {
-                    {
+                const auto wrongLooks = [&] {
+                    int wrong = 0;
+                    for (const QRect& area : looks) {
                         std::vector<const LayerMarker*> found;
                         std::vector<const LayerMarker*> everyOne;
                         edited.layer.forEachMeeting(
@@ -405,10 +414,22 @@ TEST(MarkerLayerDeleteTest, TakingOutAndPuttingBackPointOneLeaveWhatARedrawLeave
                                 everyOne.push_back(&m);
                             }
                         }
-                        wrongLooks += found == everyOne ? 0 : 1;
+                        wrong += found == everyOne ? 0 : 1;
                     }
+                    return wrong;
+                };
+                EXPECT_EQ(wrongLooks(), 0);
+                // The last capture undone next: its marker is found and
+                // forgotten where the edit left it.
+                const TPoint last = after.back();
+                for (Layered* l : {&edited, &redrawn}) {
+                    setPoints(l->state, std::vector<TPoint>(after.begin(), after.end() - 1));
+                    l->markers().erasePointMarker(last.X, last.Y, 25 * (int(after.size()) - 1));
                 }
-                EXPECT_EQ(wrongLooks, 0);
+                EXPECT_EQ(edited.layer.drawn(), redrawn.layer.drawn());
+                EXPECT_EQ(bytesOf(edited.shown.region(all)),
+                          bytesOf(redrawn.layer.burnedInto(base)));
+                EXPECT_EQ(wrongLooks(), 0);
             }
         }
     }
