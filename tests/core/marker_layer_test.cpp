@@ -109,6 +109,35 @@ void setPoints(WorkingState& state, const std::vector<TPoint>& pixels) {
     state.markerStripOffset = 25 * state.pointCount;
 }
 
+// Areas over all of `base` and past its edges, in a grid.
+std::vector<QRect> looksOver(const Bitmap& base) {
+    std::vector<QRect> looks;
+    for (int y = -20; y < base.Height(); y += 53) {
+        for (int x = -20; x < base.Width(); x += 61) {
+            looks.emplace_back(x, y, 45, 38);
+        }
+    }
+    return looks;
+}
+
+// How many of `looks` find other markers over them, or in another order,
+// through the layer's squares than a look at every marker finds.
+int wrongLooks(const MarkerLayer& layer, const std::vector<QRect>& looks) {
+    int wrong = 0;
+    for (const QRect& area : looks) {
+        std::vector<const LayerMarker*> found;
+        std::vector<const LayerMarker*> everyOne;
+        layer.forEachMeeting(area, [&](const LayerMarker& m) { found.push_back(&m); });
+        for (const LayerMarker& m : layer.drawn()) {
+            if (MarkerLayer::meets(m, area)) {
+                everyOne.push_back(&m);
+            }
+        }
+        wrong += found == everyOne ? 0 : 1;
+    }
+    return wrong;
+}
+
 // Point `n` deleted, leaving `held`: the painter redraws from it, the layer
 // takes it out.
 Step takeOut(const char* name, int n, std::vector<TPoint> held) {
@@ -288,22 +317,7 @@ TEST_P(MarkerLayerTest, LooksAndSavesAsMarkersDrawnIntoThePicture) {
         EXPECT_EQ(pieces, painted.picture.image().convertToFormat(QImage::Format_RGB32));
         // A look at a small area finds the markers over it that a look at
         // every marker finds, in their order, whatever the edits did.
-        int wrongLooks = 0;
-        for (int y = -20; y < base.Height(); y += 53) {
-            for (int x = -20; x < base.Width(); x += 61) {
-                const QRect area(x, y, 45, 38);
-                std::vector<const LayerMarker*> found;
-                std::vector<const LayerMarker*> everyOne;
-                layered.layer.forEachMeeting(area, [&](const LayerMarker& m) { found.push_back(&m); });
-                for (const LayerMarker& m : layered.layer.drawn()) {
-                    if (MarkerLayer::meets(m, area)) {
-                        everyOne.push_back(&m);
-                    }
-                }
-                wrongLooks += found == everyOne ? 0 : 1;
-            }
-        }
-        EXPECT_EQ(wrongLooks, 0);
+        EXPECT_EQ(wrongLooks(layered.layer, looksOver(base)), 0);
 
         const BurnedMarkers burned = burnMarkers(layered.picture, layered.layer,
                                                  layered.pointStrip, layered.calStrip,
@@ -391,34 +405,13 @@ TEST(MarkerLayerDeleteTest, TakingOutAndPuttingBackPointOneLeaveWhatARedrawLeave
                 EXPECT_EQ(a.calStrip.image(), b.calStrip.image());
                 // A look at a small area finds the markers over it, also the
                 // wide ones whose numbers reach it.
-                std::vector<QRect> looks;
+                std::vector<QRect> looks = looksOver(base);
                 for (int y = 150; y < 250; y += 7) {
                     for (int x = 440; x < 560; x += 9) {
                         looks.emplace_back(x, y, 8, 8);
                     }
                 }
-                for (int y = -20; y < base.Height(); y += 53) {
-                    for (int x = -20; x < base.Width(); x += 61) {
-                        looks.emplace_back(x, y, 45, 38);
-                    }
-                }
-                const auto wrongLooks = [&] {
-                    int wrong = 0;
-                    for (const QRect& area : looks) {
-                        std::vector<const LayerMarker*> found;
-                        std::vector<const LayerMarker*> everyOne;
-                        edited.layer.forEachMeeting(
-                            area, [&](const LayerMarker& m) { found.push_back(&m); });
-                        for (const LayerMarker& m : edited.layer.drawn()) {
-                            if (MarkerLayer::meets(m, area)) {
-                                everyOne.push_back(&m);
-                            }
-                        }
-                        wrong += found == everyOne ? 0 : 1;
-                    }
-                    return wrong;
-                };
-                EXPECT_EQ(wrongLooks(), 0);
+                EXPECT_EQ(wrongLooks(edited.layer, looks), 0);
                 // The last capture undone next: its marker is found and
                 // forgotten where the edit left it.
                 const TPoint last = after.back();
@@ -429,7 +422,7 @@ TEST(MarkerLayerDeleteTest, TakingOutAndPuttingBackPointOneLeaveWhatARedrawLeave
                 EXPECT_EQ(edited.layer.drawn(), redrawn.layer.drawn());
                 EXPECT_EQ(bytesOf(edited.shown.region(all)),
                           bytesOf(redrawn.layer.burnedInto(base)));
-                EXPECT_EQ(wrongLooks(), 0);
+                EXPECT_EQ(wrongLooks(edited.layer, looks), 0);
             }
         }
     }

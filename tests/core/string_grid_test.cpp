@@ -85,25 +85,30 @@ TEST(StringGridCells, ABatchTellsTheBlockOfTheCellsItChanged) {
     EXPECT_EQ(many, 0);
 }
 
-// Each cell below the header row holds "column:row".
-void fillWithPlaces(StringGrid& g) {
-    for (int row = 1; row < g.RowCount(); ++row) {
-        for (int col = 0; col < g.ColCount(); ++col) {
-            g.SetCells(col, row, QStringLiteral("%1:%2").arg(col).arg(row));
+// A grid of 4 columns and 10 rows whose cells below the header row each
+// hold "column:row", with the blocks it tells of since.
+struct PlacesGrid {
+    PlacesGrid() {
+        for (int row = 1; row < g.RowCount(); ++row) {
+            for (int col = 0; col < g.ColCount(); ++col) {
+                g.SetCells(col, row, QStringLiteral("%1:%2").arg(col).arg(row));
+            }
         }
+        QObject::connect(&g, &StringGrid::blockChanged, [this](int l, int t, int r, int b) {
+            blocks.push_back({l, t, r, b});
+        });
     }
-}
+    StringGrid g{4, 10};
+    std::vector<std::array<int, 4>> blocks;
+};
 
 // Taking rows out of a list moves the texts below them up, empties the rows
 // left at the bottom, leaves other columns as they were and tells the block
 // once.
 TEST(StringGridCells, ShiftUpMovesTheRowsBelowAndEmptiesTheBottom) {
-    StringGrid g(4, 10);
-    fillWithPlaces(g);
-    std::vector<std::array<int, 4>> blocks;
-    QObject::connect(&g, &StringGrid::blockChanged, [&](int l, int t, int r, int b) {
-        blocks.push_back({l, t, r, b});
-    });
+    PlacesGrid grid;
+    StringGrid& g = grid.g;
+    std::vector<std::array<int, 4>>& blocks = grid.blocks;
     g.shiftUp(1, 2, 3, 8, 2);  // rows 3 and 4 of columns 1 and 2 taken out
     for (int row = 1; row < 10; ++row) {
         SCOPED_TRACE(row);
@@ -130,12 +135,9 @@ TEST(StringGridCells, ShiftUpMovesTheRowsBelowAndEmptiesTheBottom) {
 // Rows put back: those from the row on move down, the rows put back are
 // emptied for their texts, and what passes the range's end falls out.
 TEST(StringGridCells, ShiftDownMovesTheRowsDownAndEmptiesTheRowsMadeRoomFor) {
-    StringGrid g(4, 10);
-    fillWithPlaces(g);
-    std::vector<std::array<int, 4>> blocks;
-    QObject::connect(&g, &StringGrid::blockChanged, [&](int l, int t, int r, int b) {
-        blocks.push_back({l, t, r, b});
-    });
+    PlacesGrid grid;
+    StringGrid& g = grid.g;
+    std::vector<std::array<int, 4>>& blocks = grid.blocks;
     g.shiftDown(1, 2, 3, 8, 2);  // room for two rows at row 3
     for (int row = 1; row < 10; ++row) {
         SCOPED_TRACE(row);
