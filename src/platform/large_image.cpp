@@ -1,9 +1,9 @@
 #include "platform/large_image.h"
 
 #ifdef __linux__
-#include <sys/mman.h>
-
 #include <algorithm>
+#include <atomic>
+#include <sys/mman.h>
 #include <system_error>
 #include <thread>
 #endif
@@ -24,6 +24,8 @@ struct Mapping {
     void* start = nullptr;
     std::size_t length = 0;
     std::thread helper;
+    // Set when the picture is let go: the helper maps no more of it.
+    std::atomic<bool> released{false};
 };
 
 void release(Mapping* mapping) {
@@ -36,6 +38,10 @@ void release(Mapping* mapping) {
 
 void unmap(void* info) {
     auto* mapping = static_cast<Mapping*>(info);
+    // A picture let go before the helper is through (a decode that failed
+    // early, on a file that claims a huge size) must not have the rest of
+    // its pages mapped in only to be given back.
+    mapping->released.store(true, std::memory_order_relaxed);
     // Giving a 72 MB picture back to the kernel takes 10 to 15 ms, every
     // page unmapped and freed. The last copy usually goes on the window's
     // thread as the next picture is shown, which need not wait for it; with
@@ -64,7 +70,7 @@ QImage newPictureImage(int width, int height, QImage::Format format) {
             if (pixels == MAP_FAILED) {
                 return QImage();
             }
-            auto* mapping = new Mapping{pixels, length, {}};
+            auto* mapping = new Mapping{pixels, length, {}, {}};
             QImage image(static_cast<uchar*>(pixels), width, height, bytesPerLine, format, unmap,
                          mapping);
             if (image.isNull()) {
@@ -78,8 +84,11 @@ QImage newPictureImage(int width, int height, QImage::Format format) {
             // work. Prefaulting leaves the bytes as they are; where it fails
             // (an older kernel), the first touch maps the pages as usual.
             try {
-                mapping->helper = std::thread([start = static_cast<char*>(pixels), length] {
-                    for (std::size_t at = 0; at < length; at += kChunk) {
+                mapping->helper = std::thread([mapping, start = static_cast<char*>(pixels),
+                                               length] {
+                    for (std::size_t at = 0;
+                         at < length && !mapping->released.load(std::memory_order_relaxed);
+                         at += kChunk) {
                         if (::madvise(start + at, std::min(kChunk, length - at),
                                       MADV_POPULATE_WRITE) != 0) {
                             return;
