@@ -122,9 +122,11 @@ public:
         }
         const int col = index.column();
         const int row = index.row();
+        // Cells are drawn in the active colours whatever the window's state
+        // (see paintCell), so that state is no part of their picture.
         const CellKey key{index.data(Qt::DisplayRole).toString(),
                           size,
-                          int(option.state),
+                          int(option.state & ~QStyle::State_Active),
                           index.data(Qt::TextAlignmentRole).toInt(),
                           model_.isFixed(col, row),
                           contains(grid_.Selection(), col, row)};
@@ -271,7 +273,8 @@ bool GridItemDelegate::plainLooksTheSame(const QStyleOptionViewItem& option,
     // The selection and the focus are drawn from the grid's own state; any
     // other state (a style that draws the cell under the pointer, say) is
     // probed for itself.
-    const int state = int(option.state & ~(QStyle::State_Selected | QStyle::State_HasFocus));
+    const int state = int(
+        option.state & ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Active));
     if (plainChecked_ && plainState_ == state) {
         return plainSame_;
     }
@@ -610,6 +613,20 @@ bool GridView::event(QEvent* event) {
         return true;
     }
     return QTableView::event(event);
+}
+
+bool GridView::viewportEvent(QEvent* event) {
+    // The item view repaints every cell it shows when its window gains or
+    // loses the keyboard, for styles that draw the selection paler in an
+    // inactive window. The cells here keep the active colours either way,
+    // so that repaint would redraw the same pixels; at start it cost the
+    // first screenful of the data table twice.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+        // Past the item view on purpose: its handling is the repaint.
+        // NOLINTNEXTLINE(bugprone-parent-virtual-call)
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {

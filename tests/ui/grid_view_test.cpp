@@ -310,6 +310,50 @@ TEST_F(GridViewTest, ANewTextLooksAsTheSameCellDrawnAgain) {
     EXPECT_TRUE(again == third);
 }
 
+// The cells keep the active colours when the window loses the keyboard, so
+// a change of the window's state repaints none of them: at start the window
+// manager activates the window just after its first paint.
+TEST_F(GridViewTest, LooksTheSameWhetherItsWindowIsActiveOrNotAndIsNotRepaintedForIt) {
+    grid().SetCells(1, 1, QStringLiteral("1.5"));
+    grid().SetCells(2, 1, QStringLiteral("-2"));
+    grid().SetCells(1, 0, QStringLiteral("X"));
+    grid().SelectRows(2, 1);
+    other->setFocus();  // the focused cell's frame does change with the window
+    QApplication::processEvents();
+    const QImage active = view->viewport()->grab().toImage();
+
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } count;
+    view->viewport()->installEventFilter(&count);
+    for (const QEvent::Type type : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+        QEvent change(type);
+        QCoreApplication::sendEvent(view->viewport(), &change);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(count.paints, 0);
+    view->viewport()->removeEventFilter(&count);
+
+    // A style whose selection goes pale in an inactive window.
+    QPalette pale = view->palette();
+    pale.setColor(QPalette::Inactive, QPalette::Highlight, QColor(230, 230, 230));
+    pale.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    view->setPalette(pale);
+    QApplication::processEvents();
+    const QImage paleActive = view->viewport()->grab().toImage();
+    EXPECT_TRUE(paleActive == active);
+    QWidget elsewhere;
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    QApplication::setActiveWindow(&elsewhere);
+    ASSERT_FALSE(window->isActiveWindow());
+    EXPECT_TRUE(view->viewport()->grab().toImage() == active);
+}
+
 TEST_F(GridViewTest, DrawsHeadersGridLinesAndTheSelection) {
     grid().SetCells(2, 3, QStringLiteral("1"));
     grid().SelectRange(1, 2, 0, 0);  // as Print Data leaves it: the header row
