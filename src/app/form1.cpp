@@ -431,6 +431,7 @@ void TForm1::createWorkArea() {
     ScrollBox1->setAlignment(Qt::AlignCenter);
     Image1 = new ImageView(document.picture, document.shownPicture);
     connect(&document, &WorkDocument::pictureAreaChanged, Image1, &ImageView::showChanged);
+    connect(&document, &WorkDocument::markerPixelsChanged, Image1, &ImageView::showChangedPixels);
     Image1->setControlSize(481, 401);
     ScrollBox1->setWidget(Image1);
     // What to do first, in the empty picture area until a picture opens.

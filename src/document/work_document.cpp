@@ -29,9 +29,13 @@ WorkDocument::WorkDocument()
         }
         emit pictureAreaChanged(area);
     };
+    markerLayer.onMarkerChanged = [this](const LayerMarker& marker) {
+        shownPicture.refresh(MarkerLayer::markerArea(marker));
+        emit markerPixelsChanged(MarkerLayer::coverOf(marker));
+    };
     markerLayer.onAdded = [this](const LayerMarker& marker) {
         shownPicture.addOnTop(marker);
-        emit pictureAreaChanged(MarkerLayer::markerArea(marker));
+        emit markerPixelsChanged(MarkerLayer::coverOf(marker));
     };
 }
 

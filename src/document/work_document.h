@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRegion>
 #include <QString>
 
 #include <functional>
@@ -14,9 +15,9 @@
 #include "platform/string_grid.h"
 #include "platform/types.h"
 #include "workspace/marked_picture.h"
-#include "workspace/vector_paths.h"
 #include "workspace/marker_layer.h"
 #include "workspace/markers.h"
+#include "workspace/vector_paths.h"
 #include "workspace/working_state.h"
 
 class MagnifierSurface;
@@ -167,6 +168,9 @@ signals:
     // The look of this area of the picture changed (its pixels or the
     // markers over it): a view shows it again.
     void pictureAreaChanged(const QRect& area);
+    // One marker was drawn, taken off or moved: only the pixels of `cover`
+    // (its own, see MarkerLayer::coverOf) changed.
+    void markerPixelsChanged(const QRegion& cover);
     void plotTypeChanged(PlotType type);
     void markerSwitchesChanged();
     void magnificationChanged(int factor);

@@ -61,6 +61,25 @@ void ImageView::showChanged(const QRect& r) {
     }
 }
 
+void ImageView::showChangedPixels(const QRegion& pixels) {
+    // At 1:1 and below a marker's area is a few screen pixels at most, and
+    // painting it as one rectangle costs least.
+    if (mapping_.zoom() <= 1.0 || pixels.rectCount() <= 1) {
+        showChanged(pixels.boundingRect());
+        return;
+    }
+    QRegion screen;
+    for (const QRect& r : pixels) {
+        screen += mapping_.screenRectOf(r).toAlignedRect();
+    }
+    pendingUnion_ |= screen.boundingRect();
+    if (++pendingChanges_ <= kSeparateChanges) {
+        update(screen);
+    } else {
+        update(pendingUnion_);
+    }
+}
+
 void ImageView::setControlSize(int width, int height) {
     pictureSize_ = QSize(width, height);
     const QSize shown = mapping_.screenSize(pictureSize_);

@@ -32,6 +32,9 @@ public:
 
     // The look of `area` (picture pixels) changed: it is painted again.
     void showChanged(const QRect& area);
+    // Only the pixels of `pixels` changed (a marker's own): zoomed in,
+    // those alone are painted again, not the whole area around them.
+    void showChangedPixels(const QRegion& pixels);
 
     Bitmap& Picture() { return picture_; }
     const Bitmap& Picture() const { return picture_; }

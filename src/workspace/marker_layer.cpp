@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -199,9 +200,41 @@ void MarkerLayer::reindexFrom(std::size_t first) {
 }
 
 void MarkerLayer::changed(const LayerMarker& m) const {
-    if (onChanged) {
+    if (onMarkerChanged) {
+        onMarkerChanged(m);
+    } else if (onChanged) {
         onChanged(markerArea(m));
     }
+}
+
+QRegion MarkerLayer::coverOf(const LayerMarker& m) {
+    const QRect area = markerArea(m);
+    const std::optional<MarkerShape> shape = MarkerShape::of(m.kind, m.n);
+    if (!shape) {
+        return QRegion(area);
+    }
+    // Each run of covered pixels in a row, the run grown down while the
+    // rows below cover the same pixels.
+    std::vector<QRect> rects;
+    int dy = 0;
+    while (dy < markers::kPatchSize) {
+        const std::uint64_t row = shape->coveredRow(dy);
+        int rows = 1;
+        while (dy + rows < markers::kPatchSize && shape->coveredRow(dy + rows) == row) {
+            ++rows;
+        }
+        std::uint64_t rest = row;
+        while (rest != 0) {
+            const int from = std::countr_zero(rest);
+            const int length = std::countr_one(rest >> from);
+            rects.emplace_back(area.left() + from, area.top() + dy, length, rows);
+            rest &= length + from >= 64 ? 0 : ~std::uint64_t{0} << (from + length);
+        }
+        dy += rows;
+    }
+    QRegion cover;
+    cover.setRects(rects.data(), int(rects.size()));
+    return cover;
 }
 
 void paintMarkers(Bitmap& target, QPoint origin, const QRect& area, QSize pictureSize,

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
 #include <cstddef>
@@ -132,8 +133,16 @@ public:
         }
     }
 
+    // The pixels a marker writes, as rectangles in picture coordinates
+    // (rows with the same pixels merged): all of its area where its shape
+    // is not known.
+    static QRegion coverOf(const LayerMarker& m);
+
     // Called with each area of the picture whose look changed.
     std::function<void(const QRect&)> onChanged;
+    // Called, where set, in place of onChanged when one marker alone was
+    // taken off, put back or moved: only its own pixels changed.
+    std::function<void(const LayerMarker&)> onMarkerChanged;
     // Called instead when the change is only a marker drawn over all the
     // others (a capture): what is shown needs only that marker drawn on it.
     std::function<void(const LayerMarker&)> onAdded;

@@ -94,6 +94,13 @@ public:
     // The same for the marker markerLabel(kind, n) labels.
     static std::optional<MarkerShape> of(MarkerKind kind, int n);
 
+    // The area's width, and the pixels of its row dy that the marker
+    // covers, bit dx for the pixel dx from the left.
+    int width() const { return width_; }
+    std::uint64_t coveredRow(int dy) const {
+        return dy < 0 || dy >= markers::kPatchSize ? 0 : covered_[std::size_t(dy)];
+    }
+
     // What covers the pixel (dx, dy) from the area's top-left corner.
     Cover at(int dx, int dy) const {
         if (dx < 0 || dy < 0 || dx >= width_ || dy >= markers::kPatchSize) {

@@ -462,6 +462,47 @@ TEST(MarkerLayerWidthTest, APointPastTheSlotsShowsItsWholeNumber) {
     EXPECT_LT(wideMost, 20 + markers::kWideMarkerWidth - 1) << "the whole label, not cut";
 }
 
+// A marker's cover is the pixels drawing it changes: the view paints only
+// those again when the marker comes or goes, so a pixel left out would keep
+// a stale look on the screen. Mid-grey under the marker, so that its ink and
+// its label's box both change every pixel they cover.
+TEST(MarkerLayerCoverTest, AMarkersCoverIsThePixelsItsDrawingChanges) {
+    QImage grey(200, 60, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    const Bitmap base = Bitmap::fromImage(grey);
+    const LayerMarker cases[] = {
+        {MarkerKind::Point, 1, 30, 30, 0, clBlack, 0},
+        {MarkerKind::Point, 47, 30, 30, 0, clRed, 1},
+        {MarkerKind::Point, 100, 60, 20, 0, clBlack, 0},
+        {MarkerKind::Point, 101, 100, 30, 0, clBlack, 0},
+        {MarkerKind::Point, PointLimits::kMaxPoints, 100, 30, 0, clBlue, 2},
+        {MarkerKind::Calibration, 2, 40, 40, 25, clBlue, 0},
+        {MarkerKind::Point, 12, 3, 58, 0, clBlack, 0},  // cut by the picture's corner
+    };
+    for (const LayerMarker& m : cases) {
+        SCOPED_TRACE(testing::Message() << (m.kind == MarkerKind::Point ? "point " : "C") << m.n);
+        MarkerLayer layer;
+        layer.replace({m});
+        const QImage burned = layer.burnedInto(base).image();
+        const QRegion cover = MarkerLayer::coverOf(m);
+        EXPECT_TRUE((cover - QRegion(MarkerLayer::markerArea(m))).isEmpty());
+        EXPECT_LT(cover.boundingRect().width() * cover.boundingRect().height(),
+                  MarkerLayer::markerArea(m).width() * MarkerLayer::markerArea(m).height())
+            << "the cover, not the whole area";
+        int wrong = 0;
+        for (int y = 0; y < burned.height(); ++y) {
+            for (int x = 0; x < burned.width(); ++x) {
+                const bool changed = burned.pixel(x, y) != qRgb(128, 128, 128);
+                if (changed != cover.contains(QPoint(x, y)) && ++wrong <= 3) {
+                    ADD_FAILURE() << "pixel " << x << "," << y
+                                  << (changed ? " changed, not covered" : " covered, unchanged");
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pictures, MarkerLayerTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("Indexed8") : std::string("RGB32");

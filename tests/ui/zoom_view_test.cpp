@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -192,6 +193,53 @@ TEST_F(ZoomViewTest, EveryScreenPixelShowsThePixelHoldingItsCentre) {
             }
             EXPECT_EQ(wrong, 0);
         }
+    }
+}
+
+// Zoomed in, a capture, its Undo and Redo paint only the pixels their
+// marker writes; what the window then holds on the screen is what painting
+// the whole view afresh gives, markers over one another included.
+TEST_F(ZoomViewTest, ZoomedInAMarkersPaintLeavesTheScreenAsAFreshPaintWould) {
+    putPicture(chartImage());
+    calibrateAsPixels();
+    image().setMarks({});
+    for (const double z : {8.0, 32.0}) {
+        SCOPED_TRACE(z);
+        form().zoomAbout(z, QPointF(0, 0));
+        QCoreApplication::processEvents();
+        const QRect region(QPoint(0, 0),
+                           QSize(std::min(400, int(40 * z)), std::min(300, int(35 * z))));
+        // The window's own pixels, as the last paints left them.
+        const auto onScreen = [&] {
+            QCoreApplication::processEvents();
+            const QPoint at = image().mapTo(image().window(), region.topLeft());
+            return image()
+                .screen()
+                ->grabWindow(image().window()->winId(), at.x(), at.y(), region.width(),
+                             region.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const auto fresh = [&] {
+            return image().grab(region).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const ViewMapping& mapping = image().mapping();
+        const auto screenOf = [&](QPoint p) {
+            return mapping.screenRectOf(QRect(p, QSize(1, 1))).center().toPoint();
+        };
+        // The second marker's cross crosses the first one's label.
+        clickOnScreen(screenOf(QPoint(6, 5)));
+        EXPECT_TRUE(onScreen() == fresh()) << "a capture";
+        clickOnScreen(screenOf(QPoint(10, 8)));
+        EXPECT_TRUE(onScreen() == fresh()) << "a capture over another marker";
+        form().editUndo->trigger();
+        EXPECT_TRUE(onScreen() == fresh()) << "an undo";
+        form().editRedo->trigger();
+        EXPECT_TRUE(onScreen() == fresh()) << "a redo";
+        form().editUndo->trigger();
+        form().editUndo->trigger();
+        EXPECT_TRUE(onScreen() == fresh()) << "both taken back";
+        ASSERT_EQ(st().pointCount, 0);
     }
 }
 
