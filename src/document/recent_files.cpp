@@ -49,14 +49,32 @@ void RecentFiles::remove(const QString& path) {
     }
 }
 
-void RecentFiles::save() const {
+RecentFiles::~RecentFiles() {
+    if (writing_.valid()) {
+        writing_.wait();
+    }
+}
+
+void RecentFiles::flush() {
+    if (writing_.valid()) {
+        writing_.get();  // an error other than the file's own comes out here
+    }
+}
+
+void RecentFiles::save() {
     if (file_.isEmpty()) {
         return;
     }
-    try {
-        QDir().mkpath(QFileInfo(file_).absolutePath());
-        writeWholeFile(file_, names_.join(u'\n').toUtf8() + '\n');
-    } catch (const GrafeltoError&) {
-        // See add(): the work is never at stake here.
-    }
+    // One write at a time, in the order of the changes.
+    flush();
+    QByteArray bytes = names_.join(u'\n').toUtf8();
+    bytes += '\n';
+    writing_ = std::async(std::launch::async, [file = file_, bytes = std::move(bytes)] {
+        try {
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            writeWholeFile(file, bytes);
+        } catch (const GrafeltoError&) {
+            // See add(): the work is never at stake here.
+        }
+    });
 }
