@@ -58,7 +58,23 @@ void TForm1::wireCurveCommands() {
 
 void TForm1::showCurves() {
     const CurveSet& curves = document.curves;
-    for (QAction* a : curveChoices->actions()) {
+    // The same curves under the same names (a new picture's one curve
+    // again): only the current one is marked, so that the tool bar is not
+    // laid out and painted again for nothing.
+    const QList<QAction*> shown = curveChoices->actions();
+    bool same = CurveBox->count() == curves.count() && shown.size() == curves.count();
+    for (int c = 0; same && c < curves.count(); ++c) {
+        same = CurveBox->itemText(c) == curves.info(c).name;
+    }
+    if (same) {
+        for (int c = 0; c < curves.count(); ++c) {
+            shown.at(c)->setChecked(c == curves.current());
+        }
+        const QSignalBlocker quiet(CurveBox);
+        CurveBox->setCurrentIndex(curves.current());
+        return;
+    }
+    for (QAction* a : shown) {
         Curves1->removeAction(a);
         curveChoices->removeAction(a);
         a->deleteLater();
