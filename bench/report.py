@@ -265,6 +265,16 @@ def main():
     missed = [r for r in targets if not r[5]]
     print()
     print(f"{len(targets) - len(missed)} of {len(targets)} targets met")
+    if missed:
+        print()
+        print("Missed:")
+        for figure, measured, reference, ratio, target, _ in missed:
+            if measured == "—":
+                print(f"- {figure}: no figure (the benchmark failed or was not run)")
+            elif reference == "—":
+                print(f"- {figure}: {measured}, target {target}")
+            else:
+                print(f"- {figure}: {measured} against {reference}, {ratio}, target {target}")
     return 1 if missed else 0
 
 
