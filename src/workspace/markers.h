@@ -94,9 +94,8 @@ public:
     // The same for the marker markerLabel(kind, n) labels.
     static std::optional<MarkerShape> of(MarkerKind kind, int n);
 
-    // The area's width, and the pixels of its row dy that the marker
-    // covers, bit dx for the pixel dx from the left.
-    int width() const { return width_; }
+    // The pixels of the area's row dy that the marker covers, bit dx for
+    // the pixel dx from the left.
     std::uint64_t coveredRow(int dy) const {
         return dy < 0 || dy >= markers::kPatchSize ? 0 : covered_[std::size_t(dy)];
     }
