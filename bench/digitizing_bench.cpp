@@ -161,6 +161,9 @@ void timeSave(benchmark::State& state, int filterIndex, const QString& file, Ref
 void BM_SaveBmp(benchmark::State& state) {
     const QString file = pictures().path(QStringLiteral("saved.bmp"));
     const QString plain = pictures().path(QStringLiteral("plain.bmp"));
+    // The reference's bytes are the picture's own: it is opened first, so
+    // that the row holds when it runs alone.
+    openPicture(pictures().bmp);
     const QByteArray bytes = windows().Form1->Image1->Picture().encodeBmp();
     timeSave(state, 1, file,
              [&] { return timeFlushedWrite(plain, bytes, Writeback::EveryMegabyteThenFlush); });
