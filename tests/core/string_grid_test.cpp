@@ -98,6 +98,21 @@ struct PlacesGrid {
             blocks.push_back({l, t, r, b});
         });
     }
+    // Columns 0 and 3 as filled; in columns 1 and 2, row r holds what row
+    // `from(r)` was filled with, or nothing where that is 0.
+    template <class From> void expectColumnsOneAndTwoFrom(From from) const {
+        for (int row = 1; row < 10; ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(g.Cells(0, row), QStringLiteral("0:%1").arg(row));
+            EXPECT_EQ(g.Cells(3, row), QStringLiteral("3:%1").arg(row));
+            for (int col : {1, 2}) {
+                const int source = from(row);
+                EXPECT_EQ(g.Cells(col, row),
+                          source == 0 ? QString() : QStringLiteral("%1:%2").arg(col).arg(source));
+            }
+        }
+    }
+
     StringGrid g{4, 10};
     std::vector<std::array<int, 4>> blocks;
 };
@@ -110,17 +125,9 @@ TEST(StringGridCells, ShiftUpMovesTheRowsBelowAndEmptiesTheBottom) {
     StringGrid& g = grid.g;
     std::vector<std::array<int, 4>>& blocks = grid.blocks;
     g.shiftUp(1, 2, 3, 8, 2);  // rows 3 and 4 of columns 1 and 2 taken out
-    for (int row = 1; row < 10; ++row) {
-        SCOPED_TRACE(row);
-        EXPECT_EQ(g.Cells(0, row), QStringLiteral("0:%1").arg(row));
-        EXPECT_EQ(g.Cells(3, row), QStringLiteral("3:%1").arg(row));
-        for (int col : {1, 2}) {
-            const QString expected = row < 3 || row == 9 ? QStringLiteral("%1:%2").arg(col).arg(row)
-                                     : row <= 6          ? QStringLiteral("%1:%2").arg(col).arg(row + 2)
-                                                         : QString();
-            EXPECT_EQ(g.Cells(col, row), expected);
-        }
-    }
+    grid.expectColumnsOneAndTwoFrom([](int row) {
+        return row < 3 || row == 9 ? row : row <= 6 ? row + 2 : 0;
+    });
     ASSERT_EQ(blocks.size(), 1U);
     EXPECT_EQ(blocks[0], (std::array<int, 4>{1, 3, 2, 8}));
     // Inside a batch it is told with the batch's other changes.
@@ -139,17 +146,9 @@ TEST(StringGridCells, ShiftDownMovesTheRowsDownAndEmptiesTheRowsMadeRoomFor) {
     StringGrid& g = grid.g;
     std::vector<std::array<int, 4>>& blocks = grid.blocks;
     g.shiftDown(1, 2, 3, 8, 2);  // room for two rows at row 3
-    for (int row = 1; row < 10; ++row) {
-        SCOPED_TRACE(row);
-        EXPECT_EQ(g.Cells(0, row), QStringLiteral("0:%1").arg(row));
-        EXPECT_EQ(g.Cells(3, row), QStringLiteral("3:%1").arg(row));
-        for (int col : {1, 2}) {
-            const QString expected = row < 3 || row == 9 ? QStringLiteral("%1:%2").arg(col).arg(row)
-                                     : row <= 4          ? QString()
-                                                         : QStringLiteral("%1:%2").arg(col).arg(row - 2);
-            EXPECT_EQ(g.Cells(col, row), expected);
-        }
-    }
+    grid.expectColumnsOneAndTwoFrom([](int row) {
+        return row < 3 || row == 9 ? row : row <= 4 ? 0 : row - 2;
+    });
     ASSERT_EQ(blocks.size(), 1U);
     EXPECT_EQ(blocks[0], (std::array<int, 4>{1, 3, 2, 8}));
     // Taking them out again gives the rows back, but those that fell out.
